@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+// The one way the non-GUI code reaches the user. The window program, the
+// console program and the tests each install their own implementation; the
+// free functions below forward to whichever is installed.
+enum class Page { Projekt, Constants, Info, DirsFiles, Vorgaenge, Zip, Status };
+
+class UserInterface
+{
+public:
+    virtual ~UserInterface() = default;
+
+    virtual void addStatusLine(const QString &text) = 0;
+    virtual void clearStatus() = 0;
+    virtual void setProgressMax(int max) = 0;
+    virtual void setProgressPosition(int position) = 0;
+    // A modal box with one text and a single OK button; waits until closed.
+    virtual void showOkBox(const QString &text) = 0;
+    // A modal Yes/No question; true when answered Yes.
+    virtual bool askYesNo(const QString &text, const QString &caption) = 0;
+    virtual void setBusy(bool busy) = 0;
+    virtual void processPendingEvents() = 0;
+    virtual void showPage(Page page) = 0;
+    virtual void setCaption(const QString &caption) = 0;
+    // The project's files, destinations or reference file were replaced:
+    // views that mirror them refill themselves.
+    virtual void projectReplaced() = 0;
+};
+
+// Installs ui (not owned) for the whole process; nullptr restores the silent
+// default. Returns the previously installed one.
+UserInterface *InstallUserInterface(UserInterface *ui);
+UserInterface &CurrentUserInterface();
+
+void AddStatusLine(const QString &text);
+void ClearStatus();
+void SetProgressMax(int max);
+void SetProgressPosition(int position);
+void ShowOkBox(const QString &text);
+bool ShowMessageBox(const QString &text, const QString &caption);
+void SetBusy(bool busy);
+void ProcessPendingEvents();
+void ShowPage(Page page);
+void SetCaption(const QString &caption);
+
+// Process-wide run state.
+extern bool AutoMode;
+extern bool CancelRequested;

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+// Removes every leading and trailing character whose code is 32 or below.
+QString TrimControls(const QString &text);
+
+struct ColumnDef
+{
+    QString name;
+    int width = 0;        // longest text a cell keeps; ignored for integer columns
+    bool integer = false; // 32-bit signed integer, may be unset
+};
+
+// An ordered in-memory table with one shared current row, insertion before
+// the current row, width-cut text cells read back trimmed, and bookmarks that
+// follow a row wherever sorting or insertions move it. Rows are edited in
+// place (EditRow / SetColumnText / PostRow) or inserted; afterEdit and
+// afterPost are raised synchronously inside the operation that causes them.
+class ProjectTable
+{
+public:
+    using Bookmark = quint64;
+    enum class State { Browse, Edit, Insert };
+
+    explicit ProjectTable(QList<ColumnDef> columns);
+
+    int ColumnCount() const { return int(m_columns.size()); }
+    const ColumnDef &Column(int column) const { return m_columns.at(column); }
+    // Case-insensitive; -1 when the table has no such column.
+    int ColumnIndex(const QString &name) const;
+
+    int RowCount() const { return int(m_rows.size()); }
+    void MoveFirst();
+    void MoveNext();
+    bool AtEnd() const { return m_atEnd; }
+    // 1-based position of the current row; 0 in an empty table.
+    int RowNumber() const { return m_rows.isEmpty() ? 0 : m_current + 1; }
+    // Makes the row at 1-based position rowNumber current (clamped).
+    void MoveTo(int rowNumber);
+
+    QString ColumnText(int column) const;
+    QString ColumnText(const QString &column) const;
+    // A cell of any row, read like ColumnText, without moving the current row.
+    QString CellText(int rowNumber, int column) const;
+    bool IsCellSet(int rowNumber, int column) const;
+
+    // Stores a new row before the current one from values in column order and
+    // raises afterPost. A value an integer column refuses leaves the table
+    // unchanged and returns false with the reason in *error.
+    bool InsertRow(const QStringList &values, QString *error = nullptr);
+    void DeleteRow();
+    void ClearTable();
+
+    // Opens an unset row before the current one, as a grid insert does.
+    void BeginInsert();
+    // Starts an in-place change of the current row and raises afterEdit.
+    void EditRow();
+    // Sets a cell of the row in edit or insert (an idle row is put into edit
+    // first). Refused integer text keeps the old value and returns false.
+    bool SetColumnText(int column, const QString &text, QString *error = nullptr);
+    bool SetColumnText(const QString &column, const QString &text, QString *error = nullptr);
+    // Stores the row in edit or insert and raises afterPost.
+    void PostRow();
+    // Abandons the edit (the row is restored) or the insert (the row is gone).
+    void CancelRow();
+    State EditState() const { return m_state; }
+
+    Bookmark GetBookmark() const;
+    // Returns false when the row no longer exists; the current row then stays.
+    bool GotoBookmark(Bookmark bookmark);
+
+    // Orders rows by an integer column ascending, unset cells last; the first
+    // row becomes current. Raises no event.
+    void SortByIntegerColumn(int column);
+
+    std::function<void()> afterEdit;
+    std::function<void()> afterPost;
+
+private:
+    struct Row
+    {
+        Bookmark id;
+        QList<QVariant> cells; // null QVariant = unset
+    };
+
+    bool storeCell(Row &row, int column, const QString &text, QString *error) const;
+    void leaveEditState();
+    void raise(const std::function<void()> &event) const;
+    QString readCell(const Row &row, int column) const;
+
+    QList<ColumnDef> m_columns;
+    QList<Row> m_rows;
+    int m_current = 0;
+    bool m_atEnd = true;
+    State m_state = State::Browse;
+    Row m_rowBeforeEdit;
+    Bookmark m_nextId = 1;
+};
