@@ -2,6 +2,15 @@
 
 bool AutoMode = false;
 bool CancelRequested = false;
+QString VersionText;
+
+QString MainCaption(const QString &projectPath)
+{
+    QString caption = QStringLiteral("Zielwerk - ") + VersionText;
+    if (!projectPath.isEmpty())
+        caption += QStringLiteral(" - ") + projectPath;
+    return caption;
+}
 
 namespace {
 
@@ -19,7 +28,8 @@ public:
     void processPendingEvents() override {}
     void showPage(Page) override {}
     void setCaption(const QString &) override {}
-    void projectReplaced() override {}
+    void fileListChanged() override {}
+    void constantsChanged() override {}
 };
 
 SilentUserInterface silent;

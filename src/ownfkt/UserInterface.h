@@ -24,9 +24,10 @@ public:
     virtual void processPendingEvents() = 0;
     virtual void showPage(Page page) = 0;
     virtual void setCaption(const QString &caption) = 0;
-    // The project's files, destinations or reference file were replaced:
-    // views that mirror them refill themselves.
-    virtual void projectReplaced() = 0;
+    // Views that mirror the file entries or the placeholder values refill
+    // themselves from the project.
+    virtual void fileListChanged() = 0;
+    virtual void constantsChanged() = 0;
 };
 
 // Installs ui (not owned) for the whole process; nullptr restores the silent
@@ -48,3 +49,7 @@ void SetCaption(const QString &caption);
 // Process-wide run state.
 extern bool AutoMode;
 extern bool CancelRequested;
+extern QString VersionText; // "Version " and the program's own version
+
+// "Zielwerk - <VersionText>", followed by " - <projectPath>" when one is given.
+QString MainCaption(const QString &projectPath = {});

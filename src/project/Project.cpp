@@ -1,18 +1,5 @@
 #include "Project.h"
 
-namespace {
-
-QString upperAsciiLetters(QString text)
-{
-    for (QChar &c : text) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return text;
-}
-
-} // namespace
-
 Project::Project()
     : tblDirs({{QStringLiteral("name"), 100}, {QStringLiteral("verzeichnis"), 500}}),
       tblFiles({{QStringLiteral("datei"), 500},
@@ -36,7 +23,7 @@ Project::Project()
 
 bool HasFlag(const QString &flags, const QString &word)
 {
-    return upperAsciiLetters(flags).contains(upperAsciiLetters(word));
+    return UpperAsciiLetters(flags).contains(UpperAsciiLetters(word));
 }
 
 QString AddFlag(const QString &flags, const QString &word)

@@ -2,19 +2,6 @@
 
 #include <algorithm>
 
-QString TrimControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    if (begin == 0 && end == text.size())
-        return text; // shares the data, no copy
-    return text.mid(begin, end - begin);
-}
-
 namespace {
 
 // A whole decimal number in the 32-bit signed range: optional sign, digits only.

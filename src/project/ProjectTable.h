@@ -6,8 +6,7 @@
 #include <QVariant>
 #include <functional>
 
-// Removes every leading and trailing character whose code is 32 or below.
-QString TrimControls(const QString &text);
+#include "ownfkt/TextRules.h"
 
 struct ColumnDef
 {

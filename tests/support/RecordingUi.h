@@ -34,7 +34,8 @@ public:
     QList<int> progressPositions;
     int statusClears = 0;
     int eventPolls = 0;
-    int projectReplacements = 0;
+    int fileListRefills = 0;
+    int constantsRefills = 0;
     // Called at every processPendingEvents(), e.g. to press cancel mid-run.
     std::function<void()> onEvents;
 
@@ -52,7 +53,8 @@ public:
     void processPendingEvents() override;
     void showPage(Page page) override { pages << page; }
     void setCaption(const QString &caption) override { captions << caption; }
-    void projectReplaced() override { ++projectReplacements; }
+    void fileListChanged() override { ++fileListRefills; }
+    void constantsChanged() override { ++constantsRefills; }
 
 private:
     QList<bool> m_answers;
