@@ -1,7 +1,14 @@
+#include "app/ConsoleProgram.h"
+
 #include <QCoreApplication>
+#include <QFile>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    return 0;
+    QFile out;
+    QFile err;
+    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return RunConsoleProgram(app.arguments().mid(1), out, err);
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+class Project;
+
+// Reads the program arguments (without the program name) first to last: an
+// argument holding "/P:" loads the project named from its fourth character
+// on, relative to the working directory, when that file exists; an argument
+// holding "/AUTO" sets AutoMode. Letter case does not matter; anything else
+// is ignored without a word.
+void ProcessCommandLine(Project &project, const QStringList &arguments);

@@ -1,0 +1,50 @@
+#include "ConsoleProgram.h"
+
+#include "CommandLine.h"
+#include "ConsoleUserInterface.h"
+#include "project/Project.h"
+
+namespace {
+
+const char usage[] = "Aufruf: zielwerk-cli [/P:<Projektdatei>] [/AUTO]\n"
+                     "       zielwerk-cli --help\n"
+                     "\n"
+                     "  /P:<Projektdatei>  lädt die Projektdatei (relativ zum Arbeitsverzeichnis);\n"
+                     "                     eine nicht vorhandene Datei wird still übergangen\n"
+                     "  /AUTO              führt einen Deploy des geladenen Projekts aus; Exit-Code\n"
+                     "                     0 nach Erfolg, 1 nach Fehler oder Abbruch\n"
+                     "  --help             zeigt diese Hilfe\n";
+
+const char noDeployHint[] = "Kein Deploy gestartet: dazu zielwerk-cli /P:<Projektdatei> /AUTO "
+                            "aufrufen.\n";
+
+bool wantsHelp(const QStringList &arguments)
+{
+    return arguments.contains(u"--help") || arguments.contains(u"-h");
+}
+
+} // namespace
+
+int RunConsoleProgram(const QStringList &arguments, QIODevice &out, QIODevice &err)
+{
+    VersionText = QStringLiteral("Version " ZIELWERK_VERSION);
+    if (wantsHelp(arguments)) {
+        out.write(usage);
+        return 0;
+    }
+
+    ConsoleUserInterface ui(out, err);
+    UserInterface *previous = InstallUserInterface(&ui);
+    Project project;
+    ProcessCommandLine(project, arguments);
+    ui.flush();
+    // The unattended deploy is not part of this build yet: say so rather
+    // than report a run that never happened as a success.
+    const int exitCode = AutoMode ? 1 : 0;
+    if (AutoMode)
+        err.write("Der unbeaufsichtigte Deploy ist in diesem Stand noch nicht enthalten.\n");
+    else
+        out.write(noDeployHint);
+    InstallUserInterface(previous);
+    return exitCode;
+}

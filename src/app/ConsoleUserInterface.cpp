@@ -1,0 +1,42 @@
+#include "ConsoleUserInterface.h"
+
+namespace {
+// Beyond this much unwritten output a write happens without waiting for a poll.
+constexpr qsizetype flushThreshold = 1 << 16;
+} // namespace
+
+ConsoleUserInterface::ConsoleUserInterface(QIODevice &out, QIODevice &err)
+    : m_out(out), m_err(err)
+{
+}
+
+ConsoleUserInterface::~ConsoleUserInterface() { flush(); }
+
+void ConsoleUserInterface::flush()
+{
+    if (m_pending.isEmpty())
+        return;
+    m_out.write(m_pending);
+    m_pending.clear();
+}
+
+void ConsoleUserInterface::addStatusLine(const QString &text)
+{
+    m_pending += text.toUtf8();
+    m_pending += '\n';
+    if (m_pending.size() >= flushThreshold)
+        flush();
+}
+
+void ConsoleUserInterface::showOkBox(const QString &text)
+{
+    flush();
+    m_err.write(text.toUtf8() + '\n');
+}
+
+bool ConsoleUserInterface::askYesNo(const QString &text, const QString &caption)
+{
+    flush();
+    m_err.write((caption + QStringLiteral(": ") + text + QStringLiteral(" -> Nein\n")).toUtf8());
+    return false;
+}
