@@ -6,14 +6,15 @@
 
 namespace {
 
-const char usage[] = "Aufruf: zielwerk-cli [/P:<Projektdatei>] [/AUTO]\n"
-                     "       zielwerk-cli --help\n"
-                     "\n"
-                     "  /P:<Projektdatei>  lädt die Projektdatei (relativ zum Arbeitsverzeichnis);\n"
-                     "                     eine nicht vorhandene Datei wird still übergangen\n"
-                     "  /AUTO              führt einen Deploy des geladenen Projekts aus; Exit-Code\n"
-                     "                     0 nach Erfolg, 1 nach Fehler oder Abbruch\n"
-                     "  --help             zeigt diese Hilfe\n";
+const char usage[] =
+    "Aufruf: zielwerk-cli [/P:<Projektdatei>] [/AUTO]\n"
+    "       zielwerk-cli --help\n"
+    "\n"
+    "  /P:<Projektdatei>  lädt die Projektdatei (relativ zum Arbeitsverzeichnis);\n"
+    "                     eine nicht vorhandene Datei wird still übergangen\n"
+    "  /AUTO              führt einen Deploy des geladenen Projekts aus; Exit-Code\n"
+    "                     0 nach Erfolg, 1 nach Fehler oder Abbruch\n"
+    "  --help             zeigt diese Hilfe\n";
 
 const char noDeployHint[] = "Kein Deploy gestartet: dazu zielwerk-cli /P:<Projektdatei> /AUTO "
                             "aufrufen.\n";

@@ -5,12 +5,14 @@ namespace {
 constexpr qsizetype flushThreshold = 1 << 16;
 } // namespace
 
-ConsoleUserInterface::ConsoleUserInterface(QIODevice &out, QIODevice &err)
-    : m_out(out), m_err(err)
+ConsoleUserInterface::ConsoleUserInterface(QIODevice &out, QIODevice &err) : m_out(out), m_err(err)
 {
 }
 
-ConsoleUserInterface::~ConsoleUserInterface() { flush(); }
+ConsoleUserInterface::~ConsoleUserInterface()
+{
+    flush();
+}
 
 void ConsoleUserInterface::flush()
 {

@@ -12,7 +12,10 @@ namespace {
 // Larger files are not project files; refusing them keeps memory bounded.
 constexpr qint64 maxFileSize = qint64(512) * 1024 * 1024;
 
-QString foldKey(const QString &name) { return name.toCaseFolded(); }
+QString foldKey(const QString &name)
+{
+    return name.toCaseFolded();
+}
 
 bool sameName(const QString &a, const QString &b)
 {
@@ -41,7 +44,10 @@ QString keyName(const QString &line)
     return key.isEmpty() ? QString() : key;
 }
 
-QString valueOf(const QString &line) { return TrimControls(line.mid(line.indexOf(u'=') + 1)); }
+QString valueOf(const QString &line)
+{
+    return TrimControls(line.mid(line.indexOf(u'=') + 1));
+}
 
 QString errorText(const QFileDevice &file)
 {
@@ -118,7 +124,10 @@ IniDocument::Section *IniDocument::findSection(const QString &name)
     return const_cast<Section *>(std::as_const(*this).findSection(name));
 }
 
-bool IniDocument::hasSection(const QString &section) const { return findSection(section); }
+bool IniDocument::hasSection(const QString &section) const
+{
+    return findSection(section);
+}
 
 QString IniDocument::value(const QString &section, const QString &key) const
 {
@@ -237,8 +246,8 @@ bool WriteIniString(const QString &path, const QString &section, const QString &
     if (!document)
         return false;
     document->setValue(section, key, value);
-    return WriteIniDocument(path, *document, &error)
-           && ReadIniString(path, section, key, QString()) == value;
+    return WriteIniDocument(path, *document, &error) &&
+           ReadIniString(path, section, key, QString()) == value;
 }
 
 bool EraseIniSection(const QString &path, const QString &section)

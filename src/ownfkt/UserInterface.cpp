@@ -44,18 +44,48 @@ UserInterface *InstallUserInterface(UserInterface *ui)
     return previous;
 }
 
-UserInterface &CurrentUserInterface() { return *installed; }
+UserInterface &CurrentUserInterface()
+{
+    return *installed;
+}
 
-void AddStatusLine(const QString &text) { installed->addStatusLine(text); }
-void ClearStatus() { installed->clearStatus(); }
-void SetProgressMax(int max) { installed->setProgressMax(max); }
-void SetProgressPosition(int position) { installed->setProgressPosition(position); }
-void ShowOkBox(const QString &text) { installed->showOkBox(text); }
+void AddStatusLine(const QString &text)
+{
+    installed->addStatusLine(text);
+}
+void ClearStatus()
+{
+    installed->clearStatus();
+}
+void SetProgressMax(int max)
+{
+    installed->setProgressMax(max);
+}
+void SetProgressPosition(int position)
+{
+    installed->setProgressPosition(position);
+}
+void ShowOkBox(const QString &text)
+{
+    installed->showOkBox(text);
+}
 bool ShowMessageBox(const QString &text, const QString &caption)
 {
     return installed->askYesNo(text, caption);
 }
-void SetBusy(bool busy) { installed->setBusy(busy); }
-void ProcessPendingEvents() { installed->processPendingEvents(); }
-void ShowPage(Page page) { installed->showPage(page); }
-void SetCaption(const QString &caption) { installed->setCaption(caption); }
+void SetBusy(bool busy)
+{
+    installed->setBusy(busy);
+}
+void ProcessPendingEvents()
+{
+    installed->processPendingEvents();
+}
+void ShowPage(Page page)
+{
+    installed->showPage(page);
+}
+void SetCaption(const QString &caption)
+{
+    installed->setCaption(caption);
+}

@@ -5,7 +5,16 @@
 // The one way the non-GUI code reaches the user. The window program, the
 // console program and the tests each install their own implementation; the
 // free functions below forward to whichever is installed.
-enum class Page { Projekt, Constants, Info, DirsFiles, Vorgaenge, Zip, Status };
+enum class Page
+{
+    Projekt,
+    Constants,
+    Info,
+    DirsFiles,
+    Vorgaenge,
+    Zip,
+    Status
+};
 
 class UserInterface
 {

@@ -4,13 +4,30 @@
 
 // Column positions of the three tables, in their stored order.
 namespace DirsCol {
-enum { name, verzeichnis };
+enum
+{
+    name,
+    verzeichnis
+};
 }
 namespace FilesCol {
-enum { datei, ziel, zieldateiname, flags };
+enum
+{
+    datei,
+    ziel,
+    zieldateiname,
+    flags
+};
 }
 namespace PostRunsCol {
-enum { Nr, cmdline, params, workdir, flags };
+enum
+{
+    Nr,
+    cmdline,
+    params,
+    workdir,
+    flags
+};
 }
 
 // The one in-memory project: destinations, file entries, post-copy

@@ -85,7 +85,10 @@ QString encodeField(const QString &text, QStringView specials)
     return needsQuotes ? quoteField(text) : text;
 }
 
-QString decodeField(const QString &field) { return unquoteField(field).value_or(field); }
+QString decodeField(const QString &field)
+{
+    return unquoteField(field).value_or(field);
+}
 
 // The fields of a Files or PostRuns value, padded or cut to count, trimmed.
 QStringList rowFields(const QString &value, int count)
@@ -202,8 +205,8 @@ bool SaveProject(Project &project, const QString &path)
         saveTable(*document, project.tblPostRuns, postRunsSection,
                   [&] { return joinedFields(project.tblPostRuns); });
         saveTable(*document, project.tblDirs, dirsSection, [&] {
-            return encodeField(project.tblDirs.ColumnText(DirsCol::name), u";") + u';'
-                   + encodeField(project.tblDirs.ColumnText(DirsCol::verzeichnis), {});
+            return encodeField(project.tblDirs.ColumnText(DirsCol::name), u";") + u';' +
+                   encodeField(project.tblDirs.ColumnText(DirsCol::verzeichnis), {});
         });
         saveTable(*document, project.tblFiles, filesSection,
                   [&] { return joinedFields(project.tblFiles); });

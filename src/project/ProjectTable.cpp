@@ -153,7 +153,8 @@ void ProjectTable::ClearTable()
 void ProjectTable::BeginInsert()
 {
     leaveEditState();
-    m_rows.insert(m_rows.isEmpty() ? 0 : m_current, Row{m_nextId++, QList<QVariant>(ColumnCount())});
+    m_rows.insert(m_rows.isEmpty() ? 0 : m_current,
+                  Row{m_nextId++, QList<QVariant>(ColumnCount())});
     m_atEnd = false;
     m_state = State::Insert;
 }

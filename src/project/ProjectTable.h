@@ -24,7 +24,12 @@ class ProjectTable
 {
 public:
     using Bookmark = quint64;
-    enum class State { Browse, Edit, Insert };
+    enum class State
+    {
+        Browse,
+        Edit,
+        Insert
+    };
 
     explicit ProjectTable(QList<ColumnDef> columns);
 

@@ -130,8 +130,7 @@ void TestProjectTable::insertTwiceIntoEmptyTablePutsSecondFirst()
     QCOMPARE(project.tblFiles.ColumnText(FilesCol::datei), QString());
     project.tblFiles.InsertRow({u"first"_s});
     project.tblFiles.InsertRow({u"second"_s});
-    QCOMPARE(column(project.tblFiles, FilesCol::datei),
-             QStringList({u"second"_s, u"first"_s}));
+    QCOMPARE(column(project.tblFiles, FilesCol::datei), QStringList({u"second"_s, u"first"_s}));
 }
 
 void TestProjectTable::deleteMakesFollowingRowCurrent()
