@@ -102,7 +102,14 @@ void TestLaunchAndWait::passesParametersAndWorkingDirectory()
                       "{ pwd -P; for a; do printf '[%s]\\n' \"$a\"; done; } > \"$out\"\n",
                       true));
 
-    QCOMPARE(LaunchAndWait(program, u'"' + record + uR"(" eins "zwei drei")"_s, workDir), 0);
+    // A relative program path is read from our current directory, not from
+    // the working directory and not along PATH.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_programs));
+    const int code = LaunchAndWait(QStringLiteral("argumente.sh"),
+                                   u'"' + record + uR"(" eins "zwei drei")"_s, workDir);
+    QDir::setCurrent(previous);
+    QCOMPARE(code, 0);
     QCOMPARE(readText(record),
              QDir(workDir).canonicalPath() + QStringLiteral("\n[eins]\n[zwei drei]\n"));
 }

@@ -63,6 +63,8 @@ private slots:
     void stopsGroup_data();
     void stopsGroup();
     void callsIdleWhileWaiting();
+    void takesRelativeProgramFromCurrentDirectory();
+    void endsWithoutWaitingForBackgroundOutput();
     void deliversLongLineWhole();
     void deliversBulkOutputWithoutLoss();
     void reportsPipeFailure_data();
@@ -309,6 +311,33 @@ void TestCapExec::callsIdleWhileWaiting()
         [&] { QFile(signal).open(QIODevice::WriteOnly); });
     QCOMPARE(code, 0);
     QCOMPARE(lines, QStringList{u"fertig"_s});
+}
+
+void TestCapExec::takesRelativeProgramFromCurrentDirectory()
+{
+    writeScript(QStringLiteral("relativ.sh"), QStringLiteral("echo gefunden"));
+    const QString workDir = m_dir.filePath(QStringLiteral("anderswo"));
+    QVERIFY(QDir().mkpath(workDir));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_scripts));
+    const Run result = run(QStringLiteral("relativ.sh"), QString(), workDir);
+    QDir::setCurrent(previous);
+    QCOMPARE(result.code, 0);
+    QCOMPARE(result.lines, QStringList{u"gefunden"_s});
+}
+
+void TestCapExec::endsWithoutWaitingForBackgroundOutput()
+{
+    // The program's background child keeps the output pipe open until the
+    // test lets it go; the end of the program alone must end the capture.
+    const QString release = m_dir.filePath(QStringLiteral("los"));
+    const QString program =
+        writeScript(QStringLiteral("hintergrund.sh"),
+                    QStringLiteral(R"((while [ ! -e "$1" ]; do sleep 0.05; done) & echo fertig)"));
+    const Run result = run(program, u'"' + release + u'"', m_dir.path());
+    QFile(release).open(QIODevice::WriteOnly);
+    QCOMPARE(result.code, 0);
+    QCOMPARE(result.lines, QStringList{u"fertig"_s});
 }
 
 void TestCapExec::deliversLongLineWhole()
