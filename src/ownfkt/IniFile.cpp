@@ -276,6 +276,7 @@ std::optional<QStringList> ReadIniKeys(const QString &path, const QString &secti
 QStringList SplitFields(const QString &text, QChar separator, QChar quote)
 {
     QStringList fields;
+    fields.reserve(8);
     qsizetype fieldStart = 0;
     bool quoted = false;
     for (qsizetype i = 0; i < text.size(); ++i) {

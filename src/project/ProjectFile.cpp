@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString settingsSection = QStringLiteral("Settings");
@@ -79,9 +81,12 @@ std::optional<QString> unquoteField(const QString &field)
 // specials: the characters the reader splits on at this place of the row.
 QString encodeField(const QString &text, QStringView specials)
 {
-    bool needsQuotes = text.contains(u'\r') || text.contains(u'\n') || unquoteField(text);
-    for (const QChar c : specials)
-        needsQuotes = needsQuotes || text.contains(c);
+    bool needsQuotes = text.startsWith(u'#') && unquoteField(text);
+    for (qsizetype i = 0; i < text.size() && !needsQuotes; ++i) {
+        const QChar c = text.at(i);
+        needsQuotes = c == u'\r' || c == u'\n' ||
+                      std::find(specials.begin(), specials.end(), c) != specials.end();
+    }
     return needsQuotes ? quoteField(text) : text;
 }
 
@@ -150,10 +155,13 @@ void saveTable(IniDocument &document, ProjectTable &table, const QString &sectio
 
 QString joinedFields(const ProjectTable &table)
 {
-    QStringList fields;
-    for (int column = 0; column < table.ColumnCount(); ++column)
-        fields << encodeField(table.ColumnText(column), u";#");
-    return fields.join(u';');
+    QString value;
+    for (int column = 0; column < table.ColumnCount(); ++column) {
+        if (column > 0)
+            value += u';';
+        value += encodeField(table.ColumnText(column), u";#");
+    }
+    return value;
 }
 
 } // namespace
