@@ -35,7 +35,7 @@ VersionInfo readVersionInfo(const QString &path)
         return info;
     QFile file(path);
     QByteArray block;
-    if (!file.open(QIODevice::ReadOnly)
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
         || !readVersionResource(file, windowsLanguageId(QLocale::system()), &block))
         return info;
     info.hasBlock = true;
