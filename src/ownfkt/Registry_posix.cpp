@@ -1,0 +1,6 @@
+#include "Registry.h"
+
+QString ReadRegistryString(RegistryRoot, const QString &, const QString &)
+{
+    return {};
+}

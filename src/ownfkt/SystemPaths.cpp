@@ -1,0 +1,25 @@
+#include "SystemPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+QString StripBackslash(const QString &path)
+{
+    return path.endsWith(u'/') ? path.chopped(1) : path;
+}
+
+QString DirectoryPart(const QString &path)
+{
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+QString TempDirFrom(const QStringList &variables, const QString &fallback)
+{
+    for (const QString &variable : variables) {
+        const QString value = qEnvironmentVariable(variable.toLocal8Bit().constData());
+        if (!value.isEmpty() && QFileInfo(value).isDir())
+            return value;
+    }
+    // mkpath also succeeds when the directory is already there.
+    return QDir().mkpath(fallback) && QFileInfo(fallback).isDir() ? fallback : QString();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Paths, the temporary directory and the program's own location. Paths use
+// '/' as separator; the directory part of a path is everything up to and
+// including its last '/'. The platform-specific sources of these values live
+// in SystemPaths_posix.cpp.
+
+// The path without one trailing separator; a second trailing one remains.
+QString StripBackslash(const QString &path);
+// Everything up to and including the last separator; empty when there is none.
+QString DirectoryPart(const QString &path);
+
+// The value of the first variable that names an existing directory, as it
+// stands; otherwise fallback, created with its parents when missing; the
+// empty text when it cannot be created.
+QString TempDirFrom(const QStringList &variables, const QString &fallback);
+// TEMP, TMP, TMPDIR, then /tmp.
+QString GetTempDir();
+
+// The command interpreter: COMSPEC when set, otherwise /bin/sh.
+QString CommandInterpreter();
+// The directory that holds the running executable, without a trailing
+// separator except for the root.
+QString ProgramDirectory();
