@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class Project;
+class QTextStream;
+
+// One row of the constants list: a placeholder as a project writes it, and
+// what it expands to at the moment.
+struct ConstantRow
+{
+    QString placeholder;
+    QString value;
+};
+
+// The seven built-in placeholders, then one row per destination of tblDirs
+// ("{" + its name with a to z upper-cased + "}"). Clears the stored time
+// first, so that "{%TIME%}" shows the time of this call. Leaves the current
+// row of tblDirs where it was.
+QList<ConstantRow> ConstantsRows(Project &project);
+
+// The rows for the console: placeholder, a tab and the value, one per line.
+void PrintConstants(Project &project, QTextStream &out);
