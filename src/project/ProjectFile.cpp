@@ -90,6 +90,13 @@ QString encodeField(const QString &text, QStringView specials)
     return needsQuotes ? quoteField(text) : text;
 }
 
+// The reader takes a destination value that starts with "#" as a quoted name
+// and looks for its end, so a name with a leading "#" is always quoted.
+QString encodeDestName(const QString &name)
+{
+    return name.startsWith(u'#') ? quoteField(name) : encodeField(name, u";");
+}
+
 QString decodeField(const QString &field)
 {
     return unquoteField(field).value_or(field);
@@ -213,7 +220,7 @@ bool SaveProject(Project &project, const QString &path)
         saveTable(*document, project.tblPostRuns, postRunsSection,
                   [&] { return joinedFields(project.tblPostRuns); });
         saveTable(*document, project.tblDirs, dirsSection, [&] {
-            return encodeField(project.tblDirs.ColumnText(DirsCol::name), u";") + u';' +
+            return encodeDestName(project.tblDirs.ColumnText(DirsCol::name)) + u';' +
                    encodeField(project.tblDirs.ColumnText(DirsCol::verzeichnis), {});
         });
         saveTable(*document, project.tblFiles, filesSection,

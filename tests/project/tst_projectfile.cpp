@@ -294,6 +294,10 @@ void TestProjectFile::roundTripKeepsEveryText()
     const QString path = m_dir.filePath(u"random.prj"_s);
     for (int round = 0; round < 30; ++round) {
         Project saved;
+        // Found by fuzzing: a name with a leading "#" and a directory with
+        // "#" and ";" further on.
+        saved.tblDirs.InsertRow({u"#y"_s, u"=x%25#;{main};;Check"_s});
+        saved.tblDirs.InsertRow({u"#"_s, u"#;#"_s});
         saved.ReferenceFile = TrimControls(randomText(random));
         for (int i = 0; i < 5; ++i) {
             saved.tblDirs.InsertRow({randomText(random), randomText(random)});
