@@ -38,8 +38,8 @@ bool makeBigImage(const QString &source, const QString &target)
     qToLittleEndian<quint32>(quint32(newOffset), image.data() + last + 20);
 
     QFile out(target);
-    return out.open(QIODevice::WriteOnly) && out.write(image.left(rawOffset)) == rawOffset
-           && out.resize(bigSize) && out.seek(newOffset) && out.write(raw) == raw.size();
+    return out.open(QIODevice::WriteOnly) && out.write(image.left(rawOffset)) == rawOffset &&
+           out.resize(bigSize) && out.seek(newOffset) && out.write(raw) == raw.size();
 }
 
 double microsecondsPerCall(const QStringList &files, int passes, QString *last)
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     const double bigEach = microsecondsPerCall({big}, passes, &bigValue);
     std::printf("small file (%lld bytes): %.1f us per call, FileVersion \"%s\"\n",
                 qlonglong(QFileInfo(small).size()), smallEach, qPrintable(smallValue));
-    std::printf("1 GiB file, resources at the end: %.1f us per call, FileVersion \"%s\"\n",
-                bigEach, qPrintable(bigValue));
+    std::printf("1 GiB file, resources at the end: %.1f us per call, FileVersion \"%s\"\n", bigEach,
+                qPrintable(bigValue));
     return bigValue == smallValue && !bigValue.isEmpty() ? 0 : 1;
 }

@@ -35,8 +35,8 @@ VersionInfo readVersionInfo(const QString &path)
         return info;
     QFile file(path);
     QByteArray block;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
-        || !readVersionResource(file, windowsLanguageId(QLocale::system()), &block))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+        !readVersionResource(file, windowsLanguageId(QLocale::system()), &block))
         return info;
     info.hasBlock = true;
     info.items = versionBlockItems(block);

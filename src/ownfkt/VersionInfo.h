@@ -6,7 +6,8 @@
 class QTextStream;
 
 // The ten items of a program file's version block, in their fixed order.
-enum VersionItem {
+enum VersionItem
+{
     CompanyName,
     FileDescription,
     FileVersion,

@@ -32,7 +32,8 @@ public:
     {
         if (length < 0 || offset > quint64(m_size) || quint64(length) > quint64(m_size) - offset)
             return false;
-        return m_device.seek(qint64(offset)) && m_device.read(static_cast<char *>(buffer), length) == length;
+        return m_device.seek(qint64(offset)) &&
+               m_device.read(static_cast<char *>(buffer), length) == length;
     }
 
 private:
@@ -96,11 +97,13 @@ bool PeImage::open()
     // The data directories start at 96 (PE32) or 112 (PE32+); the resource
     // directory is the third of them.
     uchar optional[112 + 3 * 8];
-    if (optionalSize < 2 || !m_reader.read(peOffset + 24, optional, qMin<qint64>(optionalSize, sizeof optional)))
+    if (optionalSize < 2 ||
+        !m_reader.read(peOffset + 24, optional, qMin<qint64>(optionalSize, sizeof optional)))
         return false;
     const quint16 magic = le16(optional);
     const int directories = magic == 0x10B ? 96 : magic == 0x20B ? 112 : 0;
-    if (directories == 0 || optionalSize < directories + 3 * 8 || le32(optional + directories - 4) < 3)
+    if (directories == 0 || optionalSize < directories + 3 * 8 ||
+        le32(optional + directories - 4) < 3)
         return false;
     m_resourceRva = le32(optional + directories + 2 * 8);
     if (m_resourceRva == 0)
@@ -145,7 +148,8 @@ private:
     bool read(quint64 relative, uchar *buffer, qint64 length) const
     {
         const quint64 offset = m_root + relative;
-        return offset <= m_end && quint64(length) <= m_end - offset && m_reader.read(offset, buffer, length);
+        return offset <= m_end && quint64(length) <= m_end - offset &&
+               m_reader.read(offset, buffer, length);
     }
     bool counts(quint32 dir, int *named, int *ids) const
     {
@@ -431,12 +435,12 @@ struct Sublanguage
 // Sublanguages other than the default (1) of each language; a territory not
 // listed gets the default.
 constexpr Sublanguage sublanguages[] = {
-    {"de_CH", 2}, {"de_AT", 3}, {"de_LU", 4}, {"de_LI", 5}, {"en_GB", 2}, {"en_AU", 3},
-    {"en_CA", 4}, {"en_NZ", 5}, {"en_IE", 6}, {"en_ZA", 7}, {"en_IN", 16}, {"en_SG", 18},
-    {"fr_BE", 2}, {"fr_CA", 3}, {"fr_CH", 4}, {"fr_LU", 5}, {"fr_MC", 6}, {"it_CH", 2},
-    {"nl_BE", 2}, {"sv_FI", 2}, {"es_ES", 3}, {"es_MX", 2}, {"es_AR", 11}, {"es_CO", 9},
-    {"es_CL", 13}, {"es_US", 21}, {"pt_PT", 2}, {"zh_CN", 2}, {"zh_HK", 3}, {"zh_SG", 4},
-    {"zh_MO", 5}, {"nn_NO", 2}, {"ar_EG", 3}, {"ar_MA", 6}, {"ar_AE", 14},
+    {"de_CH", 2},  {"de_AT", 3},  {"de_LU", 4}, {"de_LI", 5}, {"en_GB", 2},  {"en_AU", 3},
+    {"en_CA", 4},  {"en_NZ", 5},  {"en_IE", 6}, {"en_ZA", 7}, {"en_IN", 16}, {"en_SG", 18},
+    {"fr_BE", 2},  {"fr_CA", 3},  {"fr_CH", 4}, {"fr_LU", 5}, {"fr_MC", 6},  {"it_CH", 2},
+    {"nl_BE", 2},  {"sv_FI", 2},  {"es_ES", 3}, {"es_MX", 2}, {"es_AR", 11}, {"es_CO", 9},
+    {"es_CL", 13}, {"es_US", 21}, {"pt_PT", 2}, {"zh_CN", 2}, {"zh_HK", 3},  {"zh_SG", 4},
+    {"zh_MO", 5},  {"nn_NO", 2},  {"ar_EG", 3}, {"ar_MA", 6}, {"ar_AE", 14},
 };
 
 } // namespace

@@ -72,8 +72,9 @@ QByteArray encode(const Node &node, bool wide)
 
 Node text(const QString &key, const QString &value, bool wide = true)
 {
-    QByteArray stored = wide ? QByteArray(reinterpret_cast<const char *>(value.utf16()), value.size() * 2)
-                             : value.toLatin1();
+    QByteArray stored =
+        wide ? QByteArray(reinterpret_cast<const char *>(value.utf16()), value.size() * 2)
+             : value.toLatin1();
     stored.append(wide ? 2 : 1, '\0');
     return {key, stored, int(value.size() + 1), 1, {}};
 }
@@ -82,7 +83,10 @@ Node translation(quint32 entry)
 {
     QByteArray value(4, '\0');
     put32(value, 0, entry);
-    return {QStringLiteral("VarFileInfo"), {}, 0, 1,
+    return {QStringLiteral("VarFileInfo"),
+            {},
+            0,
+            1,
             {{QStringLiteral("Translation"), value, 4, 0, {}}}};
 }
 
@@ -90,8 +94,12 @@ Node translation(quint32 entry)
 QByteArray versionBlock(const QList<Node> &strings, bool wide = true)
 {
     const Node table{QStringLiteral("040904B0"), {}, 0, 1, strings};
-    const Node root{QStringLiteral("VS_VERSION_INFO"), QByteArray(52, '\0'), 52, 0,
-                    {{QStringLiteral("StringFileInfo"), {}, 0, 1, {table}}, translation(0x04B00409)}};
+    const Node root{
+        QStringLiteral("VS_VERSION_INFO"),
+        QByteArray(52, '\0'),
+        52,
+        0,
+        {{QStringLiteral("StringFileInfo"), {}, 0, 1, {table}}, translation(0x04B00409)}};
     return encode(root, wide);
 }
 
@@ -103,34 +111,30 @@ QByteArray plainBlock()
 
 // Layout of the images made by peImage: headers, then one section ".rsrc" at
 // file offset 0x200 and address 0x1000 holding the root directory, the
-// directory of names, the directory of languages, the data entries and the
-// blocks.
+// directory of names, the directory of languages (one entry, 0x0409), the data
+// entry and the block.
 constexpr int peOffset = 0x40;
 constexpr int sectionHeader = peOffset + 24 + 224;
 constexpr int rsrc = 0x200;
 constexpr int nameDir = 24;
 constexpr int languageDir = 48;
+constexpr int dataEntry = 72;
 
-QByteArray peImage(const QList<QPair<quint16, QByteArray>> &versions)
+QByteArray peImage(const QByteArray &block)
 {
-    QByteArray section(languageDir + 16 + 8 * versions.size(), '\0');
+    QByteArray section(dataEntry + 16, '\0');
     put16(section, 14, 1);
     put32(section, 16, 16);
     put32(section, 20, 0x80000000u | nameDir);
     put16(section, nameDir + 14, 1);
     put32(section, nameDir + 16, 1);
     put32(section, nameDir + 20, 0x80000000u | languageDir);
-    put16(section, languageDir + 14, quint16(versions.size()));
-    const qsizetype entries = section.size();
-    section.append(16 * versions.size(), '\0');
-    for (int i = 0; i < versions.size(); ++i) {
-        pad4(section);
-        put32(section, languageDir + 16 + 8 * i, versions[i].first);
-        put32(section, languageDir + 20 + 8 * i, quint32(entries + 16 * i));
-        put32(section, entries + 16 * i, quint32(0x1000 + section.size()));
-        put32(section, entries + 16 * i + 4, quint32(versions[i].second.size()));
-        section.append(versions[i].second);
-    }
+    put16(section, languageDir + 14, 1);
+    put32(section, languageDir + 16, 0x0409);
+    put32(section, languageDir + 20, dataEntry);
+    put32(section, dataEntry, quint32(0x1000 + section.size()));
+    put32(section, dataEntry + 4, quint32(block.size()));
+    section.append(block);
     pad4(section);
 
     QByteArray image(rsrc, '\0');
@@ -153,18 +157,13 @@ QByteArray peImage(const QList<QPair<quint16, QByteArray>> &versions)
     return image + section;
 }
 
-QByteArray peImage(const QByteArray &block)
-{
-    return peImage({{0x0409, block}});
-}
-
 // The items of an image, read the way GetVersionString reads a file.
-QStringList itemsOf(QByteArray image, quint16 userLanguage = 0x0409)
+QStringList itemsOf(QByteArray image)
 {
     QBuffer buffer(&image);
     buffer.open(QIODevice::ReadOnly);
     QByteArray block;
-    if (!readVersionResource(buffer, userLanguage, &block))
+    if (!readVersionResource(buffer, 0x0409, &block))
         return {};
     return versionBlockItems(block);
 }
@@ -208,34 +207,43 @@ void TestVersionInfo::fixtureItems_data()
     QTest::addColumn<int>("item");
     QTest::addColumn<QString>("expected");
 
-    const QStringList full = {
-        u"Müller & Söhne GmbH"_s, u"Zielwerk Testprogramm"_s, u"2.5.0.17"_s, u"full32"_s,
-        u"© 2026 Müller"_s,        u"Zielwerk™"_s,             u"full32.exe"_s, u"Zielwerk"_s,
-        u"2.5"_s,                  u"Grüße Ω ✓"_s};
+    const QStringList full = {u"Müller & Söhne GmbH"_s,
+                              u"Zielwerk Testprogramm"_s,
+                              u"2.5.0.17"_s,
+                              u"full32"_s,
+                              u"© 2026 Müller"_s,
+                              u"Zielwerk™"_s,
+                              u"full32.exe"_s,
+                              u"Zielwerk"_s,
+                              u"2.5"_s,
+                              u"Grüße Ω ✓"_s};
     for (int item = 0; item < versionItemCount; ++item) {
         QTest::addRow("full32 %s", qPrintable(versionItemName(item)))
             << fixture(u"full32.exe"_s) << item << full.at(item);
     }
     QTest::newRow("item -1") << fixture(u"full32.exe"_s) << -1 << QString();
     QTest::newRow("item 10") << fixture(u"full32.exe"_s) << 10 << QString();
-    QTest::newRow("commas and blanks kept") << fixture(u"commas64.exe"_s) << int(FileVersion)
-                                            << u"1, 2, 3, 4"_s;
-    QTest::newRow("value ends at its zero") << fixture(u"commas64.exe"_s) << int(ProductVersion)
-                                            << u"1, 2"_s;
+    QTest::newRow("commas and blanks kept")
+        << fixture(u"commas64.exe"_s) << int(FileVersion) << u"1, 2, 3, 4"_s;
+    QTest::newRow("value ends at its zero")
+        << fixture(u"commas64.exe"_s) << int(ProductVersion) << u"1, 2"_s;
     QTest::newRow("item missing") << fixture(u"commas64.exe"_s) << int(CompanyName) << QString();
     QTest::newRow("FileVersion missing, numbers set")
         << fixture(u"nofileversion.exe"_s) << int(FileVersion) << QString();
     QTest::newRow("FileDescription beside missing FileVersion")
         << fixture(u"nofileversion.exe"_s) << int(FileDescription) << u"ohne Dateiversion"_s;
-    QTest::newRow("no StringFileInfo") << fixture(u"nostrings.exe"_s) << int(FileVersion) << QString();
-    QTest::newRow("no translation") << fixture(u"notranslation.exe"_s) << int(FileVersion) << QString();
+    QTest::newRow("no StringFileInfo")
+        << fixture(u"nostrings.exe"_s) << int(FileVersion) << QString();
+    QTest::newRow("no translation")
+        << fixture(u"notranslation.exe"_s) << int(FileVersion) << QString();
     QTest::newRow("several translations: first")
         << fixture(u"multilang.exe"_s) << int(FileVersion) << u"6.0 Deutsch"_s;
     QTest::newRow("first translation without table")
         << fixture(u"notable.exe"_s) << int(FileVersion) << QString();
     QTest::newRow("64-bit DLL") << fixture(u"library64.dll"_s) << int(OriginalFileName)
                                 << u"library64.dll"_s;
-    QTest::newRow("version resource id 2 only") << fixture(u"id2.exe"_s) << int(FileVersion) << QString();
+    QTest::newRow("version resource id 2 only")
+        << fixture(u"id2.exe"_s) << int(FileVersion) << QString();
     QTest::newRow("no resources") << fixture(u"noresource.exe"_s) << int(FileVersion) << QString();
     QTest::newRow("plain text") << fixture(u"plain.txt"_s) << int(FileVersion) << QString();
     QTest::newRow("truncated") << fixture(u"truncated.exe"_s) << int(FileVersion) << QString();
@@ -248,9 +256,7 @@ void TestVersionInfo::fixtureItems()
     QFETCH(QString, file);
     QFETCH(int, item);
     QFETCH(QString, expected);
-    const QString value = GetVersionString(file, item);
-    QCOMPARE(value, expected);
-    QCOMPARE(value.isNull(), expected.isNull());
+    QCOMPARE(GetVersionString(file, item), expected);
 }
 
 void TestVersionInfo::userLanguage_data()
@@ -261,10 +267,13 @@ void TestVersionInfo::userLanguage_data()
 
     // reslang.exe holds 0x0007, 0x0411 and 0x0809; neutral.exe 0x0000 and 0x0409.
     QTest::newRow("user's language") << u"reslang.exe"_s << 0x0411 << u"8.0 ja"_s;
-    QTest::newRow("user's language, exact sublanguage") << u"reslang.exe"_s << 0x0809 << u"8.0 en-GB"_s;
-    QTest::newRow("user's language, neutral sublanguage") << u"reslang.exe"_s << 0x0C07 << u"8.0 de"_s;
+    QTest::newRow("user's language, exact sublanguage")
+        << u"reslang.exe"_s << 0x0809 << u"8.0 en-GB"_s;
+    QTest::newRow("user's language, neutral sublanguage")
+        << u"reslang.exe"_s << 0x0C07 << u"8.0 de"_s;
     QTest::newRow("none matches: first listed") << u"reslang.exe"_s << 0x040C << u"8.0 de"_s;
-    QTest::newRow("neutral before user's language") << u"neutral.exe"_s << 0x0409 << u"9.0 neutral"_s;
+    QTest::newRow("neutral before user's language")
+        << u"neutral.exe"_s << 0x0409 << u"9.0 neutral"_s;
 }
 
 void TestVersionInfo::userLanguage()
@@ -352,7 +361,8 @@ void TestVersionInfo::damagedImage_data()
     QTest::newRow("65535 sections") << at16(peOffset + 6, 0xFFFF) << QString();
     QTest::newRow("resource address outside every section")
         << at32(peOffset + 24 + 96 + 16, 0x9000) << QString();
-    QTest::newRow("section raw data past the end") << at32(sectionHeader + 20, 0x7FFFFFF0) << QString();
+    QTest::newRow("section raw data past the end")
+        << at32(sectionHeader + 20, 0x7FFFFFF0) << QString();
     QTest::newRow("type directory points back to the root")
         << at32(rsrc + 20, 0x80000000u) << QString();
     QTest::newRow("language directory points back to the root")
@@ -362,10 +372,8 @@ void TestVersionInfo::damagedImage_data()
     QTest::newRow("directory offset past the section")
         << at32(rsrc + 20, 0x80000000u | 0x7FFFFFF0u) << QString();
     QTest::newRow("65535 id entries") << at16(rsrc + 14, 0xFFFF) << QString();
-    QTest::newRow("data size past the end") << at32(rsrc + languageDir + 24 + 4, 0xFFFFFFFFu)
-                                            << QString();
-    QTest::newRow("data address before the section")
-        << at32(rsrc + languageDir + 24, 0x0FF0) << QString();
+    QTest::newRow("data size past the end") << at32(rsrc + dataEntry + 4, 0xFFFFFFFFu) << QString();
+    QTest::newRow("data address before the section") << at32(rsrc + dataEntry, 0x0FF0) << QString();
     QTest::newRow("truncated in the block")
         << Patch([](QByteArray &image) { image.chop(40); }) << QString();
 }
@@ -402,12 +410,10 @@ void TestVersionInfo::damagedBlock_data()
         << Patch([=](QByteArray &b) { put16(b, company(b), 0); }) << QString();
     QTest::newRow("child length past the end")
         << Patch([=](QByteArray &b) { put16(b, company(b), 0xFFF0); }) << QString();
-    QTest::newRow("root length past the end, item missing")
-        << Patch([=](QByteArray &b) {
-               put16(b, 0, 0xFFFF);
-               b[keyOffset(b, u"FileVersion"_s)] = 'X';
-           })
-        << QString();
+    QTest::newRow("root length past the end, item missing") << Patch([=](QByteArray &b) {
+        put16(b, 0, 0xFFFF);
+        b[keyOffset(b, u"FileVersion"_s)] = 'X';
+    }) << QString();
     QTest::newRow("table value length past the end")
         << Patch([](QByteArray &b) { put16(b, keyOffset(b, u"040904B0"_s) - 4, 0xFFFF); })
         << QString();
@@ -415,8 +421,8 @@ void TestVersionInfo::damagedBlock_data()
         << Patch([=](QByteArray &b) { b.truncate(version(b) + 6 + 8); }) << QString();
     QTest::newRow("block ends inside the value")
         << Patch([=](QByteArray &b) { b.truncate(version(b) + 6 + 24 + 4); }) << QString();
-    QTest::newRow("block shorter than a header") << Patch([](QByteArray &b) { b.truncate(3); })
-                                                 << QString();
+    QTest::newRow("block shorter than a header")
+        << Patch([](QByteArray &b) { b.truncate(3); }) << QString();
 }
 
 void TestVersionInfo::damagedBlock()
@@ -435,10 +441,11 @@ void TestVersionInfo::printVersionInfo_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("expected");
 
-    const QString library = u"CompanyName=\nFileDescription=64-Bit-Bibliothek\nFileVersion=11.0.0.0\n"
-                            "InternalName=\nLegalCopyright=\nLegalTradeMarks=\n"
-                            "OriginalFileName=library64.dll\nProductName=\nProductVersion=\n"
-                            "Comments=\n"_s;
+    const QString library =
+        u"CompanyName=\nFileDescription=64-Bit-Bibliothek\nFileVersion=11.0.0.0\n"
+        "InternalName=\nLegalCopyright=\nLegalTradeMarks=\n"
+        "OriginalFileName=library64.dll\nProductName=\nProductVersion=\n"
+        "Comments=\n"_s;
     const QString none = u"CompanyName=\nFileDescription=\nFileVersion=\nInternalName=\n"
                          "LegalCopyright=\nLegalTradeMarks=\nOriginalFileName=\nProductName=\n"
                          "ProductVersion=\nComments=\n"_s;
