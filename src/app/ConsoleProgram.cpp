@@ -2,7 +2,11 @@
 
 #include "CommandLine.h"
 #include "ConsoleUserInterface.h"
+#include "ownfkt/VersionInfo.h"
+#include "placeholders/Constants.h"
 #include "project/Project.h"
+
+#include <QTextStream>
 
 namespace {
 
@@ -34,11 +38,22 @@ int RunConsoleProgram(const QStringList &arguments, QIODevice &out, QIODevice &e
         return 0;
     }
 
+    const qsizetype versionInfo = arguments.indexOf(u"--version-info");
+    if (versionInfo >= 0) {
+        QTextStream stream(&out);
+        return PrintVersionInfo(arguments.mid(versionInfo + 1), stream);
+    }
+
     ConsoleUserInterface ui(out, err);
-    UserInterface *previous = InstallUserInterface(&ui);
+    const ScopedUserInterface installed(ui);
     Project project;
     ProcessCommandLine(project, arguments);
     ui.flush();
+    if (arguments.contains(u"--constants")) {
+        QTextStream stream(&out);
+        PrintConstants(project, stream);
+        return 0;
+    }
     // The unattended deploy is not part of this build yet: say so rather
     // than report a run that never happened as a success.
     const int exitCode = AutoMode ? 1 : 0;
@@ -46,6 +61,5 @@ int RunConsoleProgram(const QStringList &arguments, QIODevice &out, QIODevice &e
         err.write("Der unbeaufsichtigte Deploy ist in diesem Stand noch nicht enthalten.\n");
     else
         out.write(noDeployHint);
-    InstallUserInterface(previous);
     return exitCode;
 }

@@ -44,6 +44,19 @@ public:
 UserInterface *InstallUserInterface(UserInterface *ui);
 UserInterface &CurrentUserInterface();
 
+// Installs an interface for the lifetime of a scope.
+class ScopedUserInterface
+{
+public:
+    explicit ScopedUserInterface(UserInterface &ui) : m_previous(InstallUserInterface(&ui)) {}
+    ~ScopedUserInterface() { InstallUserInterface(m_previous); }
+    ScopedUserInterface(const ScopedUserInterface &) = delete;
+    ScopedUserInterface &operator=(const ScopedUserInterface &) = delete;
+
+private:
+    UserInterface *m_previous;
+};
+
 void AddStatusLine(const QString &text);
 void ClearStatus();
 void SetProgressMax(int max);

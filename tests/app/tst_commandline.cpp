@@ -38,6 +38,8 @@ private slots:
     void processCommandLine();
     void helpPrintsUsage();
     void missingProjectIsSilent();
+    void constantsListDestinationsOfLoadedProject();
+    void versionInfoExitCodeTellsMissingBlocks();
 
 private:
     QTemporaryDir m_dir;
@@ -129,6 +131,36 @@ void TestCommandLine::missingProjectIsSilent()
     QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(cli.readAllStandardError(), QByteArray());
     QVERIFY(!cli.readAllStandardOutput().contains("nicht-da"));
+}
+
+void TestCommandLine::constantsListDestinationsOfLoadedProject()
+{
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir.path());
+    cli.start(QStringLiteral(ZIELWERK_CLI), {u"/P:Müll/b.prj"_s, u"--constants"_s});
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 0);
+    const QList<QByteArray> lines = cli.readAllStandardOutput().split('\n');
+    QVERIFY(lines.contains("{%COMSPEC%}\t/bin/sh"));
+    QVERIFY(lines.contains("{MAIN}\t/from/b"));
+}
+
+void TestCommandLine::versionInfoExitCodeTellsMissingBlocks()
+{
+    const QString withBlock = QStringLiteral(ZIELWERK_FIXTURES "/full32.exe");
+    QProcess cli;
+    cli.start(QStringLiteral(ZIELWERK_CLI), {u"--version-info"_s, withBlock});
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 0);
+    const QByteArray output = cli.readAllStandardOutput();
+    QCOMPARE(output.count('\n'), 10);
+    QVERIFY(output.startsWith("CompanyName="));
+
+    cli.start(QStringLiteral(ZIELWERK_CLI),
+              {u"--version-info"_s, withBlock, m_dir.filePath(u"a.prj"_s)});
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 1);
+    QCOMPARE(cli.readAllStandardOutput().count('\n'), 21);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
