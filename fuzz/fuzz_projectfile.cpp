@@ -2,37 +2,14 @@
 // again: nothing may crash, and the second load must give back every row.
 #include "project/ProjectFile.h"
 
+#include "TableRows.h"
+
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
-
-QStringList rows(const ProjectTable &table)
-{
-    QStringList texts;
-    for (int row = 1; row <= table.RowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < table.ColumnCount(); ++column)
-            cells << table.CellText(row, column);
-        texts << cells.join(QChar(0));
-    }
-    return texts;
-}
-
-QStringList reversed(QStringList list)
-{
-    std::reverse(list.begin(), list.end());
-    return list;
-}
-
-QStringList sorted(QStringList list)
-{
-    list.sort();
-    return list;
-}
 
 const QString input = QDir::tempPath() + QStringLiteral("/fuzz_projectfile_in.prj");
 const QString output = QDir::tempPath() + QStringLiteral("/fuzz_projectfile_out.prj");
@@ -54,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort();
     Project second;
     LoadProject(second, output);
-    if (second.ReferenceFile != first.ReferenceFile
-        || rows(second.tblDirs) != reversed(rows(first.tblDirs))
-        || rows(second.tblFiles) != reversed(rows(first.tblFiles))
-        || sorted(rows(second.tblPostRuns)) != sorted(rows(first.tblPostRuns)))
+    if (second.ReferenceFile != first.ReferenceFile ||
+        rows(second.tblDirs, QChar(0)) != reversed(rows(first.tblDirs, QChar(0))) ||
+        rows(second.tblFiles, QChar(0)) != reversed(rows(first.tblFiles, QChar(0))) ||
+        sorted(rows(second.tblPostRuns, QChar(0))) != sorted(rows(first.tblPostRuns, QChar(0))))
         std::abort();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "ownfkt/IniFile.h"
 
+#include "TestFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -7,19 +9,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Hand-written, with odd spacing, comments, LF-only and CR LF lines.
 const QByteArray handWritten = "; comment before any section\n"
@@ -68,7 +57,7 @@ private:
 void TestIniFile::init()
 {
     m_path = m_dir.filePath(u"project.prj"_s);
-    writeAll(m_path, handWritten);
+    QVERIFY(writeAll(m_path, handWritten));
 }
 
 void TestIniFile::readIniString_data()
@@ -172,10 +161,10 @@ void TestIniFile::longValueIsReadWhole()
 
 void TestIniFile::windows1252IsDecoded()
 {
-    writeAll(m_path, "[DestDirs]\r\n0=M\xfcll;C:\\Gr\xf6\xdf"
-                     "e\x80\r\n");
+    QVERIFY(writeAll(m_path, "[DestDirs]\r\n0=M\xfcll;C:\\Gr\xf6\xdf"
+                             "e\x80\r\n"));
     QCOMPARE(ReadIniString(m_path, u"DestDirs"_s, u"0"_s, QString()), u"Müll;C:\\Größe€"_s);
-    writeAll(m_path, "\xEF\xBB\xBF[DestDirs]\r\n0=M\xc3\xbcll\r\n");
+    QVERIFY(writeAll(m_path, "\xEF\xBB\xBF[DestDirs]\r\n0=M\xc3\xbcll\r\n"));
     QCOMPARE(ReadIniString(m_path, u"DestDirs"_s, u"0"_s, QString()), u"Müll"_s);
 }
 
@@ -198,7 +187,7 @@ void TestIniFile::damagedInputDoesNotBreakReader()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, keys);
-    writeAll(m_path, bytes);
+    QVERIFY(writeAll(m_path, bytes));
     QCOMPARE(ReadIniKeys(m_path, u"Files"_s), keys);
 }
 

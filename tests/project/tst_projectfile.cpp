@@ -1,6 +1,8 @@
 #include "project/ProjectFile.h"
 
 #include "RecordingUi.h"
+#include "TableRows.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,47 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// Each row as "cell|cell", in table order.
-QStringList rows(const ProjectTable &table)
-{
-    QStringList texts;
-    for (int row = 1; row <= table.RowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < table.ColumnCount(); ++column)
-            cells << table.CellText(row, column);
-        texts << cells.join(u'|');
-    }
-    return texts;
-}
-
 QString dump(const ProjectTable &table)
 {
     return rows(table).join(u" / ");
-}
-
-QStringList reversed(QStringList list)
-{
-    std::reverse(list.begin(), list.end());
-    return list;
-}
-
-QStringList sorted(QStringList list)
-{
-    list.sort();
-    return list;
 }
 
 void fillSample(Project &project)
@@ -150,11 +114,11 @@ void TestProjectFile::existingFileIsUpdatedInPlace()
 {
     RecordingUi ui;
     const QString path = m_dir.filePath(u"inplace.prj"_s);
-    writeAll(path, "[Own]\r\nx=1\r\n"
-                   "[PostRuns]\r\n0=5;old\r\n"
-                   "[settings]\r\nFileVersionCheckSourceFile=old\r\nOther=kept\r\n"
-                   "[Files]\r\n0=old;{a}\r\n9=older;{a}\r\n"
-                   "[Tail]\r\ny=2\r\n");
+    QVERIFY(writeAll(path, "[Own]\r\nx=1\r\n"
+                           "[PostRuns]\r\n0=5;old\r\n"
+                           "[settings]\r\nFileVersionCheckSourceFile=old\r\nOther=kept\r\n"
+                           "[Files]\r\n0=old;{a}\r\n9=older;{a}\r\n"
+                           "[Tail]\r\ny=2\r\n"));
     const auto privateMode =
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     QVERIFY(QFile::setPermissions(path, privateMode));
@@ -212,7 +176,7 @@ void TestProjectFile::loadReadsRowsAsWritten()
     QFETCH(QString, files);
     RecordingUi ui;
     const QString path = m_dir.filePath(u"rows.prj"_s);
-    writeAll(path, content);
+    QVERIFY(writeAll(path, content));
     Project project;
     QVERIFY(LoadProject(project, path));
     QCOMPARE(dump(project.tblDirs), dirs);
@@ -225,7 +189,7 @@ void TestProjectFile::loadReversesDestinationsAndFiles()
 {
     RecordingUi ui;
     const QString path = m_dir.filePath(u"order.prj"_s);
-    writeAll(path, "[DestDirs]\r\n0=A;/a\r\n1=B;/b\r\n2=C;/c\r\n");
+    QVERIFY(writeAll(path, "[DestDirs]\r\n0=A;/a\r\n1=B;/b\r\n2=C;/c\r\n"));
     Project project;
     QVERIFY(LoadProject(project, path));
     QCOMPARE(dump(project.tblDirs), u"C|/c / B|/b / A|/a"_s);
@@ -238,7 +202,8 @@ void TestProjectFile::loadSkipsRowWithBadNr()
 {
     RecordingUi ui;
     const QString path = m_dir.filePath(u"badnr.prj"_s);
-    writeAll(path, "[PostRuns]\r\n0=2;two\r\nx=zwei;bad\r\n1=1;one\r\n[Files]\r\n0=/f\r\n");
+    QVERIFY(
+        writeAll(path, "[PostRuns]\r\n0=2;two\r\nx=zwei;bad\r\n1=1;one\r\n[Files]\r\n0=/f\r\n"));
     Project project;
     QVERIFY(LoadProject(project, path));
     QCOMPARE(dump(project.tblPostRuns), u"1|one||| / 2|two|||"_s);
@@ -255,7 +220,7 @@ void TestProjectFile::loadTellsTheUserInterface()
     RecordingUi ui;
     ui.addStatusLine(u"left from before"_s);
     const QString path = m_dir.filePath(u"ui.prj"_s);
-    writeAll(path, "[Settings]\r\nFileVersionCheckSourceFile=/ref.exe\r\n");
+    QVERIFY(writeAll(path, "[Settings]\r\nFileVersionCheckSourceFile=/ref.exe\r\n"));
     Project project;
     fillSample(project);
     project.ProjectModified = true;
@@ -333,7 +298,7 @@ void TestProjectFile::failedSaveKeepsOldFile()
     QTemporaryDir dir;
     QString path = dir.filePath(u"old.prj"_s);
     const QByteArray old = "[Settings]\r\nFileVersionCheckSourceFile=/old\r\n";
-    writeAll(path, old);
+    QVERIFY(writeAll(path, old));
 
     Project project;
     fillSample(project);
@@ -374,9 +339,9 @@ void TestProjectFile::windows1252ProjectKeepsUmlauts()
 {
     RecordingUi ui;
     const QString path = m_dir.filePath(u"win.prj"_s);
-    writeAll(path, "[Settings]\r\nFileVersionCheckSourceFile=C:\\Gr\xf6\xdf"
-                   "e.exe\r\n"
-                   "[DestDirs]\r\n0=Ausgabe;C:\\M\xfcll\r\n");
+    QVERIFY(writeAll(path, "[Settings]\r\nFileVersionCheckSourceFile=C:\\Gr\xf6\xdf"
+                           "e.exe\r\n"
+                           "[DestDirs]\r\n0=Ausgabe;C:\\M\xfcll\r\n"));
     Project project;
     QVERIFY(LoadProject(project, path));
     QCOMPARE(project.ReferenceFile, u"C:\\Größe.exe"_s);
