@@ -28,11 +28,14 @@ class RangeReader
 public:
     explicit RangeReader(QIODevice &device) : m_device(device), m_size(device.size()) {}
 
+    bool contains(quint64 offset, qint64 length) const
+    {
+        return length >= 0 && offset <= quint64(m_size) &&
+               quint64(length) <= quint64(m_size) - offset;
+    }
     bool read(quint64 offset, void *buffer, qint64 length) const
     {
-        if (length < 0 || offset > quint64(m_size) || quint64(length) > quint64(m_size) - offset)
-            return false;
-        return m_device.seek(qint64(offset)) &&
+        return contains(offset, length) && m_device.seek(qint64(offset)) &&
                m_device.read(static_cast<char *>(buffer), length) == length;
     }
 
@@ -109,8 +112,12 @@ bool PeImage::open()
     if (m_resourceRva == 0)
         return false;
 
+    // At most 65535 sections of 40 bytes, and only when the file holds them.
+    const quint64 tableOffset = peOffset + 24 + optionalSize;
+    if (!m_reader.contains(tableOffset, qint64(sectionCount) * 40))
+        return false;
     QByteArray table(qsizetype(sectionCount) * 40, Qt::Uninitialized);
-    if (!m_reader.read(peOffset + 24 + optionalSize, table.data(), table.size()))
+    if (!m_reader.read(tableOffset, table.data(), table.size()))
         return false;
     const auto *entry = reinterpret_cast<const uchar *>(table.constData());
     m_sections.reserve(sectionCount);
