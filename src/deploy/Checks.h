@@ -1,0 +1,16 @@
+#pragma once
+
+class Project;
+
+// The checks before a deploy run copies anything. Both look only at the
+// project's texts and what placeholder expansion makes of them, never at the
+// file system; each writes one status line per row it looks at and shows no
+// box (the run reports the outcome).
+
+// True when every destination has a name and a directory; every row is listed.
+bool CheckDestDirs(Project &project);
+
+// True when there is at least one file entry and every entry looked at has a
+// source and a destination whose placeholders all resolve. Stops at the first
+// faulty entry, or after the entry in hand once CancelRequested is set.
+bool CheckFiles(Project &project);

@@ -1,0 +1,188 @@
+#include "Deploy.h"
+
+#include "deploy/Checks.h"
+#include "ownfkt/FileCopy.h"
+#include "ownfkt/SystemPaths.h"
+#include "ownfkt/TextRules.h"
+#include "ownfkt/UserInterface.h"
+#include "ownfkt/VersionInfo.h"
+#include "placeholders/Placeholders.h"
+#include "postrun/PostRuns.h"
+#include "project/Project.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+void reportFault(const QString &text)
+{
+    AddStatusLine(text);
+    ShowOkBox(text);
+}
+
+bool holdsWildcard(const QString &name)
+{
+    return name.contains(u'*') || name.contains(u'?');
+}
+
+QString fileNamePart(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+// The reference version, or the empty text after its fault has been reported.
+QString readReferenceVersion(Project &project)
+{
+    const QString &entered = project.ReferenceFile;
+    const QString path = TrimControls(ExpandPlaceholders(project, entered));
+    if (!QFileInfo(path).isFile()) {
+        reportFault(QStringLiteral("Die Solldatei für den FileVersionCheck (\"%1\") konnte nicht "
+                                   "gefunden werden.")
+                        .arg(entered));
+        return {};
+    }
+    const QString version = GetVersionString(path, FileVersion);
+    if (version.isEmpty())
+        reportFault(QStringLiteral("Die FileVersion der Solldatei \"%1\" konnte nicht ermittelt "
+                                   "werden.")
+                        .arg(entered));
+    return version;
+}
+
+// Compares the source's version with the reference; false on any difference.
+bool checkFileVersion(const QString &source, const QString &referenceVersion)
+{
+    const QString version = GetVersionString(source, FileVersion);
+    if (version.isEmpty())
+        reportFault(QStringLiteral("Die FileVersion von \"%1\" konnte nicht ermittelt werden.")
+                        .arg(source));
+    // Versions are texts: "1.2" and "1,2" or differing letter case are different.
+    if (version != referenceVersion) {
+        reportFault(QStringLiteral("Die FileVersion (%1) von \"%2\" stimmt nicht mit der "
+                                   "Soll-FileVersion (%3) überein.")
+                        .arg(version, source, referenceVersion));
+        return false;
+    }
+    AddStatusLine(QStringLiteral("    Überprüfung der FileVersion (%1) von \"%2\" mit der "
+                                 "Soll-FileVersion (%3) erfolgreich.")
+                      .arg(version, source, referenceVersion));
+    return true;
+}
+
+struct Entry
+{
+    QString source;
+    QString targetName;
+    QString destinationDirectory;
+    QString target;
+    QString flags;
+};
+
+Entry expandEntry(Project &project)
+{
+    const ProjectTable &files = project.tblFiles;
+    Entry entry;
+    entry.source = ExpandPlaceholders(project, files.ColumnText(FilesCol::datei));
+    entry.targetName = files.ColumnText(FilesCol::zieldateiname);
+    if (entry.targetName.isEmpty())
+        entry.targetName = fileNamePart(entry.source);
+    entry.destinationDirectory = ExpandPlaceholders(project, files.ColumnText(FilesCol::ziel));
+    entry.target = AddBackslash(entry.destinationDirectory) + entry.targetName;
+    entry.flags = files.ColumnText(FilesCol::flags);
+    return entry;
+}
+
+// Copies one entry; false when anything about it failed. referenceVersion is
+// empty when the version test is off.
+bool copyEntry(const Entry &entry, const QString &referenceVersion)
+{
+    // An empty destination (a placeholder without a value) would otherwise
+    // make the target relative and write into the working directory.
+    if (entry.destinationDirectory.isEmpty()) {
+        reportFault(QStringLiteral("Das Zielverzeichnis von \"%1\" ist leer; der Eintrag wird "
+                                   "nicht kopiert.")
+                        .arg(entry.source));
+        return false;
+    }
+    // A directory that cannot be created makes the copy fail and report it.
+    QDir().mkpath(entry.destinationDirectory);
+    if (holdsWildcard(entry.targetName))
+        return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
+                        HasFlag(entry.flags, IncludeSubDirs));
+
+    bool ok = true;
+    if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
+        ok = checkFileVersion(entry.source, referenceVersion);
+    if (!CopySingleFile(entry.source, entry.target)) {
+        AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
+                          .arg(entry.source, entry.target));
+        ok = false;
+    }
+    return ok;
+}
+
+// Copies every entry in table order until the end or a cancel; false when
+// any entry failed.
+bool copyEntries(Project &project, const QString &referenceVersion)
+{
+    ProjectTable &files = project.tblFiles;
+    const int count = files.RowCount();
+    SetProgressMax(count);
+    SetProgressPosition(0);
+    bool ok = true;
+    files.MoveFirst();
+    do {
+        const Entry entry = expandEntry(project);
+        SetProgressPosition(files.RowNumber());
+        AddStatusLine(QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\"")
+                          .arg(QString::number(files.RowNumber()), QString::number(count),
+                               entry.source, entry.target));
+        ProcessPendingEvents();
+        if (!copyEntry(entry, referenceVersion))
+            ok = false;
+        files.MoveNext();
+    } while (!files.AtEnd() && !CancelRequested);
+    return ok;
+}
+
+} // namespace
+
+bool RunDeploy(Project &project)
+{
+    ClearStoredTime();
+    ShowPage(Page::Status);
+    CancelRequested = false;
+    ClearStatus();
+    AddStatusLine(QStringLiteral("Starte deploy..."));
+    SetBusy(true);
+    const bool versionTest = !TrimControls(project.ReferenceFile).isEmpty();
+
+    if (!CheckDestDirs(project)) {
+        reportFault(QStringLiteral("Die Zielverzeichnisse sind nicht OK."));
+        return false;
+    }
+    if (!CheckFiles(project)) {
+        reportFault(QStringLiteral("Nicht allen Dateien wurde ein Ziel zugewiesen oder ein "
+                                   "Zielverzeichnis konnte nicht aufgelöst werden."));
+        return false;
+    }
+    QString referenceVersion;
+    if (versionTest) {
+        referenceVersion = readReferenceVersion(project);
+        if (referenceVersion.isEmpty())
+            return false;
+    }
+
+    bool ok = copyEntries(project, referenceVersion);
+    if (!CancelRequested && project.tblPostRuns.RowCount() > 0 && !RunPostRuns(project))
+        ok = false;
+
+    const bool result = ok && !CancelRequested;
+    AddStatusLine(result
+                      ? QStringLiteral("Deploy erfolgreich beendet")
+                      : QStringLiteral("Deploy mit Fehlern beendet oder vorzeitig abgebrochen."));
+    SetProgressPosition(0);
+    SetBusy(false);
+    return result;
+}

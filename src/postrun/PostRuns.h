@@ -1,0 +1,11 @@
+#pragma once
+
+class Project;
+
+// Runs the post-copy operations of project in Nr order: each one either
+// captured (its output lines go into the status report while it runs) or
+// launched and waited for. A missing program or a result other than 0 is a
+// status line and an OK box, and the next operation still runs; a cancel
+// ends the loop after the operation in hand. True when nothing failed and
+// nobody cancelled.
+bool RunPostRuns(Project &project);
