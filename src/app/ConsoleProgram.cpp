@@ -1,7 +1,9 @@
 #include "ConsoleProgram.h"
 
+#include "CancelSignals.h"
 #include "CommandLine.h"
 #include "ConsoleUserInterface.h"
+#include "deploy/Deploy.h"
 #include "ownfkt/VersionInfo.h"
 #include "placeholders/Constants.h"
 #include "project/Project.h"
@@ -17,7 +19,7 @@ const char usage[] =
     "  /P:<Projektdatei>  lädt die Projektdatei (relativ zum Arbeitsverzeichnis);\n"
     "                     eine nicht vorhandene Datei wird still übergangen\n"
     "  /AUTO              führt einen Deploy des geladenen Projekts aus; Exit-Code\n"
-    "                     0 nach Erfolg, 1 nach Fehler oder Abbruch\n"
+    "                     0 nach Erfolg, 1 nach Fehler oder Abbruch (auch Strg+C)\n"
     "  --help             zeigt diese Hilfe\n";
 
 const char noDeployHint[] = "Kein Deploy gestartet: dazu zielwerk-cli /P:<Projektdatei> /AUTO "
@@ -54,12 +56,12 @@ int RunConsoleProgram(const QStringList &arguments, QIODevice &out, QIODevice &e
         PrintConstants(project, stream);
         return 0;
     }
-    // The unattended deploy is not part of this build yet: say so rather
-    // than report a run that never happened as a success.
-    const int exitCode = AutoMode ? 1 : 0;
-    if (AutoMode)
-        err.write("Der unbeaufsichtigte Deploy ist in diesem Stand noch nicht enthalten.\n");
-    else
+    if (!AutoMode) {
         out.write(noDeployHint);
-    return exitCode;
+        return 0;
+    }
+    const CancelSignals cancelSignals;
+    const bool succeeded = RunDeploy(project);
+    SetBusy(false);
+    return succeeded ? 0 : 1;
 }

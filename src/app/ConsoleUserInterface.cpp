@@ -1,12 +1,17 @@
 #include "ConsoleUserInterface.h"
 
+#include "app/CancelSignals.h"
+
 namespace {
 // Beyond this much unwritten output a write happens without waiting for a poll.
 constexpr qsizetype flushThreshold = 1 << 16;
+// The wait cycle of a captured program: output is never held back longer.
+constexpr qint64 flushIntervalMs = 30;
 } // namespace
 
 ConsoleUserInterface::ConsoleUserInterface(QIODevice &out, QIODevice &err) : m_out(out), m_err(err)
 {
+    m_sinceFlush.start();
 }
 
 ConsoleUserInterface::~ConsoleUserInterface()
@@ -18,16 +23,29 @@ void ConsoleUserInterface::flush()
 {
     if (m_pending.isEmpty())
         return;
+    m_sinceFlush.restart();
     m_out.write(m_pending);
     m_pending.clear();
+}
+
+void ConsoleUserInterface::flushWhenDue()
+{
+    if (m_pending.size() >= flushThreshold || m_sinceFlush.hasExpired(flushIntervalMs))
+        flush();
 }
 
 void ConsoleUserInterface::addStatusLine(const QString &text)
 {
     m_pending += text.toUtf8();
     m_pending += '\n';
-    if (m_pending.size() >= flushThreshold)
-        flush();
+    flushWhenDue();
+}
+
+void ConsoleUserInterface::processPendingEvents()
+{
+    if (CancelSignals::received())
+        CancelRequested = true;
+    flushWhenDue();
 }
 
 void ConsoleUserInterface::showOkBox(const QString &text)
