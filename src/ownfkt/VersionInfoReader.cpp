@@ -348,9 +348,14 @@ QString VersionBlock::text(qsizetype node) const
     for (qsizetype at = *start; has(at, charSize()); at += charSize()) {
         if (charAt(at) != 0)
             continue;
-        if (m_wide)
-            return QString(reinterpret_cast<const QChar *>(m_data + *start), (at - *start) / 2);
-        return DecodeWindows1252(QByteArrayView(m_data + *start, at - *start));
+        if (!m_wide)
+            return DecodeWindows1252(QByteArrayView(m_data + *start, at - *start));
+        // Unit by unit: the block is little-endian and need not be aligned.
+        QString value;
+        value.reserve((at - *start) / 2);
+        for (qsizetype unit = *start; unit < at; unit += 2)
+            value.append(QChar(word(unit)));
+        return value;
     }
     return {};
 }

@@ -314,6 +314,9 @@ void TestVersionInfo::blockForms_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("32-bit form") << peImage(plainBlock()) << u"1.0"_s;
+    QTest::newRow("32-bit form, text beyond the BMP")
+        << peImage(versionBlock({text(u"FileVersion"_s, u"1.0 \U0001F600"_s)}))
+        << u"1.0 \U0001F600"_s;
     QTest::newRow("16-bit form, Windows-1252 text")
         << peImage(versionBlock({text(u"FileVersion"_s, u"1.0 \u00e4"_s, false)}, false))
         << u"1.0 ä"_s;
