@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QFileDialog;
+
+// Every file chooser of the window program is run through here. A test
+// queues the file of the next chooser with setNextFileName() (the empty name
+// cancels it); the dialog is then not shown but takes the name as its
+// selection, as if the user had picked it.
+class FileDialog
+{
+public:
+    // Runs dialog modally; the chosen file, or the empty text when cancelled.
+    static QString exec(QFileDialog &dialog);
+    static void setNextFileName(const QString &fileName);
+    static bool hasPendingFileNames();
+};

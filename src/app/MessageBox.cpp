@@ -1,0 +1,47 @@
+#include "MessageBox.h"
+
+#include <QList>
+
+namespace {
+
+QList<QMessageBox::StandardButton> nextAnswers;
+QList<MessageBox::Shown> answered;
+
+} // namespace
+
+void MessageBox::ok(const QString &text, const QString &caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    exec(box);
+}
+
+bool MessageBox::question(const QString &text, const QString &caption)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    return exec(box) == QMessageBox::Yes;
+}
+
+void MessageBox::setNextAnswer(QMessageBox::StandardButton button)
+{
+    nextAnswers.append(button);
+}
+
+bool MessageBox::hasPendingAnswers()
+{
+    return !nextAnswers.isEmpty();
+}
+
+QList<MessageBox::Shown> MessageBox::takeAnswered()
+{
+    return std::exchange(answered, {});
+}
+
+QMessageBox::StandardButton MessageBox::exec(QMessageBox &box)
+{
+    if (!nextAnswers.isEmpty()) {
+        answered.append({box.windowTitle(), box.text()});
+        return nextAnswers.takeFirst();
+    }
+    return QMessageBox::StandardButton(box.exec());
+}

@@ -1,0 +1,92 @@
+#include "unitDescideDir.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TfrmDescideDir::TfrmDescideDir(const QString &applicationTitle, QWidget *parent)
+    : QDialog(parent), edDirname(new QLineEdit), grpDirDescider(new QGroupBox),
+      rbDirFiles(new QRadioButton(QStringLiteral(
+          "Gewähltes Verzeichnis inkl. aller Unterverzeichnisse und Dateien einzeln aufnehmen"))),
+      rbDirOnly(new QRadioButton(QStringLiteral("Nur gewähltes Verzeichnis selbst aufnehmen"))),
+      chkIncludeSubDirs(new QCheckBox(QStringLiteral("Einschliesslich aller Unterverzeichnisse"))),
+      btnOK(new QPushButton(QStringLiteral("&OK"))),
+      btnCancel(new QPushButton(QStringLiteral("A&bbrechen")))
+{
+    setObjectName(QStringLiteral("frmDescideDir"));
+    setWindowTitle(applicationTitle + QStringLiteral(" - Verzeichnisbestätigung"));
+    setModal(true);
+    edDirname->setObjectName(QStringLiteral("edDirname"));
+    edDirname->setReadOnly(true);
+    grpDirDescider->setObjectName(QStringLiteral("grpDirDescider"));
+    rbDirFiles->setObjectName(QStringLiteral("rbDirFiles"));
+    rbDirOnly->setObjectName(QStringLiteral("rbDirOnly"));
+    chkIncludeSubDirs->setObjectName(QStringLiteral("chkIncludeSubDirs"));
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnOK->setDefault(true);
+
+    auto *choices = new QButtonGroup(this);
+    choices->addButton(rbDirFiles, 0);
+    choices->addButton(rbDirOnly, 1);
+    connect(choices, &QButtonGroup::idToggled, this, &TfrmDescideDir::grpDirDesciderClick);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("Aktuelles Verzeichnis:")));
+    nameRow->addWidget(edDirname, 1);
+    auto *choiceLayout = new QVBoxLayout(grpDirDescider);
+    choiceLayout->addWidget(rbDirFiles);
+    choiceLayout->addWidget(rbDirOnly);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(nameRow);
+    layout->addWidget(grpDirDescider);
+    layout->addWidget(chkIncludeSubDirs);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+DirectoryDecision TfrmDescideDir::Decide(const QString &directoryName)
+{
+    edDirname->setText(directoryName);
+    DirectoryDecision decision;
+    decision.confirmed = exec() == QDialog::Accepted;
+    decision.eachFile = itemIndex() == 0;
+    decision.includeSubDirs = chkIncludeSubDirs->isChecked();
+    return decision;
+}
+
+int TfrmDescideDir::itemIndex() const
+{
+    return rbDirOnly->isChecked() ? 1 : 0;
+}
+
+void TfrmDescideDir::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmDescideDir::FormShow()
+{
+    rbDirFiles->setChecked(true);
+    chkIncludeSubDirs->setChecked(false);
+    chkIncludeSubDirs->setEnabled(false);
+}
+
+// Disabling leaves the tick as it is; the first choice ignores the box.
+void TfrmDescideDir::grpDirDesciderClick()
+{
+    chkIncludeSubDirs->setEnabled(itemIndex() == 1);
+}

@@ -1,0 +1,97 @@
+#include "unitEditFiles.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TriStateCheckBox::TriStateCheckBox(const QString &text, QWidget *parent)
+    : QCheckBox(text, parent)
+{
+    setTristate(true);
+}
+
+void TriStateCheckBox::nextCheckState()
+{
+    setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+TfrmEditFiles::TfrmEditFiles(const QString &applicationTitle, QWidget *parent)
+    : QDialog(parent), edSrcFile(new QLineEdit), comboDestDirs(new QComboBox),
+      edZieldateiname(new QLineEdit),
+      chkIncludeSubdirs(new TriStateCheckBox(
+          QStringLiteral("Unterverzeichnisse und darin enhaltene Dateien einschliessen"))),
+      chkFileVersionCheck(
+          new TriStateCheckBox(QStringLiteral("FileVersion mit Soll-Fileversionsdatei vergleichen"))),
+      btnOK(new QPushButton(QStringLiteral("&OK"))),
+      btnCancel(new QPushButton(QStringLiteral("A&bbrechen")))
+{
+    setObjectName(QStringLiteral("frmEditFiles"));
+    setWindowTitle(applicationTitle + QStringLiteral(" - Dateieinstellungen"));
+    setModal(true);
+    edSrcFile->setObjectName(QStringLiteral("edSrcFile"));
+    comboDestDirs->setObjectName(QStringLiteral("comboDestDirs"));
+    comboDestDirs->setEditable(true);
+    comboDestDirs->setInsertPolicy(QComboBox::NoInsert);
+    edZieldateiname->setObjectName(QStringLiteral("edZieldateiname"));
+    chkIncludeSubdirs->setObjectName(QStringLiteral("chkIncludeSubdirs"));
+    chkFileVersionCheck->setObjectName(QStringLiteral("chkFileVersionCheck"));
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *frame = new QFrame;
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto *fields = new QFormLayout(frame);
+    fields->addRow(QStringLiteral("Quelldatei : "), edSrcFile);
+    fields->addRow(QStringLiteral("Zielverzeichnis :"), comboDestDirs);
+    fields->addRow(QStringLiteral("Zieldateiname :"), edZieldateiname);
+    fields->addRow(chkIncludeSubdirs);
+    fields->addRow(chkFileVersionCheck);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+    resize(520, sizeHint().height());
+}
+
+void TfrmEditFiles::FormShow(ProjectTable &dirs, const QList<FileLine> &selected)
+{
+    comboDestDirs->clear();
+    if (dirs.RowCount() > 0)
+        dirs.MoveFirst();
+    while (!dirs.AtEnd()) {
+        comboDestDirs->addItem(u'{' + dirs.ColumnText(DirsCol::name) + u'}');
+        dirs.MoveNext();
+    }
+    if (selected.size() != 1) {
+        comboDestDirs->setEditText(QString());
+        edZieldateiname->clear();
+        edSrcFile->clear();
+        chkIncludeSubdirs->setCheckState(Qt::PartiallyChecked);
+        chkFileVersionCheck->setCheckState(Qt::PartiallyChecked);
+        return;
+    }
+    const FileLine &line = selected.constFirst();
+    edSrcFile->setText(line[FilesCol::datei]);
+    edZieldateiname->setText(line[FilesCol::zieldateiname]);
+    chkIncludeSubdirs->setCheckState(HasFlag(line[FilesCol::flags], IncludeSubDirs) ? Qt::Checked
+                                                                                     : Qt::Unchecked);
+    chkFileVersionCheck->setCheckState(
+        HasFlag(line[FilesCol::flags], CheckFileVersion) ? Qt::Checked : Qt::Unchecked);
+    comboDestDirs->setEditText(line[FilesCol::ziel]);
+}
+
+FileSettings TfrmEditFiles::settings() const
+{
+    return {edSrcFile->text(), comboDestDirs->currentText(), edZieldateiname->text(),
+            chkIncludeSubdirs->checkState(), chkFileVersionCheck->checkState()};
+}
