@@ -94,8 +94,10 @@ Entry expandEntry(Project &project)
 }
 
 // Copies one entry; false when anything about it failed. referenceVersion is
-// empty when the version test is off.
-bool copyEntry(const Entry &entry, const QString &referenceVersion)
+// empty when the version test is off. createdDirectory is the destination
+// directory made last: entries in a row mostly share one, and nothing removes
+// it between them.
+bool copyEntry(const Entry &entry, const QString &referenceVersion, QString &createdDirectory)
 {
     // An empty destination (a placeholder without a value) would otherwise
     // make the target relative and write into the working directory.
@@ -106,7 +108,10 @@ bool copyEntry(const Entry &entry, const QString &referenceVersion)
         return false;
     }
     // A directory that cannot be created makes the copy fail and report it.
-    QDir().mkpath(entry.destinationDirectory);
+    if (entry.destinationDirectory != createdDirectory) {
+        QDir().mkpath(entry.destinationDirectory);
+        createdDirectory = entry.destinationDirectory;
+    }
     if (holdsWildcard(entry.targetName))
         return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
                         HasFlag(entry.flags, IncludeSubDirs));
@@ -131,6 +136,7 @@ bool copyEntries(Project &project, const QString &referenceVersion)
     SetProgressMax(count);
     SetProgressPosition(0);
     bool ok = true;
+    QString createdDirectory;
     files.MoveFirst();
     do {
         const Entry entry = expandEntry(project);
@@ -139,7 +145,7 @@ bool copyEntries(Project &project, const QString &referenceVersion)
                           .arg(QString::number(files.RowNumber()), QString::number(count),
                                entry.source, entry.target));
         ProcessPendingEvents();
-        if (!copyEntry(entry, referenceVersion))
+        if (!copyEntry(entry, referenceVersion, createdDirectory))
             ok = false;
         files.MoveNext();
     } while (!files.AtEnd() && !CancelRequested);

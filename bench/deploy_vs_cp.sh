@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# A whole unattended deploy of 20,000 files (checks, expansion, status lines
+# included) against cp -r of the same tree. Two projects: one pattern entry
+# that copies the tree, and one entry per file. Prints each run and the
+# median ratio deploy / cp (goal <= 1.15).
+# Usage: bench/deploy_vs_cp.sh [build-dir] [runs]
+set -euo pipefail
+build=${1:-build}
+runs=${2:-5}
+cli=$(realpath "$build/src/zielwerk-cli")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+dirs=100
+per=200
+for ((d = 0; d < dirs; d++)); do
+    mkdir -p "$work/quelle/d$d"
+    for ((f = 0; f < per; f++)); do
+        printf 'Datei %d in %d\n' "$f" "$d" > "$work/quelle/d$d/f$f.txt"
+    done
+done
+
+head='[Settings]\r\nFileVersionCheckSourceFile=\r\n[DestDirs]\r\n0=main;%s\r\n[Files]\r\n'
+printf "$head" "$work/ziel" > "$work/baum.prj"
+printf '0=%s/*.*;{main};;IncludeSubDirs \r\n' "$work/quelle" >> "$work/baum.prj"
+printf "$head" "$work/ziel" > "$work/einzeln.prj"
+n=0
+for ((d = 0; d < dirs; d++)); do
+    for ((f = 0; f < per; f++)); do
+        printf '%d=%s/d%d/f%d.txt;{main}/d%d\r\n' $n "$work/quelle" $d $f $d
+        n=$((n + 1))
+    done
+done >> "$work/einzeln.prj"
+
+# Milliseconds of one command; the destination is removed and dirty pages
+# are written out beforehand (not timed).
+timed() {
+    rm -rf "$work/ziel"
+    sync
+    local start end
+    start=$(date +%s%N)
+    "$@" > /dev/null
+    end=$(date +%s%N)
+    echo $(( (end - start) / 1000000 ))
+}
+
+median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+
+timed cp -r "$work/quelle" "$work/ziel" > /dev/null # warm the page cache
+for project in baum einzeln; do
+    ratios=()
+    for ((i = 1; i <= runs; i++)); do
+        cp_ms=$(timed cp -r "$work/quelle" "$work/ziel")
+        deploy_ms=$(timed "$cli" /P:"$work/$project.prj" /AUTO)
+        [ "$(find "$work/ziel" -type f | wc -l)" -eq $((dirs * per)) ] || { echo "files missing" >&2; exit 1; }
+        ratio=$(awk -v a="$deploy_ms" -v b="$cp_ms" 'BEGIN { printf "%.3f", a / b }')
+        ratios+=("$ratio")
+        echo "$project run $i: deploy $deploy_ms ms, cp -r $cp_ms ms, ratio $ratio"
+    done
+    echo "$project median ratio: $(median "${ratios[@]}") (goal <= 1.15)"
+done
