@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+// One line of the file list: source, destination, target name and flags, in
+// the column order of tblFiles.
+using FileLine = std::array<QString, 4>;
+
+// The lines of the file list. They are kept in ascending order of the source,
+// compared the locale's way with letter case; the order is made once per fill
+// or change through collation keys, never line by line. A click on a column
+// title sorts by that column instead (numbers before texts, texts by their
+// character codes), a second click on it descending, a third ascending again,
+// until the next change of a source returns to the source order. Changes keep
+// the view's marks on their lines.
+class FileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column
+    {
+        Quelldatei,
+        Ziel,
+        Zieldateiname,
+        Flags,
+        ColumnCount
+    };
+
+    explicit FileListModel(QObject *parent = nullptr);
+
+    void setLines(QList<FileLine> lines);
+    const QList<FileLine> &lines() const { return m_lines; }
+    // Applies change to each of rows; with sourcesSet the list is sorted by the
+    // source again afterwards.
+    void changeLines(const QList<int> &rows, const std::function<void(FileLine &)> &change,
+                     bool sourcesSet);
+    void removeLines(QList<int> rows);
+
+    void titleClicked(int column);
+    // The column of the last title click, or -1 while sorted by source.
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // rows (every line when empty) in displayed order as tab-separated text,
+    // after a line of the column titles.
+    QString copyText(QList<int> rows) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    QList<int> sourceOrder(const QList<FileLine> &lines) const;
+    void applyOrder(const QList<int> &order);
+
+    QList<FileLine> m_lines;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+};
+
+// Title-click order of two texts: both beginning with a number compare by
+// that number, a number comes before a text, otherwise character codes decide.
+int CompareTitleTexts(const QString &a, const QString &b);

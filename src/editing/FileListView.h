@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QTableView>
+
+class FileListModel;
+
+// The file list: a report of the file entries with grid lines, several lines
+// selectable, nothing editable in place. Column titles sort on click, Ctrl+C
+// copies the selected lines (all when none is selected) with a title line.
+// Keys are reported when released, as the page acts on them then.
+class FileListView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit FileListView(QWidget *parent = nullptr);
+
+    void setListModel(FileListModel *model);
+    FileListModel *listModel() const { return m_model; }
+    // The selected lines in displayed order.
+    QList<int> selectedLines() const;
+    void copyToClipboard() const;
+
+signals:
+    void keyUp(int key, Qt::KeyboardModifiers modifiers);
+    void dblClick();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void showSortIndicator();
+
+    FileListModel *m_model = nullptr;
+};
