@@ -1,3 +1,7 @@
+#include "app/ConsoleProgram.h"
+#include "ownfkt/UserInterface.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -158,7 +162,14 @@ void TestCliAuto::unattendedRun()
     QFETCH(QStringList, err);
     QFETCH(QString, copied);
 
-    QDir(path(u"Zielö"_s)).removeRecursively();
+    const auto verifyCopy = [&] {
+        if (!copied.isEmpty())
+            QVERIFY(QFile::remove(copied));
+        else
+            QVERIFY(!QFileInfo::exists(path(u"Zielö"_s)));
+        QDir(path(u"Zielö"_s)).removeRecursively();
+    };
+
     QProcess cli;
     cli.setWorkingDirectory(m_dir.path());
     cli.start(QStringLiteral(ZIELWERK_CLI), arguments);
@@ -167,10 +178,23 @@ void TestCliAuto::unattendedRun()
     QCOMPARE(cli.exitCode(), exitCode);
     QCOMPARE(linesOf(cli.readAllStandardOutput()), out);
     QCOMPARE(linesOf(cli.readAllStandardError()), err);
-    if (!copied.isEmpty())
-        QVERIFY(QFileInfo::exists(copied));
-    else
-        QVERIFY(!QFileInfo::exists(path(u"Zielö"_s)));
+    verifyCopy();
+
+    // The same run in this process, its streams in buffers.
+    QBuffer outBuffer;
+    QBuffer errBuffer;
+    outBuffer.open(QIODevice::WriteOnly);
+    errBuffer.open(QIODevice::WriteOnly);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    AutoMode = false;
+    const int inProcess = RunConsoleProgram(arguments, outBuffer, errBuffer);
+    AutoMode = false;
+    QDir::setCurrent(previous);
+    QCOMPARE(inProcess, exitCode);
+    QCOMPARE(linesOf(outBuffer.data()), out);
+    QCOMPARE(linesOf(errBuffer.data()), err);
+    verifyCopy();
 }
 
 void TestCliAuto::signalCancelsCapturedProgram_data()
