@@ -28,24 +28,20 @@ void ConsoleUserInterface::flush()
     m_pending.clear();
 }
 
-void ConsoleUserInterface::flushWhenDue()
-{
-    if (m_pending.size() >= flushThreshold || m_sinceFlush.hasExpired(flushIntervalMs))
-        flush();
-}
-
 void ConsoleUserInterface::addStatusLine(const QString &text)
 {
     m_pending += text.toUtf8();
     m_pending += '\n';
-    flushWhenDue();
+    if (m_pending.size() >= flushThreshold)
+        flush();
 }
 
 void ConsoleUserInterface::processPendingEvents()
 {
     if (CancelSignals::received())
         CancelRequested = true;
-    flushWhenDue();
+    if (m_sinceFlush.hasExpired(flushIntervalMs))
+        flush();
 }
 
 void ConsoleUserInterface::showOkBox(const QString &text)

@@ -35,8 +35,6 @@ public:
     void constantsChanged() override {}
 
 private:
-    void flushWhenDue();
-
     QIODevice &m_out;
     QIODevice &m_err;
     QByteArray m_pending;
