@@ -1,6 +1,8 @@
 #include "app/ConsoleProgram.h"
 #include "ownfkt/UserInterface.h"
 
+#include "FixtureFiles.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -20,13 +22,7 @@ const QString failureLine = u"Deploy mit Fehlern beendet oder vorzeitig abgebroc
 
 void writeFile(const QString &path, const QByteArray &content, bool executable = false)
 {
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    if (executable)
-        QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+    QVERIFY(writeFixture(path, content, executable));
 }
 
 // A project file with one destination "main", the given file rows and post-copy rows.

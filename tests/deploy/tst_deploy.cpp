@@ -2,6 +2,7 @@
 #include "ownfkt/UserInterface.h"
 #include "project/Project.h"
 
+#include "FixtureFiles.h"
 #include "RecordingUi.h"
 
 #include <QDir>
@@ -29,21 +30,14 @@ void fillTable(ProjectTable &table, const Rows &rows)
         QVERIFY(table.InsertRow(rows.at(i)));
 }
 
-void writeFile(const QString &path, const QByteArray &content = "inhalt",
-               QFile::Permissions extra = {})
+void writeFile(const QString &path, const QByteArray &content = "inhalt")
 {
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
-    if (extra)
-        QVERIFY(file.setPermissions(file.permissions() | extra));
+    QVERIFY(writeFixture(path, content));
 }
 
 void writeScript(const QString &path, const QByteArray &body)
 {
-    writeFile(path, "#!/bin/sh\n" + body + '\n', QFile::ExeOwner);
+    QVERIFY(writeFixture(path, "#!/bin/sh\n" + body + '\n', true));
 }
 
 QString copyLine(int n, int count, const QString &source, const QString &target)
@@ -256,7 +250,6 @@ void TestDeploy::versionTest_data()
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<bool>("result");
 
-    const QString reference = u"2.5.0.17"_s;
     const QString same = fixtures + u"/full32.exe"_s;
     QTest::newRow("same version")
         << same
