@@ -90,7 +90,8 @@ private slots:
     void cancelInCheckFiles();
     void postRuns_data();
     void postRuns();
-    void cancelCapturedProgramWaitingForInput();
+    void cancelDuringOperation_data();
+    void cancelDuringOperation();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -531,36 +532,61 @@ void TestDeploy::postRuns()
     QCOMPARE(ui.progressPositions.mid(ui.progressPositions.size() - tail.size()), tail);
 }
 
-void TestDeploy::cancelCapturedProgramWaitingForInput()
+void TestDeploy::cancelDuringOperation_data()
 {
-    writeFile(m_src + u"/a.txt"_s);
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("cancelAfter"); // the status line after which cancel is confirmed
+    QTest::addColumn<QStringList>("lines");   // after the "Verarbeite Vorgang (1)" line
+    QTest::addColumn<QStringList>("boxes");
+
+    const QString killed = u"Vorgang (1) konnte nicht gestartet werden oder endete mit "
+                           "Rückgabewert: -3"_s;
     // Ignores the interrupt and waits for a line that never comes.
-    writeScript(m_src + u"/wartet.sh"_s, "trap '' INT\necho bereit\nread zeile\necho nie");
+    QTest::newRow("captured program waiting for input is stopped")
+        << CaptureOutput + u' ' << QByteArray("trap '' INT\necho bereit\nread zeile\necho nie")
+        << u"bereit"_s << QStringList{u"bereit"_s, killed} << QStringList{killed};
+    // The wait goes on until the program ends by itself; then the loop ends.
+    QTest::newRow("launched program is waited for")
+        << QString() << QByteArray("sleep 0.2\ntouch \"$0.lief\"")
+        << u"Verarbeite Vorgang (1): \"%S/vorgang.sh \""_s
+        << QStringList{u"Vorgang (1) wurde erfolgreich gestartet."_s} << QStringList();
+}
+
+void TestDeploy::cancelDuringOperation()
+{
+    QFETCH(QString, flags);
+    QFETCH(QByteArray, script);
+    QFETCH(QString, cancelAfter);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, boxes);
+
+    writeFile(m_src + u"/a.txt"_s);
+    writeScript(m_src + u"/vorgang.sh"_s, script);
     const QString marker = m_dst + u"/zweiter-lief"_s;
     writeScript(m_src + u"/zweiter.sh"_s, "touch \"$1\"");
+    const QString started = u"Verarbeite Vorgang (1): \"%1/vorgang.sh \""_s.arg(m_src);
+    cancelAfter.replace(u"%S"_s, m_src);
 
     RecordingUi ui;
     ui.onEvents = [&] {
-        if (ui.statusLines.last() == u"bereit"_s)
+        if (ui.statusLines.last() == cancelAfter)
             CancelRequested = true;
     };
     Project project;
     fillTable(project.tblDirs, {{u"main"_s, m_dst}});
     fillTable(project.tblFiles, {{m_src + u"/a.txt"_s, u"{main}"_s}});
-    fillTable(project.tblPostRuns,
-              {{u"1"_s, m_src + u"/wartet.sh"_s, QString(), QString(), CaptureOutput + u' '},
-               {u"2"_s, m_src + u"/zweiter.sh"_s, marker}});
+    fillTable(project.tblPostRuns, {{u"1"_s, m_src + u"/vorgang.sh"_s, QString(), QString(), flags},
+                                    {u"2"_s, m_src + u"/zweiter.sh"_s, marker}});
     QVERIFY(!RunDeploy(project));
 
-    const QString killed = u"Vorgang (1) konnte nicht gestartet werden oder endete mit "
-                           "Rückgabewert: -3"_s;
     QCOMPARE(postRunLines(ui.statusLines),
-             (QStringList{u"Verarbeite Vorgänge...."_s, u" "_s,
-                          u"Verarbeite Vorgang (1): \"%1/wartet.sh \""_s.arg(m_src), u"bereit"_s,
-                          killed}));
+             QStringList({u"Verarbeite Vorgänge...."_s, u" "_s, started}) + lines);
     QCOMPARE(ui.statusLines.last(), failureLine);
-    QCOMPARE(ui.okBoxes, QStringList{killed});
+    QCOMPARE(ui.okBoxes, boxes);
     QVERIFY(!QFileInfo::exists(marker));
+    if (flags.isEmpty())
+        QVERIFY(QFileInfo::exists(m_src + u"/vorgang.sh.lief"_s));
 }
 
 QTEST_GUILESS_MAIN(TestDeploy)
