@@ -41,7 +41,8 @@ bool makeTree(const QString &root, int files)
 {
     const int perDirectory = 100;
     for (int i = 0; i < files; ++i) {
-        const QString dir = QStringLiteral("%1/d%2/e%3").arg(root).arg(i / perDirectory % 20).arg(i / perDirectory);
+        const QString dir =
+            QStringLiteral("%1/d%2/e%3").arg(root).arg(i / perDirectory % 20).arg(i / perDirectory);
         if (i % perDirectory == 0 && !QDir().mkpath(dir))
             return false;
         QFile file(QStringLiteral("%1/f%2.txt").arg(dir).arg(i));

@@ -5,8 +5,7 @@
 #include <QHash>
 
 ProjectTableModel::ProjectTableModel(ProjectTable &table, QStringList titles, QObject *parent)
-    : QAbstractTableModel(parent), m_table(table), m_titles(std::move(titles)),
-      m_ids(readRowIds())
+    : QAbstractTableModel(parent), m_table(table), m_titles(std::move(titles)), m_ids(readRowIds())
 {
 }
 

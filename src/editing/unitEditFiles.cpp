@@ -8,8 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TriStateCheckBox::TriStateCheckBox(const QString &text, QWidget *parent)
-    : QCheckBox(text, parent)
+TriStateCheckBox::TriStateCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent)
 {
     setTristate(true);
 }
@@ -24,8 +23,8 @@ TfrmEditFiles::TfrmEditFiles(const QString &applicationTitle, QWidget *parent)
       edZieldateiname(new QLineEdit),
       chkIncludeSubdirs(new TriStateCheckBox(
           QStringLiteral("Unterverzeichnisse und darin enhaltene Dateien einschliessen"))),
-      chkFileVersionCheck(
-          new TriStateCheckBox(QStringLiteral("FileVersion mit Soll-Fileversionsdatei vergleichen"))),
+      chkFileVersionCheck(new TriStateCheckBox(
+          QStringLiteral("FileVersion mit Soll-Fileversionsdatei vergleichen"))),
       btnOK(new QPushButton(QStringLiteral("&OK"))),
       btnCancel(new QPushButton(QStringLiteral("A&bbrechen")))
 {
@@ -83,8 +82,8 @@ void TfrmEditFiles::FormShow(ProjectTable &dirs, const QList<FileLine> &selected
     const FileLine &line = selected.constFirst();
     edSrcFile->setText(line[FilesCol::datei]);
     edZieldateiname->setText(line[FilesCol::zieldateiname]);
-    chkIncludeSubdirs->setCheckState(HasFlag(line[FilesCol::flags], IncludeSubDirs) ? Qt::Checked
-                                                                                     : Qt::Unchecked);
+    chkIncludeSubdirs->setCheckState(
+        HasFlag(line[FilesCol::flags], IncludeSubDirs) ? Qt::Checked : Qt::Unchecked);
     chkFileVersionCheck->setCheckState(
         HasFlag(line[FilesCol::flags], CheckFileVersion) ? Qt::Checked : Qt::Unchecked);
     comboDestDirs->setEditText(line[FilesCol::ziel]);

@@ -257,15 +257,14 @@ void TestDbGrid::deleteAsksAndDeletesMarkedRows_data()
     QTest::addColumn<QStringList>("remaining");
     const QString all = QStringLiteral("Alle markierten Datensätze löschen?");
     const QString one = QStringLiteral("Datensatz löschen?");
-    QTest::newRow("zwei markiert, Ja") << QList<int>{0, 2} << true << all
-                                       << QStringList{QStringLiteral("b"), QStringLiteral("d")};
-    QTest::newRow("zwei markiert, Nein")
-        << QList<int>{0, 2} << false << all
-        << QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                       QStringLiteral("d")};
-    QTest::newRow("eine Zeile, Ja") << QList<int>{1} << true << one
-                                    << QStringList{QStringLiteral("a"), QStringLiteral("c"),
-                                                   QStringLiteral("d")};
+    QTest::newRow("zwei markiert, Ja")
+        << QList<int>{0, 2} << true << all << QStringList{QStringLiteral("b"), QStringLiteral("d")};
+    QTest::newRow("zwei markiert, Nein") << QList<int>{0, 2} << false << all
+                                         << QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                                        QStringLiteral("c"), QStringLiteral("d")};
+    QTest::newRow("eine Zeile, Ja")
+        << QList<int>{1} << true << one
+        << QStringList{QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("d")};
 }
 
 void TestDbGrid::deleteAsksAndDeletesMarkedRows()
@@ -276,14 +275,14 @@ void TestDbGrid::deleteAsksAndDeletesMarkedRows()
     QFETCH(QStringList, remaining);
     RecordingUi ui;
     Project project;
-    fillDirs(project, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                       QStringLiteral("d")});
+    fillDirs(project,
+             {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
     GridFixture f(project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")});
 
     f.grid->setCurrentIndex(f.model->index(marked.constFirst(), 0));
     for (int row : marked)
-        f.grid->selectionModel()->select(f.model->index(row, 0), QItemSelectionModel::Select |
-                                                                     QItemSelectionModel::Rows);
+        f.grid->selectionModel()->select(f.model->index(row, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     ui.answerNext({answer});
     QTest::keyClick(f.grid, Qt::Key_Delete);
     QCOMPARE(ui.questions.size(), 1);
@@ -324,18 +323,19 @@ void TestDbGrid::sortAfterStoreCarriesMarksAlong()
     RecordingUi ui;
     Project project;
     for (const char *nr : {"1", "2", "3"})
-        project.tblPostRuns.InsertRow({QString::fromLatin1(nr), QStringLiteral("p") + QLatin1String(nr)});
+        project.tblPostRuns.InsertRow(
+            {QString::fromLatin1(nr), QStringLiteral("p") + QLatin1String(nr)});
     GridFixture f(project.tblPostRuns, {QStringLiteral("Nr"), QStringLiteral("Befehlszeile")});
-    QCOMPARE(f.column(1), QStringList({QStringLiteral("p1"), QStringLiteral("p2"),
-                                       QStringLiteral("p3")}));
+    QCOMPARE(f.column(1),
+             QStringList({QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")}));
 
     QVERIFY(f.type(0, 0, QStringLiteral("9")));
-    f.grid->selectionModel()->select(
-        QItemSelection(f.model->index(1, 0), f.model->index(2, 1)),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    f.grid->selectionModel()->select(QItemSelection(f.model->index(1, 0), f.model->index(2, 1)),
+                                     QItemSelectionModel::ClearAndSelect |
+                                         QItemSelectionModel::Rows);
     QTest::mouseClick(f.navigator->btnPost, Qt::LeftButton);
-    QCOMPARE(f.column(1), QStringList({QStringLiteral("p2"), QStringLiteral("p3"),
-                                       QStringLiteral("p1")}));
+    QCOMPARE(f.column(1),
+             QStringList({QStringLiteral("p2"), QStringLiteral("p3"), QStringLiteral("p1")}));
     QCOMPARE(f.grid->currentIndex().row(), project.tblPostRuns.RowNumber() - 1);
 
     ui.answerNext({true});

@@ -119,14 +119,12 @@ void TestFileEntries::titleClicksCycleAndNumbersComeFirst_data()
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("clicks");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("Ziel aufsteigend")
-        << int(FileListModel::Ziel) << 1
-        << QStringList{QStringLiteral("2 b"), QStringLiteral("10 a"), QStringLiteral("B"),
-                       QStringLiteral("a")};
-    QTest::newRow("Ziel absteigend")
-        << int(FileListModel::Ziel) << 2
-        << QStringList{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("10 a"),
-                       QStringLiteral("2 b")};
+    QTest::newRow("Ziel aufsteigend") << int(FileListModel::Ziel) << 1
+                                      << QStringList{QStringLiteral("2 b"), QStringLiteral("10 a"),
+                                                     QStringLiteral("B"), QStringLiteral("a")};
+    QTest::newRow("Ziel absteigend") << int(FileListModel::Ziel) << 2
+                                     << QStringList{QStringLiteral("a"), QStringLiteral("B"),
+                                                    QStringLiteral("10 a"), QStringLiteral("2 b")};
     QTest::newRow("Ziel wieder aufsteigend")
         << int(FileListModel::Ziel) << 3
         << QStringList{QStringLiteral("2 b"), QStringLiteral("10 a"), QStringLiteral("B"),
@@ -153,8 +151,9 @@ void TestFileEntries::titleClicksCycleAndNumbersComeFirst()
     QCOMPARE(list.sortOrder(), clicks % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
 
     // The next change of a source sorts by source again.
-    list.changeLines({int(sources(list).indexOf(QStringLiteral("/4")))},
-                     [](FileLine &line) { line[FilesCol::datei] = QStringLiteral("/5"); }, true);
+    list.changeLines(
+        {int(sources(list).indexOf(QStringLiteral("/4")))},
+        [](FileLine &line) { line[FilesCol::datei] = QStringLiteral("/5"); }, true);
     QCOMPARE(list.sortColumn(), -1);
     QCOMPARE(sources(list), QStringList({QStringLiteral("/1"), QStringLiteral("/2"),
                                          QStringLiteral("/3"), QStringLiteral("/5")}));
@@ -166,8 +165,9 @@ void TestFileEntries::copyTextHasTitleLine()
     list.setLines({{QStringLiteral("/b"), QStringLiteral("{main}"), QString(),
                     QStringLiteral("IncludeSubDirs")},
                    {QStringLiteral("/a"), QStringLiteral("{x}"), QStringLiteral("n"), QString()}});
-    QCOMPARE(list.copyText({1}),
-             QStringLiteral("Quelldatei\tZiel\tZieldateiname\tFlags\n/b\t{main}\t\tIncludeSubDirs\n"));
+    QCOMPARE(
+        list.copyText({1}),
+        QStringLiteral("Quelldatei\tZiel\tZieldateiname\tFlags\n/b\t{main}\t\tIncludeSubDirs\n"));
     QCOMPARE(list.copyText({}).count(u'\n'), 3);
 }
 
@@ -188,10 +188,14 @@ void TestFileEntries::duplicateTestIgnoresOnlyAsciiCase_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("dropped");
     QTest::addColumn<bool>("listed");
-    QTest::newRow("a bis z") << QStringLiteral("/Quellen/App.EXE") << QStringLiteral("/quellen/app.exe") << true;
-    QTest::newRow("Umlaut") << QStringLiteral("/q/Ärger.txt") << QStringLiteral("/q/ärger.txt") << false;
-    QTest::newRow("gespeichert mit Leerzeichen") << QStringLiteral("  /q/a ") << QStringLiteral("/q/a") << true;
-    QTest::newRow("fallengelassen mit Leerzeichen") << QStringLiteral("/q/a") << QStringLiteral("/q/a ") << false;
+    QTest::newRow("a bis z") << QStringLiteral("/Quellen/App.EXE")
+                             << QStringLiteral("/quellen/app.exe") << true;
+    QTest::newRow("Umlaut") << QStringLiteral("/q/Ärger.txt") << QStringLiteral("/q/ärger.txt")
+                            << false;
+    QTest::newRow("gespeichert mit Leerzeichen")
+        << QStringLiteral("  /q/a ") << QStringLiteral("/q/a") << true;
+    QTest::newRow("fallengelassen mit Leerzeichen")
+        << QStringLiteral("/q/a") << QStringLiteral("/q/a ") << false;
 }
 
 void TestFileEntries::duplicateTestIgnoresOnlyAsciiCase()
@@ -266,8 +270,8 @@ void TestFileEntries::droppedDirectoryEachFile()
     QCOMPARE(asked, QStringList({QStringLiteral("App"), QStringLiteral("Leer")}));
     QStringList entries;
     for (int row = 1; row <= project.tblFiles.RowCount(); ++row)
-        entries << project.tblFiles.CellText(row, FilesCol::datei).mid(dir.path().size()) +
-                       u'>' + project.tblFiles.CellText(row, FilesCol::ziel);
+        entries << project.tblFiles.CellText(row, FilesCol::datei).mid(dir.path().size()) + u'>' +
+                       project.tblFiles.CellText(row, FilesCol::ziel);
     entries.sort();
     QCOMPARE(entries, QStringList({QStringLiteral("/App/.versteckt>{main}/App"),
                                    QStringLiteral("/App/bin/x.dll>{main}/App/bin"),
@@ -290,7 +294,8 @@ void TestFileEntries::droppedDirectoryAsPattern_data()
 {
     QTest::addColumn<bool>("firstTicked");
     QTest::addColumn<QStringList>("flags");
-    QTest::newRow("erstes mit Haken") << true << QStringList{QStringLiteral("IncludeSubDirs"), QString()};
+    QTest::newRow("erstes mit Haken")
+        << true << QStringList{QStringLiteral("IncludeSubDirs"), QString()};
     QTest::newRow("ohne Haken") << false << QStringList{QString(), QString()};
 }
 
@@ -339,7 +344,8 @@ void TestFileEntries::duplicateQuestion()
     AddDroppedPaths(project, {file}, answers({}, nullptr));
     QCOMPARE(ui.questions.size(), 1);
     QCOMPARE(ui.questions.constFirst().text,
-             QStringLiteral("Datei \"%1\" existiert bereits in der Liste. Trotzdem aufnehmen?").arg(file));
+             QStringLiteral("Datei \"%1\" existiert bereits in der Liste. Trotzdem aufnehmen?")
+                 .arg(file));
     QCOMPARE(ui.questions.constFirst().caption, QStringLiteral("Abfrage"));
     QCOMPARE(project.tblFiles.RowCount(), answer ? 2 : 1);
     QCOMPARE(project.ProjectModified, answer);
@@ -385,9 +391,11 @@ void TestFileEntries::settingsForOneLine_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("flags");
-    QTest::newRow("Einzeldatei") << QStringLiteral("/q/a.dll") << QStringLiteral("CheckFileVersion ");
+    QTest::newRow("Einzeldatei") << QStringLiteral("/q/a.dll")
+                                 << QStringLiteral("CheckFileVersion ");
     QTest::newRow("Muster") << QStringLiteral("/q/*.dll") << QStringLiteral("IncludeSubDirs ");
-    QTest::newRow("Muster nur im Verzeichnis") << QStringLiteral("/Daten*/a.txt") << QStringLiteral("CheckFileVersion ");
+    QTest::newRow("Muster nur im Verzeichnis")
+        << QStringLiteral("/Daten*/a.txt") << QStringLiteral("CheckFileVersion ");
 }
 
 void TestFileEntries::settingsForOneLine()
@@ -399,8 +407,8 @@ void TestFileEntries::settingsForOneLine()
                     QStringLiteral("Other ")},
                    {QStringLiteral("/z"), QStringLiteral("{main}")}});
     ApplyFileSettings(list, {0},
-                      {QStringLiteral(" ") + source, QStringLiteral("{x} "), QString(),
-                       Qt::Checked, Qt::Checked});
+                      {QStringLiteral(" ") + source, QStringLiteral("{x} "), QString(), Qt::Checked,
+                       Qt::Checked});
     const int row = sources(list).indexOf(source);
     QVERIFY(row >= 0);
     const FileLine line = list.lines().at(row);
@@ -422,12 +430,12 @@ void TestFileEntries::settingsForSeveralLines_data()
                        QStringLiteral("{b}"), QStringLiteral("n2"), QString()};
     QTest::newRow("Ziel gewählt, Haken")
         << QStringLiteral("{neu}") << QString() << int(Qt::Checked)
-        << QStringList{QStringLiteral("{neu}"), QStringLiteral("n1"), QStringLiteral("IncludeSubDirs "),
-                       QStringLiteral("{neu}"), QStringLiteral("n2"), QStringLiteral("IncludeSubDirs ")};
-    QTest::newRow("Leerzeichen leeren")
-        << QString() << QStringLiteral("  ") << int(Qt::Unchecked)
-        << QStringList{QStringLiteral("{a}"), QString(), QString(),
-                       QStringLiteral("{b}"), QString(), QString()};
+        << QStringList{
+               QStringLiteral("{neu}"), QStringLiteral("n1"), QStringLiteral("IncludeSubDirs "),
+               QStringLiteral("{neu}"), QStringLiteral("n2"), QStringLiteral("IncludeSubDirs ")};
+    QTest::newRow("Leerzeichen leeren") << QString() << QStringLiteral("  ") << int(Qt::Unchecked)
+                                        << QStringList{QStringLiteral("{a}"), QString(), QString(),
+                                                       QStringLiteral("{b}"), QString(), QString()};
 }
 
 void TestFileEntries::settingsForSeveralLines()
@@ -442,15 +450,16 @@ void TestFileEntries::settingsForSeveralLines()
                    {QStringLiteral("/b"), QStringLiteral("{b}"), QStringLiteral("n2"),
                     QStringLiteral("IncludeSubDirs ")},
                    {QStringLiteral("/c"), QStringLiteral("{c}"), QString(), QStringLiteral("X")}});
-    ApplyFileSettings(list, {0, 1},
-                      {QString(), destination, targetName, Qt::CheckState(include),
-                       Qt::PartiallyChecked});
+    ApplyFileSettings(
+        list, {0, 1},
+        {QString(), destination, targetName, Qt::CheckState(include), Qt::PartiallyChecked});
     QStringList shown;
     for (int row : {0, 1})
         for (int column : {FilesCol::ziel, FilesCol::zieldateiname, FilesCol::flags})
             shown << list.lines().at(row)[column];
     QCOMPARE(shown, expected);
-    QCOMPARE(sources(list), QStringList({QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")}));
+    QCOMPARE(sources(list),
+             QStringList({QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")}));
     QCOMPARE(list.lines().at(2)[FilesCol::flags], QStringLiteral("X"));
 }
 
@@ -461,10 +470,14 @@ void TestFileEntries::editPostRun_data()
     QTest::addColumn<bool>("capture");
     QTest::addColumn<bool>("deactivated");
     QTest::addColumn<QString>("storedFlags");
-    QTest::newRow("andere Schreibweise") << QStringLiteral("deactivated") << true << false << true << QStringLiteral("Deactivated");
-    QTest::newRow("fremdes Wort fällt weg") << QStringLiteral("Fremd CaptureOutput") << true << true << false << QStringLiteral("CaptureOutput");
-    QTest::newRow("beide") << QString() << true << true << true << QStringLiteral("CaptureOutput Deactivated");
-    QTest::newRow("Abbrechen") << QStringLiteral("Fremd") << false << true << true << QStringLiteral("Fremd");
+    QTest::newRow("andere Schreibweise")
+        << QStringLiteral("deactivated") << true << false << true << QStringLiteral("Deactivated");
+    QTest::newRow("fremdes Wort fällt weg") << QStringLiteral("Fremd CaptureOutput") << true << true
+                                            << false << QStringLiteral("CaptureOutput");
+    QTest::newRow("beide") << QString() << true << true << true
+                           << QStringLiteral("CaptureOutput Deactivated");
+    QTest::newRow("Abbrechen") << QStringLiteral("Fremd") << false << true << true
+                               << QStringLiteral("Fremd");
 }
 
 void TestFileEntries::editPostRun()
