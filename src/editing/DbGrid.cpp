@@ -174,6 +174,12 @@ void DbGrid::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+void DbGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    emit dblClick();
+}
+
 // Program code may have walked the table while the grid was hidden.
 void DbGrid::showEvent(QShowEvent *event)
 {

@@ -30,7 +30,12 @@ public:
     void cancelRow();
     void refresh();
 
+signals:
+    // A double click anywhere on the grid, also on an empty one.
+    void dblClick();
+
 protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

@@ -34,8 +34,7 @@ QList<ProjectTable::Bookmark> ProjectTableModel::readRowIds() const
 // model reset, so that the grid keeps its column widths.
 void ProjectTableModel::reload()
 {
-    if (!dropUntouchedInsert() && isEditing())
-        postRow();
+    finishRow();
     const QList<ProjectTable::Bookmark> ids = readRowIds();
     const int oldCount = int(m_ids.size());
     const int newCount = int(ids.size());
@@ -75,8 +74,7 @@ int ProjectTableModel::setCurrentRow(int row)
     if (m_updating || row < 0 || row >= m_ids.size() || row == currentRow())
         return row;
     const ProjectTable::Bookmark target = m_ids.at(row);
-    if (!dropUntouchedInsert() && isEditing())
-        postRow();
+    finishRow();
     m_table.GotoBookmark(target);
     emit editStateChanged();
     syncCurrent();
@@ -87,8 +85,7 @@ void ProjectTableModel::insertAtCurrent()
 {
     if (m_table.EditState() == ProjectTable::State::Insert && !m_insertTouched)
         return;
-    if (isEditing())
-        postRow();
+    postRow();
     const int row = std::max(0, currentRow());
     m_updating = true;
     beginInsertRows({}, row, row);
@@ -158,6 +155,12 @@ void ProjectTableModel::cancelRow()
     syncCurrent();
 }
 
+void ProjectTableModel::finishRow()
+{
+    if (!dropUntouchedInsert())
+        postRow();
+}
+
 bool ProjectTableModel::dropUntouchedInsert()
 {
     if (m_table.EditState() != ProjectTable::State::Insert || m_insertTouched)
@@ -186,7 +189,7 @@ void ProjectTableModel::deleteRows(QList<int> rows)
         targets.removeOne(m_ids.value(currentRow()));
         m_insertTouched = false;
         dropUntouchedInsert();
-    } else if (isEditing()) {
+    } else {
         postRow();
     }
     for (ProjectTable::Bookmark id : std::as_const(targets)) {

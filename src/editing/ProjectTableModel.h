@@ -38,6 +38,9 @@ public:
     void cancelRow();
     // Drops a new row that was left without any change; true when it did.
     bool dropUntouchedInsert();
+    // Leaves the row in edit before program code walks the table: a new row
+    // without any change is dropped, any other is stored.
+    void finishRow();
     void deleteRows(QList<int> rows);
 
     int rowCount(const QModelIndex &parent = {}) const override;
