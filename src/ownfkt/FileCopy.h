@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Copying of single files and directory trees. Every failed copy is told to
+// the user at once in an OK box with the system's error text; callers only see
+// the result. Paths use "/" and are taken as they stand.
+
+// An empty path stays empty; otherwise one "/" is appended unless it ends in one.
+QString AddBackslash(const QString &path);
+
+// Copies source to target, replacing an existing target as one step, and
+// creates target's missing directories first.
+bool CopySingleFile(const QString &source, const QString &target);
+
+// Copies every file of sourceDir that matches pattern into targetDir, and with
+// withSubDirs the same through all sub-directories. A target directory comes
+// into being only when a file is copied into it. Goes on after a failed copy;
+// true when every copy succeeded, also when nothing matched.
+bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
+              bool withSubDirs);
+
+// True when path names a directory or a link to one.
+bool IsDirectory(const QString &path);
