@@ -142,6 +142,10 @@ void TestFileCopy::copySingleFileKeepsModeAndTime_data()
     QTest::newRow("replaces existing target") << u"dst/app.bin"_s << true << 0751u;
     QTest::newRow("creates missing directories") << u"dst/neu/tief/app.bin"_s << false << 0751u;
     QTest::newRow("bits the umask would drop") << u"dst/app.bin"_s << true << 0777u;
+    const QString longDirectory =
+        QString(100, u'l') + u'/' + QString(100, u'm') + u'/' + QString(100, u'n');
+    QTest::newRow("path longer than 255 characters")
+        << u"dst/"_s + longDirectory + u"/app.bin"_s << false << 0751u;
 }
 
 void TestFileCopy::copySingleFileKeepsModeAndTime()
