@@ -11,12 +11,8 @@ QList<QString> nextFileNames;
 
 QString FileDialog::exec(QFileDialog &dialog)
 {
-    if (!nextFileNames.isEmpty()) {
-        const QString fileName = nextFileNames.takeFirst();
-        if (!fileName.isEmpty())
-            dialog.selectFile(fileName);
-        return fileName;
-    }
+    if (!nextFileNames.isEmpty())
+        return nextFileNames.takeFirst();
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -6,8 +6,8 @@ class QFileDialog;
 
 // Every file chooser of the window program is run through here. A test
 // queues the file of the next chooser with setNextFileName() (the empty name
-// cancels it); the dialog is then not shown but takes the name as its
-// selection, as if the user had picked it.
+// cancels it); the dialog is then not shown and the name is taken as if the
+// user had picked it.
 class FileDialog
 {
 public:

@@ -32,6 +32,11 @@ bool MessageBox::hasPendingAnswers()
     return !nextAnswers.isEmpty();
 }
 
+void MessageBox::discardNextAnswers()
+{
+    nextAnswers.clear();
+}
+
 QList<MessageBox::Shown> MessageBox::takeAnswered()
 {
     return std::exchange(answered, {});

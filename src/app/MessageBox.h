@@ -23,6 +23,8 @@ public:
 
     static void setNextAnswer(QMessageBox::StandardButton button);
     static bool hasPendingAnswers();
+    // Drops the answers queued for boxes that did not come.
+    static void discardNextAnswers();
     // The boxes answered in advance since the last call, oldest first.
     static QList<Shown> takeAnswered();
 

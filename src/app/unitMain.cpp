@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -289,10 +290,22 @@ void TfrmMain::refreshProjectFields()
         frameProjekt->edSollDatei->setText(m_project.ReferenceFile);
 }
 
+// Each dialog starts in the program's directory and offers the file name
+// last chosen in it (only the name: a full path would move the start).
+QString TfrmMain::askProjectFile(QFileDialog *dialog, QString &lastName)
+{
+    dialog->setDirectory(QCoreApplication::applicationDirPath());
+    if (!lastName.isEmpty())
+        dialog->selectFile(lastName);
+    const QString path = FileDialog::exec(*dialog);
+    if (!path.isEmpty())
+        lastName = QFileInfo(path).fileName();
+    return path;
+}
+
 void TfrmMain::actProjektLadenClick()
 {
-    dlgOpenProject->setDirectory(QCoreApplication::applicationDirPath());
-    const QString path = FileDialog::exec(*dlgOpenProject);
+    const QString path = askProjectFile(dlgOpenProject, m_lastOpenName);
     if (path.isEmpty())
         return;
     LoadProject(m_project, path);
@@ -301,8 +314,7 @@ void TfrmMain::actProjektLadenClick()
 
 void TfrmMain::actProjektSpeichernClick()
 {
-    dlgSaveProject->setDirectory(QCoreApplication::applicationDirPath());
-    const QString path = FileDialog::exec(*dlgSaveProject);
+    const QString path = askProjectFile(dlgSaveProject, m_lastSaveName);
     if (path.isEmpty())
         return;
     SaveProject(m_project, path);

@@ -75,6 +75,7 @@ private:
     QFileDialog *createProjectDialog(const QString &objectName, bool save);
     class TaskItem *addItem(class TaskGroup *group, const QString &objectName,
                          const QString &caption, void (TfrmMain::*action)());
+    QString askProjectFile(QFileDialog *dialog, QString &lastName);
     QList<QWidget *> pages() const;
     void refreshProjectFields();
 
@@ -97,4 +98,6 @@ private:
     // Set when the user closed the window; nobody is left to answer a box.
     bool m_closed = false;
     QElapsedTimer m_sinceEventRound;
+    QString m_lastOpenName;
+    QString m_lastSaveName;
 };
