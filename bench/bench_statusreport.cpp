@@ -58,13 +58,13 @@ int main(int argc, char **argv)
     const QPlainTextEdit *memo = window.frameStatus->memoStatus;
     bool inOrder = memo->blockCount() == lineCount;
     for (int i : {0, lineCount / 2, lineCount - 1}) {
-        inOrder = inOrder &&
-                  memo->document()->findBlockByNumber(i).text().startsWith(QString::number(i));
+        inOrder =
+            inOrder && memo->document()->findBlockByNumber(i).text().startsWith(QString::number(i));
     }
     QTextStream out(stdout);
     out << lineCount << " lines in " << ms << " ms: " << qint64(lineCount * 1000.0 / ms)
-        << " lines/s; " << rounds << " event rounds, longest pause " << longestGap
-        << " ms; report " << memo->blockCount() << " lines, "
+        << " lines/s; " << rounds << " event rounds, longest pause " << longestGap << " ms; report "
+        << memo->blockCount() << " lines, "
         << (inOrder ? "complete and in order" : "INCOMPLETE OR OUT OF ORDER") << "\n";
     return inOrder ? 0 : 1;
 }

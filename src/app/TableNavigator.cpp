@@ -11,8 +11,8 @@ TableNavigator::TableNavigator(const QString &objectName, QWidget *parent) : QWi
     layout->setSpacing(2);
     btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Einfügen"),
                           QStyle::SP_FileDialogNewFolder);
-    btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Löschen"),
-                          QStyle::SP_TrashIcon);
+    btnDelete =
+        addButton(QStringLiteral("btnDelete"), QStringLiteral("Löschen"), QStyle::SP_TrashIcon);
     btnPost = addButton(QStringLiteral("btnPost"), QStringLiteral("Speichern"),
                         QStyle::SP_DialogApplyButton);
     btnCancel = addButton(QStringLiteral("btnCancel"), QStringLiteral("Abbrechen"),

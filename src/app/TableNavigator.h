@@ -20,5 +20,6 @@ public:
     QToolButton *btnRefresh;
 
 private:
-    QToolButton *addButton(const QString &name, const QString &toolTip, QStyle::StandardPixmap icon);
+    QToolButton *addButton(const QString &name, const QString &toolTip,
+                           QStyle::StandardPixmap icon);
 };

@@ -16,7 +16,8 @@ const char paneStyle[] =
 
 constexpr int itemPaddingX = 6;
 constexpr int itemPaddingY = 3;
-constexpr int textFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
+constexpr int textFlags =
+    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic;
 
 } // namespace
 

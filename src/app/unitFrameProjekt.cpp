@@ -33,8 +33,8 @@ TframeProjekt::TframeProjekt(QWidget *parent)
     dlgSollDatei->setObjectName(QStringLiteral("dlgSollDatei"));
     dlgSollDatei->setAcceptMode(QFileDialog::AcceptOpen);
     dlgSollDatei->setFileMode(QFileDialog::ExistingFile);
-    dlgSollDatei->setNameFilters({QStringLiteral("Programmdateien (*.EXE *.DLL)"),
-                                  QStringLiteral("Alle Dateien (*)")});
+    dlgSollDatei->setNameFilters(
+        {QStringLiteral("Programmdateien (*.EXE *.DLL)"), QStringLiteral("Alle Dateien (*)")});
 
     connect(edSollDatei, &QLineEdit::textEdited, this, &TframeProjekt::referenceFileEdited);
     connect(btnSollDatei, &QToolButton::clicked, this, &TframeProjekt::btnSollDateiClick);

@@ -101,7 +101,8 @@ void TFrameStatus::flushIfDue()
 
 void TFrameStatus::Image1Click()
 {
-    if (MessageBox::question(QStringLiteral("Soll der aktuelle Vorgang wirklich abgebrochen werden?"),
-                             QStringLiteral("Sicherheitsabfrage")))
+    if (MessageBox::question(
+            QStringLiteral("Soll der aktuelle Vorgang wirklich abgebrochen werden?"),
+            QStringLiteral("Sicherheitsabfrage")))
         CancelRequested = true;
 }

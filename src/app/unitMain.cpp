@@ -96,8 +96,8 @@ void TfrmMain::createTaskPane()
 {
     taskPane = new TaskPane(this);
     taskPane->setMinimumWidth(120);
-    TaskGroup *projekt = taskPane->addGroup(QStringLiteral("grpTaskProjekt"),
-                                            QStringLiteral("Projekt"));
+    TaskGroup *projekt =
+        taskPane->addGroup(QStringLiteral("grpTaskProjekt"), QStringLiteral("Projekt"));
     addItem(projekt, QStringLiteral("actProjekteinstellungen"),
             QStringLiteral("&Projekteinstellungen"), &TfrmMain::actProjekteinstellungenClick);
     addItem(projekt, QStringLiteral("actZipEinstellungen"), QStringLiteral("&ZIP-Einstellungen"),
@@ -105,13 +105,13 @@ void TfrmMain::createTaskPane()
         ->setVisible(false);
     addItem(projekt, QStringLiteral("actDirsFiles"), QStringLiteral("Verzeichnisse/&Dateien"),
             &TfrmMain::actDirsFilesClick);
-    addItem(projekt, QStringLiteral("actVorgaenge"),
-            QStringLiteral("&Vorgänge nach dem Kopieren"), &TfrmMain::actVorgaengeClick);
+    addItem(projekt, QStringLiteral("actVorgaenge"), QStringLiteral("&Vorgänge nach dem Kopieren"),
+            &TfrmMain::actVorgaengeClick);
     addItem(projekt, QStringLiteral("actStatus"), QStringLiteral("Status/&Fortschritt"),
             &TfrmMain::actStatusClick);
 
-    TaskGroup *aktionen = taskPane->addGroup(QStringLiteral("grpTaskAktionen"),
-                                             QStringLiteral("Aktionen"));
+    TaskGroup *aktionen =
+        taskPane->addGroup(QStringLiteral("grpTaskAktionen"), QStringLiteral("Aktionen"));
     addItem(aktionen, QStringLiteral("actProjektLaden"), QStringLiteral("Projekt &laden"),
             &TfrmMain::actProjektLadenClick);
     addItem(aktionen, QStringLiteral("actProjektSpeichern"), QStringLiteral("Projekt &speichern"),
@@ -126,8 +126,8 @@ void TfrmMain::createTaskPane()
             &TfrmMain::actInfoClick);
 }
 
-TaskItem *TfrmMain::addItem(TaskGroup *group, const QString &objectName,
-                            const QString &caption, void (TfrmMain::*action)())
+TaskItem *TfrmMain::addItem(TaskGroup *group, const QString &objectName, const QString &caption,
+                            void (TfrmMain::*action)())
 {
     TaskItem *item = group->addItem(objectName, caption);
     connect(item, &TaskItem::clicked, this, action);
@@ -222,8 +222,7 @@ void TfrmMain::resizeEvent(QResizeEvent *event)
 // changes, which comes after the window's resize has reached them.
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize &&
-        (watched == frameDirsFiles || watched == frameVorgaenge))
+    if (event->type() == QEvent::Resize && (watched == frameDirsFiles || watched == frameVorgaenge))
         FormResize();
     return QWidget::eventFilter(watched, event);
 }
@@ -231,9 +230,9 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 void TfrmMain::FormResize()
 {
     QTableView *dirs = frameDirsFiles->dbGridDirs;
-    dirs->setColumnWidth(1, std::max(minComputedColumnWidth,
-                                     frameDirsFiles->contentsRect().width() -
-                                         dirs->columnWidth(0) - 40));
+    dirs->setColumnWidth(1,
+                         std::max(minComputedColumnWidth, frameDirsFiles->contentsRect().width() -
+                                                              dirs->columnWidth(0) - 40));
     QTableView *postRuns = frameVorgaenge->dbGridPostRuns;
     int others = 0;
     for (int column : {0, 1, 3, 4})

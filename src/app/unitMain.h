@@ -74,7 +74,7 @@ private:
     QWidget *createPageArea();
     QFileDialog *createProjectDialog(const QString &objectName, bool save);
     class TaskItem *addItem(class TaskGroup *group, const QString &objectName,
-                         const QString &caption, void (TfrmMain::*action)());
+                            const QString &caption, void (TfrmMain::*action)());
     QString askProjectFile(QFileDialog *dialog, QString &lastName);
     QList<QWidget *> pages() const;
     void refreshProjectFields();

@@ -100,8 +100,14 @@ private slots:
 private:
     std::unique_ptr<Project> m_project;
     std::unique_ptr<TfrmMain> m_window;
-    QWidget *page(const char *name) const { return m_window->findChild<QWidget *>(QLatin1String(name)); }
-    TaskItem *item(const char *name) const { return m_window->findChild<TaskItem *>(QLatin1String(name)); }
+    QWidget *page(const char *name) const
+    {
+        return m_window->findChild<QWidget *>(QLatin1String(name));
+    }
+    TaskItem *item(const char *name) const
+    {
+        return m_window->findChild<TaskItem *>(QLatin1String(name));
+    }
     QStringList visiblePages() const;
 };
 
@@ -163,10 +169,10 @@ void TestMainWindow::taskPaneItems_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("page");
-    QTest::newRow("Projekteinstellungen") << u"actProjekteinstellungen"_s
-                                          << u"&Projekteinstellungen"_s << u"frameProjekt"_s;
-    QTest::newRow("Verzeichnisse/Dateien") << u"actDirsFiles"_s << u"Verzeichnisse/&Dateien"_s
-                                           << u"frameDirsFiles"_s;
+    QTest::newRow("Projekteinstellungen")
+        << u"actProjekteinstellungen"_s << u"&Projekteinstellungen"_s << u"frameProjekt"_s;
+    QTest::newRow("Verzeichnisse/Dateien")
+        << u"actDirsFiles"_s << u"Verzeichnisse/&Dateien"_s << u"frameDirsFiles"_s;
     QTest::newRow("Vorgänge") << u"actVorgaenge"_s << u"&Vorgänge nach dem Kopieren"_s
                               << u"frameVorgaenge"_s;
     QTest::newRow("Status") << u"actStatus"_s << u"Status/&Fortschritt"_s << u"frameStatus"_s;
@@ -330,7 +336,7 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + path);
     QCOMPARE(visiblePages(), QStringList{u"frameDirsFiles"_s});
     QCOMPARE(m_window->findChild<QTableView *>(u"dbGridDirs"_s)->model()->rowCount(), 1);
-    QCOMPARE(m_window->findChild<QTreeWidget *>(u"ListViewFiles"_s)->topLevelItemCount(), 1);
+    QCOMPARE(m_window->findChild<QAbstractItemView *>(u"ListViewFiles"_s)->model()->rowCount(), 1);
     QCOMPARE(m_window->findChild<QTreeWidget *>(u"listViewConstants"_s)->topLevelItemCount(), 8);
     QCOMPARE(m_window->findChild<QLineEdit *>(u"edProjektDatei"_s)->text(), path);
     QVERIFY(m_window->taskPane->isEnabled());
@@ -381,8 +387,8 @@ void TestMainWindow::constantsRowsRefreshEachTime()
     auto *list = m_window->findChild<QTreeWidget *>(u"listViewConstants"_s);
     QCOMPARE(list->topLevelItemCount(), 0);
     QTest::mouseClick(item("actKonstanten"), Qt::LeftButton);
-    const QStringList builtIns = {u"{%SELF%}"_s,    u"{%TEMP%}"_s,        u"{%DATE%}"_s,
-                                  u"{%TIME%}"_s,    u"{%COMSPEC%}"_s,     u"{%SOLLVERSION%}"_s,
+    const QStringList builtIns = {u"{%SELF%}"_s,         u"{%TEMP%}"_s,    u"{%DATE%}"_s,
+                                  u"{%TIME%}"_s,         u"{%COMSPEC%}"_s, u"{%SOLLVERSION%}"_s,
                                   u"{%INNOSETUPPATH%}"_s};
     QCOMPARE(list->topLevelItemCount(), 7);
     for (int row = 0; row < 7; ++row)
@@ -439,8 +445,7 @@ void TestMainWindow::closingDuringDeployCancelsIt()
 {
     QTemporaryDir dir;
     const QString path = writeProject(
-        dir, u"projekt.prj"_s,
-        {u"1;/bin/sh;-c \"echo läuft && exec sleep 60\";;CaptureOutput "_s});
+        dir, u"projekt.prj"_s, {u"1;/bin/sh;-c \"echo läuft && exec sleep 60\";;CaptureOutput "_s});
     QVERIFY(LoadProject(*m_project, path));
     QTimer closer;
     closer.setInterval(10);
