@@ -88,6 +88,7 @@ private slots:
     void closeQuery();
     void loadAndSaveThroughDialogs();
     void cancelledDialogsChangeNothing();
+    void referenceFileChooser();
     void constantsRowsRefreshEachTime();
     void deployFromTaskPane_data();
     void deployFromTaskPane();
@@ -96,6 +97,7 @@ private slots:
     void autoRunAsProcess();
     void autoRunFailingInProcess();
     void commandLineLoadsBeforeShow();
+    void closingDuringInteractiveDeployEndsProgram();
 
 private:
     std::unique_ptr<Project> m_project;
@@ -382,6 +384,25 @@ void TestMainWindow::cancelledDialogsChangeNothing()
     QVERIFY(m_project->ProjectPath.isEmpty());
 }
 
+void TestMainWindow::referenceFileChooser()
+{
+    auto *chooser = m_window->findChild<QFileDialog *>(u"dlgSollDatei"_s);
+    QCOMPARE(chooser->nameFilters(),
+             QStringList({u"Programmdateien (*.EXE *.DLL)"_s, u"Alle Dateien (*)"_s}));
+    QCOMPARE(chooser->directory().absolutePath(), QCoreApplication::applicationDirPath());
+
+    FileDialog::setNextFileName(u"/opt/app/Setup.exe"_s);
+    QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
+    QCOMPARE(m_window->findChild<QLineEdit *>(u"edSollDatei"_s)->text(), u"/opt/app/Setup.exe"_s);
+    QCOMPARE(m_project->ReferenceFile, u"/opt/app/Setup.exe"_s);
+    QVERIFY(!m_project->ProjectModified);
+
+    // A cancelled chooser keeps the field.
+    FileDialog::setNextFileName(QString());
+    QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
+    QCOMPARE(m_project->ReferenceFile, u"/opt/app/Setup.exe"_s);
+}
+
 void TestMainWindow::constantsRowsRefreshEachTime()
 {
     auto *list = m_window->findChild<QTreeWidget *>(u"listViewConstants"_s);
@@ -576,6 +597,39 @@ void TestMainWindow::commandLineLoadsBeforeShow()
     QVERIFY(seen.contains(title + u" - Dateieinstellungen"_s));
     QVERIFY(seen.contains(title + u" - Verzeichnisbestätigung"_s));
     QVERIFY(seen.contains(title + u" - Vorgangseinstellungen"_s));
+}
+
+// The user closes the window while a started deploy runs a captured program:
+// the program is stopped and the event loop ends the process.
+void TestMainWindow::closingDuringInteractiveDeployEndsProgram()
+{
+    m_window.reset();
+    QTemporaryDir dir;
+    const QString path = writeProject(
+        dir, u"projekt.prj"_s, {u"1;/bin/sh;-c \"echo läuft && exec sleep 60\";;CaptureOutput "_s});
+    TfrmMain *window = nullptr;
+    QTimer driver;
+    driver.setInterval(10);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            window = window ? window : qobject_cast<TfrmMain *>(widget);
+        if (!window)
+            return;
+        if (!window->isBusy()) {
+            QTimer::singleShot(0, window->findChild<TaskItem *>(u"actKopiervorgangStarten"_s),
+                               &TaskItem::click);
+        } else if (window->frameStatus->memoStatus->toPlainText().contains(u"läuft"_s)) {
+            driver.stop();
+            window->close();
+        }
+    });
+    driver.start();
+    QCOMPARE(RunWindowProgram({u"/P:"_s + path}), 0);
+    QVERIFY(!driver.isActive());
+    QVERIFY(CancelRequested);
+    QVERIFY(MessageBox::takeAnswered().isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)
