@@ -10,13 +10,14 @@
 QString AddBackslash(const QString &path);
 
 // Copies source to target, replacing an existing target as one step, and
-// creates target's missing directories first.
+// creates target's missing directories.
 bool CopySingleFile(const QString &source, const QString &target);
 
 // Copies every file of sourceDir that matches pattern into targetDir, and with
 // withSubDirs the same through all sub-directories. A target directory comes
 // into being only when a file is copied into it. Goes on after a failed copy;
-// true when every copy succeeded, also when nothing matched.
+// a directory that cannot be read counts as one. True when every copy
+// succeeded, also when nothing matched.
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
               bool withSubDirs);
 
