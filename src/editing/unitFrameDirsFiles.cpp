@@ -1,53 +1,45 @@
 #include "unitFrameDirsFiles.h"
 
 #include "app/TableNavigator.h"
+#include "editing/DbGrid.h"
+#include "editing/DropWatch.h"
+#include "editing/FileEntries.h"
+#include "editing/FileListView.h"
 #include "editing/ProjectTableModel.h"
-#include "ownfkt/TextRules.h"
+#include "editing/unitDescideDir.h"
+#include "editing/unitEditFiles.h"
+#include "ownfkt/UserInterface.h"
 #include "project/Project.h"
 
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QSplitter>
-#include <QTableView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 TFrameDirsFiles::TFrameDirsFiles(Project &project, QWidget *parent)
     : PageFrame(QStringLiteral("frameDirsFiles"), QStringLiteral("Verzeichnisse / Dateien"),
                 parent),
-      grpDirs(new QGroupBox(QStringLiteral("Zielverzeichnisse"))), dbGridDirs(new QTableView),
+      grpDirs(new QGroupBox(QStringLiteral("Zielverzeichnisse"))), dbGridDirs(new DbGrid),
       DBNavigator1(new TableNavigator(QStringLiteral("DBNavigator1"))),
-      grpFiles(new QGroupBox(QStringLiteral("Dateien"))), ListViewFiles(new QTreeWidget),
+      grpFiles(new QGroupBox(QStringLiteral("Dateien"))), ListViewFiles(new FileListView),
+      DropWatchFiles(new DropWatch(QStringLiteral("DropWatchFiles"), ListViewFiles)),
+      DropWatchDstDirs(new DropWatch(QStringLiteral("DropWatchDstDirs"), dbGridDirs)),
       m_project(project),
       m_dirsModel(new ProjectTableModel(
-          project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")}, this))
+          project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")}, this)),
+      m_fileList(new FileListModel(this))
 {
     grpDirs->setObjectName(QStringLiteral("grpDirs"));
     dbGridDirs->setObjectName(QStringLiteral("dbGridDirs"));
-    dbGridDirs->setModel(m_dirsModel);
-    dbGridDirs->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbGridDirs->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    dbGridDirs->verticalHeader()->setDefaultSectionSize(22);
+    dbGridDirs->setTableModel(m_dirsModel);
+    dbGridDirs->setNavigator(DBNavigator1);
     dbGridDirs->setColumnWidth(0, 106);
     auto *dirsLayout = new QVBoxLayout(grpDirs);
-    dirsLayout->setContentsMargins(4, 4, 4, 4);
     dirsLayout->addWidget(dbGridDirs, 1);
     dirsLayout->addWidget(DBNavigator1);
 
     grpFiles->setObjectName(QStringLiteral("grpFiles"));
     ListViewFiles->setObjectName(QStringLiteral("ListViewFiles"));
-    ListViewFiles->setRootIsDecorated(false);
-    ListViewFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListViewFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ListViewFiles->setHeaderLabels({QStringLiteral("Quelldatei"), QStringLiteral("Ziel"),
-                                    QStringLiteral("Zieldateiname"), QStringLiteral("Flags")});
-    // The first column takes what the three fixed ones leave.
-    QHeaderView *header = ListViewFiles->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    header->resizeSection(1, 150);
-    header->resizeSection(2, 100);
-    header->resizeSection(3, 100);
+    ListViewFiles->setListModel(m_fileList);
     (new QVBoxLayout(grpFiles))->addWidget(ListViewFiles);
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
@@ -56,25 +48,87 @@ TFrameDirsFiles::TFrameDirsFiles(Project &project, QWidget *parent)
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(grpDirs);
     splitter->addWidget(grpFiles);
+    // The destination group keeps its height when the window is resized.
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({184, 400});
     contentLayout()->addWidget(splitter);
+
+    connect(ListViewFiles, &FileListView::dblClick, this, &TFrameDirsFiles::ListViewFilesDblClick);
+    connect(ListViewFiles, &FileListView::keyUp, this, &TFrameDirsFiles::ListViewFilesKeyUp);
+    connect(DropWatchFiles, &DropWatch::filesDropped, this,
+            &TFrameDirsFiles::DropWatchFilesFilesDropped);
+    connect(DropWatchDstDirs, &DropWatch::filesDropped, this,
+            &TFrameDirsFiles::DropWatchDstDirsFilesDropped);
+}
+
+void TFrameDirsFiles::setDialogs(TfrmEditFiles *editFiles, TfrmDescideDir *descideDir)
+{
+    m_editFiles = editFiles;
+    m_descideDir = descideDir;
 }
 
 void TFrameDirsFiles::FillFileList()
 {
     m_dirsModel->reload();
-    ListViewFiles->clear();
-    const ProjectTable &files = m_project.tblFiles;
-    QList<QTreeWidgetItem *> items;
-    for (int row = 1; row <= files.RowCount(); ++row) {
-        QStringList texts;
-        for (int column : {FilesCol::datei, FilesCol::ziel, FilesCol::zieldateiname,
-                           FilesCol::flags})
-            texts << TrimControls(files.CellText(row, column));
-        items << new QTreeWidgetItem(texts);
+    ::FillFileList(m_project.tblFiles, *m_fileList);
+}
+
+void TFrameDirsFiles::StoreFileList()
+{
+    ::StoreFileList(m_project.tblFiles, *m_fileList);
+}
+
+void TFrameDirsFiles::EditFileEntries()
+{
+    const QList<int> rows = ListViewFiles->selectedLines();
+    if (rows.isEmpty())
+        return;
+    QList<FileLine> selected;
+    for (int row : rows)
+        selected << m_fileList->lines().at(row);
+    // The dialog walks tblDirs; the grid then shows its last row as current.
+    m_dirsModel->finishRow();
+    m_editFiles->FormShow(m_project.tblDirs, selected);
+    m_dirsModel->syncCurrent();
+    if (m_editFiles->exec() == QDialog::Accepted)
+        ApplyFileSettings(*m_fileList, rows, m_editFiles->settings());
+    m_project.ProjectModified = true;
+    StoreFileList();
+}
+
+void TFrameDirsFiles::ListViewFilesDblClick()
+{
+    EditFileEntries();
+}
+
+void TFrameDirsFiles::ListViewFilesKeyUp(int key, Qt::KeyboardModifiers shift)
+{
+    if (key == Qt::Key_Delete && !ListViewFiles->selectedLines().isEmpty() &&
+        ShowMessageBox(QStringLiteral("Sollen die selektierten Einträge wirklich gelöscht werden?"),
+                       QStringLiteral("Sicherheitsabfrage"))) {
+        m_project.ProjectModified = true;
+        m_fileList->removeLines(ListViewFiles->selectedLines());
+        StoreFileList();
     }
-    ListViewFiles->addTopLevelItems(items);
-    ListViewFiles->sortItems(0, Qt::AscendingOrder);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && shift == Qt::AltModifier &&
+        !ListViewFiles->selectedLines().isEmpty())
+        EditFileEntries();
+}
+
+void TFrameDirsFiles::DropWatchFilesFilesDropped(const QStringList &paths)
+{
+    SetBusy(true);
+    AddDroppedPaths(m_project, paths,
+                    [this](const QString &name) { return m_descideDir->Decide(name); });
+    FillFileList();
+    SetBusy(false);
+}
+
+// The grid shows the table directly; the new rows only need to be shown.
+void TFrameDirsFiles::DropWatchDstDirsFilesDropped(const QStringList &paths)
+{
+    m_dirsModel->finishRow();
+    AddDroppedDestinations(m_project, paths);
+    m_dirsModel->reload();
 }

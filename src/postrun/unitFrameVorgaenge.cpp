@@ -1,19 +1,20 @@
 #include "unitFrameVorgaenge.h"
 
 #include "app/TableNavigator.h"
+#include "editing/DbGrid.h"
 #include "editing/ProjectTableModel.h"
+#include "postrun/PostRunEditing.h"
+#include "postrun/unitEditPostRuns.h"
 #include "project/Project.h"
 
 #include <QGroupBox>
-#include <QHeaderView>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TFrameVorgaenge::TFrameVorgaenge(Project &project, QWidget *parent)
     : PageFrame(QStringLiteral("frameVorgaenge"), QStringLiteral("Vorgänge nach dem Kopieren"),
                 parent),
-      DBNavigator2(new TableNavigator(QStringLiteral("DBNavigator2"))),
-      dbGridPostRuns(new QTableView),
+      DBNavigator2(new TableNavigator(QStringLiteral("DBNavigator2"))), dbGridPostRuns(new DbGrid),
+      m_project(project),
       m_model(new ProjectTableModel(project.tblPostRuns,
                                     {QStringLiteral("Nr"), QStringLiteral("Befehlszeile"),
                                      QStringLiteral("Parameter"), QStringLiteral("Arbeitsverz."),
@@ -23,20 +24,32 @@ TFrameVorgaenge::TFrameVorgaenge(Project &project, QWidget *parent)
     auto *group = new QGroupBox(QStringLiteral("Vorgänge nach dem Kopieren"), this);
     group->setObjectName(QStringLiteral("grpVorgaenge"));
     dbGridPostRuns->setObjectName(QStringLiteral("dbGridPostRuns"));
-    dbGridPostRuns->setModel(m_model);
-    dbGridPostRuns->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbGridPostRuns->verticalHeader()->setDefaultSectionSize(22);
+    dbGridPostRuns->setTableModel(m_model);
+    dbGridPostRuns->setNavigator(DBNavigator2);
     const int widths[] = {25, 200, 300, 150, 150};
     for (int column = 0; column < 5; ++column)
         dbGridPostRuns->setColumnWidth(column, widths[column]);
     auto *layout = new QVBoxLayout(group);
-    layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(DBNavigator2);
     layout->addWidget(dbGridPostRuns, 1);
     contentLayout()->addWidget(group);
+    connect(dbGridPostRuns, &DbGrid::dblClick, this, &TFrameVorgaenge::EditPostRun);
+}
+
+void TFrameVorgaenge::setDialog(TfrmEditPostRuns *editPostRuns)
+{
+    m_editPostRuns = editPostRuns;
 }
 
 void TFrameVorgaenge::reload()
 {
+    m_model->reload();
+}
+
+void TFrameVorgaenge::EditPostRun()
+{
+    m_model->finishRow();
+    ::EditPostRun(m_project,
+                  [this](PostRunFields &fields) { return m_editPostRuns->Edit(fields); });
     m_model->reload();
 }
