@@ -2,9 +2,6 @@
 
 #include "CommandLine.h"
 #include "deploy/Deploy.h"
-#include "editing/unitDescideDir.h"
-#include "editing/unitEditFiles.h"
-#include "postrun/unitEditPostRuns.h"
 #include "project/Project.h"
 #include "unitMain.h"
 
@@ -14,10 +11,6 @@ int RunWindowProgram(const QStringList &arguments)
 {
     Project project;
     TfrmMain frmMain(project);
-    // Owned by the main window, created once and reused.
-    new TfrmEditFiles(frmMain.applicationTitle(), &frmMain);
-    new TfrmDescideDir(frmMain.applicationTitle(), &frmMain);
-    new TfrmEditPostRuns(frmMain.applicationTitle(), &frmMain);
 
     ProcessCommandLine(project, arguments);
     frmMain.show();

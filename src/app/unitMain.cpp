@@ -4,9 +4,13 @@
 #include "MessageBox.h"
 #include "TaskPane.h"
 #include "deploy/Deploy.h"
+#include "editing/DbGrid.h"
+#include "editing/unitDescideDir.h"
+#include "editing/unitEditFiles.h"
 #include "editing/unitFrameDirsFiles.h"
 #include "placeholders/Placeholders.h"
 #include "placeholders/unitFrameConstants.h"
+#include "postrun/unitEditPostRuns.h"
 #include "postrun/unitFrameVorgaenge.h"
 #include "project/ProjectFile.h"
 #include "unitFrameInfo.h"
@@ -49,6 +53,7 @@ TfrmMain::TfrmMain(Project &project, QWidget *parent)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     FormCreate();
+    createDialogs();
 }
 
 TfrmMain::~TfrmMain()
@@ -90,6 +95,17 @@ void TfrmMain::FormCreate()
     setWindowTitle(MainCaption());
     m_applicationTitle = windowTitle();
     frameInfo->lblVersion->setText(VersionText);
+}
+
+// Created after the window, so that their captions start with its title;
+// the pages that open them get them here.
+void TfrmMain::createDialogs()
+{
+    frmEditFiles = new TfrmEditFiles(m_applicationTitle, this);
+    frmDescideDir = new TfrmDescideDir(m_applicationTitle, this);
+    frmEditPostRuns = new TfrmEditPostRuns(m_applicationTitle, this);
+    frameDirsFiles->setDialogs(frmEditFiles, frmDescideDir);
+    frameVorgaenge->setDialog(frmEditPostRuns);
 }
 
 void TfrmMain::createTaskPane()

@@ -14,6 +14,9 @@ class TFrameInfo;
 class TFrameStatus;
 class TFrameVorgaenge;
 class TFrameZIP;
+class TfrmDescideDir;
+class TfrmEditFiles;
+class TfrmEditPostRuns;
 class TframeConstants;
 class TframeProjekt;
 
@@ -58,6 +61,10 @@ public:
     TFrameStatus *frameStatus;
     QFileDialog *dlgOpenProject;
     QFileDialog *dlgSaveProject;
+    // The three dialogs, created once after the pages and reused.
+    TfrmEditFiles *frmEditFiles;
+    TfrmDescideDir *frmDescideDir;
+    TfrmEditPostRuns *frmEditPostRuns;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -67,6 +74,7 @@ protected:
 
 private:
     void FormCreate();
+    void createDialogs();
     void FormShow();
     void FormResize();
     bool FormCloseQuery();
