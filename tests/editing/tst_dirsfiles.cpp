@@ -482,6 +482,11 @@ void TestDirsFiles::postRunDialogOnEmptyTable()
     m_project->tblPostRuns.SetColumnText(PostRunsCol::flags, QStringLiteral("Fremd deactivated"));
     m_project->tblPostRuns.PostRow();
     m_window->fileListChanged();
+    m_project->ProjectModified = false;
+    whenShown(dialog, [] {}, dialog->btnCancel);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                       grid->visualRect(grid->model()->index(0, 1)).center());
+    QVERIFY(!m_project->ProjectModified);
     whenShown(
         dialog,
         [&] {
@@ -495,6 +500,7 @@ void TestDirsFiles::postRunDialogOnEmptyTable()
     QCOMPARE(grid->model()->index(0, 4).data().toString(), QStringLiteral("Deactivated"));
     QCOMPARE(grid->model()->index(0, 1).data().toString(),
              QStringLiteral("{%INNOSETUPPATH%}/iscc"));
+    QVERIFY(m_project->ProjectModified);
 }
 
 // A project built through the window only, saved, loaded into a fresh window
