@@ -2,6 +2,8 @@
 // main window: real drops of temporary files and directories, the dialogs
 // answered as a user would, the keys of the file list, the modified mark
 // after each kind of change, and a project edited, saved, loaded and deployed.
+#include "EditingFixtures.h"
+#include "WidgetFixtures.h"
 #include "app/FileDialog.h"
 #include "app/MessageBox.h"
 #include "app/TableNavigator.h"
@@ -37,54 +39,12 @@
 
 namespace {
 
-void touch(const QString &path, const QByteArray &content = {})
-{
-    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 void drop(QAbstractScrollArea *target, const QStringList &paths)
 {
-    QMimeData data;
     QList<QUrl> urls;
     for (const QString &path : paths)
         urls << QUrl::fromLocalFile(path);
-    data.setUrls(urls);
-    QWidget *viewport = target->viewport();
-    const QPoint at = viewport->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &dropEvent);
-}
-
-// Acts on dialog once its modal loop runs, then closes it with button.
-void whenShown(QDialog *dialog, const std::function<void()> &act, QPushButton *button)
-{
-    QTimer::singleShot(0, dialog, [dialog, act, button] {
-        QVERIFY(dialog->isVisible());
-        act();
-        QTest::mouseClick(button, Qt::LeftButton);
-    });
-}
-
-QStringList tableColumn(const ProjectTable &table, int column)
-{
-    QStringList texts;
-    for (int row = 1; row <= table.RowCount(); ++row)
-        texts << table.CellText(row, column);
-    return texts;
-}
-
-QStringList answeredTexts()
-{
-    QStringList texts;
-    for (const MessageBox::Shown &box : MessageBox::takeAnswered())
-        texts << box.text;
-    return texts;
+    QVERIFY(sendDrop(target->viewport(), urls));
 }
 
 } // namespace
@@ -245,13 +205,15 @@ void TestDirsFiles::duplicateQuestion()
     drop(list(), {file});
     m_project->ProjectModified = false;
     MessageBox::setNextAnswer(answer ? QMessageBox::Yes : QMessageBox::No);
-    drop(list(), {QString(file).replace(QStringLiteral("a.txt"), QStringLiteral("A.TXT"))});
+    const QString upper = m_dir->filePath(QStringLiteral("A.TXT"));
+    drop(list(), {upper});
     // The dropped path does not exist in this case: it is taken as a file all the same.
-    QCOMPARE(answeredTexts(),
-             QStringList({QStringLiteral("Datei \"%1\" existiert bereits in der "
-                                         "Liste. Trotzdem aufnehmen?")
-                              .arg(QString(file).replace(QStringLiteral("a.txt"),
-                                                         QStringLiteral("A.TXT")))}));
+    const QList<MessageBox::Shown> asked = MessageBox::takeAnswered();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.constFirst().caption, QStringLiteral("Abfrage"));
+    QCOMPARE(asked.constFirst().text,
+             QStringLiteral("Datei \"%1\" existiert bereits in der Liste. Trotzdem aufnehmen?")
+                 .arg(upper));
     QCOMPARE(list()->model()->rowCount(), answer ? 2 : 1);
     QCOMPARE(m_project->ProjectModified, answer);
 }
@@ -483,7 +445,8 @@ void TestDirsFiles::postRunDialogOnEmptyTable()
     m_project->tblPostRuns.PostRow();
     m_window->fileListChanged();
     m_project->ProjectModified = false;
-    whenShown(dialog, [] {}, dialog->btnCancel);
+    whenShown(
+        dialog, [] {}, dialog->btnCancel);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
                        grid->visualRect(grid->model()->index(0, 1)).center());
     QVERIFY(!m_project->ProjectModified);
@@ -559,7 +522,9 @@ void TestDirsFiles::roundTrip()
     QCOMPARE(m_window->frameVorgaenge->dbGridPostRuns->model()->rowCount(), 1);
     MessageBox::setNextAnswer(QMessageBox::Ok);
     QTest::mouseClick(item("actKopiervorgangStarten"), Qt::LeftButton);
-    QCOMPARE(answeredTexts(), QStringList({QStringLiteral("Kopieren war erfolgreich")}));
+    const QList<MessageBox::Shown> boxes = MessageBox::takeAnswered();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.constFirst().text, QStringLiteral("Kopieren war erfolgreich"));
     for (const char *copied : {"App/bin/x.dll", "App/liesmich.txt", "einzeln.txt"})
         QVERIFY2(QFile::exists(target + u'/' + QLatin1String(copied)), copied);
     QVERIFY(QFile::exists(marker));

@@ -2,6 +2,7 @@
 // file settings dialog with its three-state boxes, the directory dialog, the
 // post-copy operation dialog with its choosers, drops of real files and
 // directories on the file list, its clipboard copy and its title clicks.
+#include "WidgetFixtures.h"
 #include "app/FileDialog.h"
 #include "editing/DropWatch.h"
 #include "editing/FileListView.h"
@@ -32,27 +33,6 @@
 namespace {
 
 const QString title = QStringLiteral("Zielwerk - Version 0.1.0");
-
-// Acts on the dialog once its modal loop runs, then closes it with button.
-void whenShown(QDialog &dialog, const std::function<void()> &act, QPushButton *button)
-{
-    QTimer::singleShot(0, &dialog, [&dialog, act, button] {
-        QVERIFY(dialog.isVisible());
-        act();
-        QTest::mouseClick(button, Qt::LeftButton);
-    });
-}
-
-void sendDrop(QWidget *target, const QList<QUrl> &urls)
-{
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
 
 } // namespace
 
@@ -131,7 +111,7 @@ void TestEditWidgets::editFilesReturnsWhatWasTyped()
     dialog.FormShow(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}")},
                            {QStringLiteral("/b"), QStringLiteral("{y}")}});
     whenShown(
-        dialog,
+        &dialog,
         [&] {
             dialog.comboDestDirs->setCurrentIndex(0);
             QTest::mouseClick(dialog.chkFileVersionCheck, Qt::LeftButton, {},
@@ -166,7 +146,7 @@ void TestEditWidgets::descideDir()
     QCOMPARE(dialog.windowTitle(), title + QStringLiteral(" - Verzeichnisbestätigung"));
     bool disabledAtFirst = false;
     whenShown(
-        dialog,
+        &dialog,
         [&] {
             QCOMPARE(dialog.edDirname->text(), QStringLiteral("App"));
             disabledAtFirst = !dialog.chkIncludeSubDirs->isEnabled() &&
@@ -187,7 +167,7 @@ void TestEditWidgets::descideDir()
 
     // The next showing starts afresh.
     whenShown(
-        dialog,
+        &dialog,
         [&] {
             QVERIFY(dialog.rbDirFiles->isChecked());
             QVERIFY(!dialog.chkIncludeSubDirs->isChecked());
@@ -208,7 +188,7 @@ void TestEditWidgets::editPostRunsWithChoosers()
     PostRunFields fields{QStringLiteral("{%INNOSETUPPATH%}/x"), QStringLiteral("-q"), QString(),
                          true, false};
     whenShown(
-        dialog,
+        &dialog,
         [&] {
             QCOMPARE(dialog.edCmdline->text(), QStringLiteral("{%INNOSETUPPATH%}/x"));
             QVERIFY(dialog.chkCaptureOutput->isChecked());
@@ -232,7 +212,7 @@ void TestEditWidgets::editPostRunsWithChoosers()
     // Cancel hands nothing back; the next showing is filled anew.
     PostRunFields other{QStringLiteral("/b")};
     whenShown(
-        dialog, [&] { QCOMPARE(dialog.edWorkingDir->text(), QString()); }, dialog.btnCancel);
+        &dialog, [&] { QCOMPARE(dialog.edWorkingDir->text(), QString()); }, dialog.btnCancel);
     QVERIFY(!dialog.Edit(other));
     QCOMPARE(other.cmdline, QStringLiteral("/b"));
 }
@@ -250,11 +230,12 @@ void TestEditWidgets::dropDeliversLocalPaths()
     auto *watch = new DropWatch(QStringLiteral("DropWatchFiles"), &view);
     QSignalSpy dropped(watch, &DropWatch::filesDropped);
     view.show();
-    sendDrop(view.viewport(), {QUrl::fromLocalFile(file), QUrl(QStringLiteral("https://x/y")),
-                               QUrl::fromLocalFile(sub + u'/')});
+    QVERIFY(
+        sendDrop(view.viewport(), {QUrl::fromLocalFile(file), QUrl(QStringLiteral("https://x/y")),
+                                   QUrl::fromLocalFile(sub + u'/')}));
     QCOMPARE(dropped.size(), 1);
     QCOMPARE(dropped.constFirst().constFirst().toStringList(), QStringList({file, sub}));
-    sendDrop(view.viewport(), {QUrl(QStringLiteral("https://x/y"))});
+    QVERIFY(!sendDrop(view.viewport(), {QUrl(QStringLiteral("https://x/y"))}));
     QCOMPARE(dropped.size(), 1);
 }
 

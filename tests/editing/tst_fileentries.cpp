@@ -2,6 +2,7 @@
 // list with its fill and store, the rows that drops add and where they go,
 // the duplicate test, the values of the file settings dialog and the
 // post-copy operation editor, on real files in a temporary directory.
+#include "EditingFixtures.h"
 #include "RecordingUi.h"
 #include "editing/FileEntries.h"
 #include "postrun/PostRunEditing.h"
@@ -15,27 +16,12 @@
 
 namespace {
 
-QStringList column(const ProjectTable &table, int column)
-{
-    QStringList texts;
-    for (int row = 1; row <= table.RowCount(); ++row)
-        texts << table.CellText(row, column);
-    return texts;
-}
-
 QStringList sources(const FileListModel &list)
 {
     QStringList texts;
     for (const FileLine &line : list.lines())
         texts << line[FilesCol::datei];
     return texts;
-}
-
-void touch(const QString &path)
-{
-    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
 }
 
 // Rows in the given order (each inserted before the one inserted last).
@@ -106,10 +92,10 @@ void TestFileEntries::fillSortsBySourceAndStoreReversesTheTable()
     QCOMPARE(ui.busyChanges, QList<bool>({true, false}));
 
     StoreFileList(files, list);
-    QCOMPARE(column(files, FilesCol::datei),
+    QCOMPARE(tableColumn(files, FilesCol::datei),
              QStringList({QStringLiteral("/q/C.txt"), QStringLiteral("/q/b.txt"),
                           QStringLiteral("/q/Ä.txt"), QStringLiteral("/q/a.txt")}));
-    QCOMPARE(column(files, FilesCol::zieldateiname),
+    QCOMPARE(tableColumn(files, FilesCol::zieldateiname),
              QStringList({QString(), QString(), QString(), QStringLiteral("n")}));
     QCOMPARE(sources(list).size(), 4);
 }
@@ -246,8 +232,8 @@ void TestFileEntries::droppedFilesLandBeforeTheLastRow()
     QStringList expected;
     for (const QString &name : after)
         expected << dir.filePath(name);
-    QCOMPARE(column(project.tblFiles, FilesCol::datei), expected);
-    QCOMPARE(column(project.tblFiles, FilesCol::ziel).count(QStringLiteral("{main}")),
+    QCOMPARE(tableColumn(project.tblFiles, FilesCol::datei), expected);
+    QCOMPARE(tableColumn(project.tblFiles, FilesCol::ziel).count(QStringLiteral("{main}")),
              after.size());
     QVERIFY(project.ProjectModified);
     QVERIFY(asked.isEmpty());
@@ -315,11 +301,12 @@ void TestFileEntries::droppedDirectoryAsPattern()
     AddDroppedPaths(project, {one, two},
                     answers({{true, false, firstTicked}, {true, false, false}}, &asked));
     // The second entry stands before the first, the last row at that moment.
-    QCOMPARE(column(project.tblFiles, FilesCol::datei),
+    QCOMPARE(tableColumn(project.tblFiles, FilesCol::datei),
              QStringList({two + QStringLiteral("/*.*"), one + QStringLiteral("/*.*")}));
-    QCOMPARE(column(project.tblFiles, FilesCol::ziel),
+    QCOMPARE(tableColumn(project.tblFiles, FilesCol::ziel),
              QStringList({QStringLiteral("{main}/Zwei"), QStringLiteral("{main}/Eins")}));
-    QCOMPARE(column(project.tblFiles, FilesCol::flags), QStringList({flags.at(1), flags.at(0)}));
+    QCOMPARE(tableColumn(project.tblFiles, FilesCol::flags),
+             QStringList({flags.at(1), flags.at(0)}));
 }
 
 void TestFileEntries::duplicateQuestion_data()
@@ -378,11 +365,11 @@ void TestFileEntries::droppedDestinationsStandAboveCurrentRow()
     dropped.insert(1, dir.filePath(QStringLiteral("datei")));
     dropped << dir.filePath(QStringLiteral("D1"));
     AddDroppedDestinations(project, dropped);
-    QCOMPARE(column(project.tblDirs, DirsCol::verzeichnis),
+    QCOMPARE(tableColumn(project.tblDirs, DirsCol::verzeichnis),
              QStringList({dir.filePath(QStringLiteral("D1")), dir.filePath(QStringLiteral("D3")),
                           dir.filePath(QStringLiteral("D2")), dir.filePath(QStringLiteral("D1")),
                           QStringLiteral("/r")}));
-    QCOMPARE(column(project.tblDirs, DirsCol::name).count(QString()), 4);
+    QCOMPARE(tableColumn(project.tblDirs, DirsCol::name).count(QString()), 4);
     QCOMPARE(project.tblDirs.RowNumber(), 1);
     QVERIFY(project.ProjectModified);
 }
