@@ -172,6 +172,33 @@ void IniDocument::setValue(const QString &sectionName, const QString &key, const
     indexKey(*section, int(position));
 }
 
+QList<IniDocument::Entry> IniDocument::entries(const QString &sectionName) const
+{
+    QList<Entry> result;
+    const Section *section = findSection(sectionName);
+    if (!section)
+        return result;
+    for (const Line &line : section->lines) {
+        if (line.key.isNull())
+            continue;
+        const int first = section->keys.value(foldKey(line.key));
+        result.append(Entry{line.key, valueOf(section->lines.at(first).text)});
+    }
+    return result;
+}
+
+void IniDocument::appendSection(const QString &name, const QList<Entry> &entries)
+{
+    Q_ASSERT(!findSection(name));
+    Section section{name, {Line{u'[' + name + u']', {}}}, {}};
+    section.lines.reserve(entries.size() + 1);
+    for (const Entry &entry : entries) {
+        section.lines.append(Line{entry.key + u'=' + entry.value, entry.key});
+        indexKey(section, int(section.lines.size()) - 1);
+    }
+    m_sections.append(std::move(section));
+}
+
 void IniDocument::eraseSection(const QString &name)
 {
     for (qsizetype i = m_sections.size() - 1; i > 0; --i) {

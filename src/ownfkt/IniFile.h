@@ -14,6 +14,12 @@
 class IniDocument
 {
 public:
+    struct Entry
+    {
+        QString key;
+        QString value;
+    };
+
     // Valid UTF-8 is read as such, anything else as Windows-1252.
     static IniDocument fromBytes(const QByteArray &bytes);
     // UTF-8, every line ending in CR LF.
@@ -29,6 +35,13 @@ public:
     void setValue(const QString &section, const QString &key, const QString &value);
     // Removes every header of that section and all key lines under it.
     void eraseSection(const QString &section);
+    // Every key line of the first matching section in file order, each with
+    // the value that looking up its key gives (the first one's, for a key
+    // that stands twice).
+    QList<Entry> entries(const QString &section) const;
+    // Adds a section at the end, as setValue would for each entry in turn;
+    // no section of that name may exist and the keys must differ.
+    void appendSection(const QString &section, const QList<Entry> &entries);
 
 private:
     struct Line

@@ -136,28 +136,32 @@ void reportFailure(const QString &text)
 
 void loadTables(Project &project, const IniDocument &document, const QString &path)
 {
-    for (const QString &key : document.keys(dirsSection))
-        project.tblDirs.InsertRow(dirFields(document.value(dirsSection, key)));
+    for (const IniDocument::Entry &entry : document.entries(dirsSection))
+        project.tblDirs.InsertRow(dirFields(entry.value));
 
-    for (const QString &key : document.keys(postRunsSection)) {
-        const QStringList fields = rowFields(document.value(postRunsSection, key), 5);
+    for (const IniDocument::Entry &entry : document.entries(postRunsSection)) {
+        const QStringList fields = rowFields(entry.value, 5);
         if (!project.tblPostRuns.InsertRow(fields)) {
             AddStatusLine(QStringLiteral("Projektdatei \"%1\", [PostRuns] %2: \"%3\" ist keine "
                                          "ganze Zahl, der Vorgang wurde nicht übernommen.")
-                              .arg(path, key, fields.constFirst()));
+                              .arg(path, entry.key, fields.constFirst()));
         }
     }
 
-    for (const QString &key : document.keys(filesSection))
-        project.tblFiles.InsertRow(rowFields(document.value(filesSection, key), 4));
+    for (const IniDocument::Entry &entry : document.entries(filesSection))
+        project.tblFiles.InsertRow(rowFields(entry.value, 4));
 }
 
 void saveTable(IniDocument &document, ProjectTable &table, const QString &section,
                const std::function<QString()> &rowValue)
 {
-    int n = 0;
+    // The section was just erased, so every key is new: appended in one go.
+    QList<IniDocument::Entry> entries;
+    entries.reserve(table.RowCount());
     for (table.MoveFirst(); !table.AtEnd(); table.MoveNext())
-        document.setValue(section, QString::number(n++), rowValue());
+        entries.append({QString::number(entries.size()), rowValue()});
+    if (!entries.isEmpty())
+        document.appendSection(section, entries);
 }
 
 QString joinedFields(const ProjectTable &table)
