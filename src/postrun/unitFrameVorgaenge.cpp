@@ -26,6 +26,8 @@ TFrameVorgaenge::TFrameVorgaenge(Project &project, QWidget *parent)
     dbGridPostRuns->setObjectName(QStringLiteral("dbGridPostRuns"));
     dbGridPostRuns->setTableModel(m_model);
     dbGridPostRuns->setNavigator(DBNavigator2);
+    // Unlike the destinations, operations are marked and deleted one at a time.
+    dbGridPostRuns->setSelectionMode(QAbstractItemView::SingleSelection);
     const int widths[] = {25, 200, 300, 150, 150};
     for (int column = 0; column < 5; ++column)
         dbGridPostRuns->setColumnWidth(column, widths[column]);
