@@ -232,7 +232,8 @@ bool ProjectTableModel::setData(const QModelIndex &index, const QVariant &value,
         return false;
     const int row = setCurrentRow(index.row());
     const QString text = value.toString();
-    if (!isEditing() && text == m_table.CellText(row + 1, index.column()))
+    // An editor closed without a change changes nothing, also not a new row.
+    if (text == m_table.CellText(row + 1, index.column()))
         return true;
     beginEdit(row);
     QString error;

@@ -197,13 +197,16 @@ void TestDbGrid::gridInsertBeforeCurrentRow()
 void TestDbGrid::untouchedNewRowIsDropped_data()
 {
     QTest::addColumn<bool>("byFocus");
-    QTest::newRow("andere Zeile gewählt") << false;
-    QTest::newRow("Fokus verlässt das Gitter") << true;
+    QTest::addColumn<bool>("openEditor");
+    QTest::newRow("andere Zeile gewählt") << false << false;
+    QTest::newRow("Zelle geöffnet, nichts getippt") << false << true;
+    QTest::newRow("Fokus verlässt das Gitter") << true << false;
 }
 
 void TestDbGrid::untouchedNewRowIsDropped()
 {
     QFETCH(bool, byFocus);
+    QFETCH(bool, openEditor);
     RecordingUi ui;
     Project project;
     fillDirs(project, {QStringLiteral("a"), QStringLiteral("b")});
@@ -214,6 +217,8 @@ void TestDbGrid::untouchedNewRowIsDropped()
     f.grid->setCurrentIndex(f.model->index(1, 0));
     QTest::mouseClick(f.navigator->btnInsert, Qt::LeftButton);
     QCOMPARE(f.model->rowCount(), 3);
+    if (openEditor)
+        f.grid->edit(f.model->index(1, 0));
     if (byFocus) {
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         f.grid->setFocus();
