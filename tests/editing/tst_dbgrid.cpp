@@ -1,6 +1,7 @@
 // The editable grids over the project tables: edits, abandoned edits, grid
 // inserts, multi-row deletes and the shared current row, driven through the
 // real grid, its cell editor and its navigator.
+#include "EditingFixtures.h"
 #include "RecordingUi.h"
 #include "app/TableNavigator.h"
 #include "editing/DbGrid.h"
@@ -98,6 +99,7 @@ private slots:
     void deleteAsksAndDeletesMarkedRows();
     void refusedNumberIsToldAndRowStaysInEdit();
     void sortAfterStoreCarriesMarksAlong();
+    void modelRowOperations();
 };
 
 void TestDbGrid::editMarksModifiedAtOnceAndStoresOnLeaving()
@@ -346,6 +348,27 @@ void TestDbGrid::sortAfterStoreCarriesMarksAlong()
     ui.answerNext({true});
     QTest::keyClick(f.grid, Qt::Key_Delete);
     QCOMPARE(f.column(1), QStringList({QStringLiteral("p1")}));
+}
+
+// insertRows and removeRows go through the table: a new row only before an
+// existing one, never after the last.
+void TestDbGrid::modelRowOperations()
+{
+    RecordingUi ui;
+    Project project;
+    fillDirs(project, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    GridFixture f(project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")});
+    QVERIFY(!f.model->insertRows(3, 1));
+    QVERIFY(!f.model->insertRows(0, 2));
+    QVERIFY(f.model->insertRows(2, 1));
+    QCOMPARE(project.tblDirs.EditState(), ProjectTable::State::Insert);
+    QCOMPARE(f.column(0), QStringList({QStringLiteral("a"), QStringLiteral("b"), QString(),
+                                       QStringLiteral("c")}));
+    QVERIFY(f.model->removeRows(1, 2));
+    QCOMPARE(project.tblDirs.EditState(), ProjectTable::State::Browse);
+    QCOMPARE(tableColumn(project.tblDirs, DirsCol::name),
+             QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+    QCOMPARE(f.column(0), tableColumn(project.tblDirs, DirsCol::name));
 }
 
 QTEST_MAIN(TestDbGrid)
