@@ -12,9 +12,19 @@ namespace {
 // Larger files are not project files; refusing them keeps memory bounded.
 constexpr qint64 maxFileSize = qint64(512) * 1024 * 1024;
 
+// Keys are almost always ASCII ("0", "1", ...): fold those without Unicode
+// tables and without a copy when nothing changes.
 QString foldKey(const QString &name)
 {
-    return name.toCaseFolded();
+    QString folded = name;
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const char16_t c = folded.at(i).unicode();
+        if (c >= 128)
+            return name.toCaseFolded();
+        if (c >= u'A' && c <= u'Z')
+            folded[i] = QChar(char16_t(c + (u'a' - u'A')));
+    }
+    return folded;
 }
 
 bool sameName(const QString &a, const QString &b)
@@ -83,7 +93,6 @@ IniDocument IniDocument::fromBytes(const QByteArray &bytes)
         }
         Section &section = document.m_sections.last();
         section.lines.append(Line{line, keyName(trimmed)});
-        indexKey(section, int(section.lines.size()) - 1);
     }
     return document;
 }
@@ -100,7 +109,18 @@ QByteArray IniDocument::toBytes() const
     return text.toUtf8();
 }
 
-void IniDocument::indexKey(Section &section, int lineIndex)
+const QHash<QString, int> &IniDocument::keyIndex(const Section &section)
+{
+    if (!section.indexed) {
+        section.keys.reserve(section.lines.size());
+        for (int i = 0; i < section.lines.size(); ++i)
+            indexKey(section, i);
+        section.indexed = true;
+    }
+    return section.keys;
+}
+
+void IniDocument::indexKey(const Section &section, int lineIndex)
 {
     const QString &key = section.lines.at(lineIndex).key;
     if (key.isNull() || section.name.isNull())
@@ -134,8 +154,9 @@ QString IniDocument::value(const QString &section, const QString &key) const
     const Section *found = findSection(section);
     if (!found)
         return {};
-    const auto line = found->keys.constFind(foldKey(TrimControls(key)));
-    return line == found->keys.cend() ? QString() : valueOf(found->lines.at(*line).text);
+    const QHash<QString, int> &index = keyIndex(*found);
+    const auto line = index.constFind(foldKey(TrimControls(key)));
+    return line == index.cend() ? QString() : valueOf(found->lines.at(*line).text);
 }
 
 QStringList IniDocument::keys(const QString &section) const
@@ -157,8 +178,9 @@ void IniDocument::setValue(const QString &sectionName, const QString &key, const
         m_sections.append(Section{sectionName, {Line{u'[' + sectionName + u']', {}}}, {}});
         section = &m_sections.last();
     }
-    const auto existing = section->keys.constFind(foldKey(key));
-    if (existing != section->keys.cend()) {
+    const QHash<QString, int> &index = keyIndex(*section);
+    const auto existing = index.constFind(foldKey(key));
+    if (existing != index.cend()) {
         Line &line = section->lines[*existing];
         line.text = line.key + u'=' + value;
         return;
@@ -181,7 +203,7 @@ QList<IniDocument::Entry> IniDocument::entries(const QString &sectionName) const
     for (const Line &line : section->lines) {
         if (line.key.isNull())
             continue;
-        const int first = section->keys.value(foldKey(line.key));
+        const int first = keyIndex(*section).value(foldKey(line.key));
         result.append(Entry{line.key, valueOf(section->lines.at(first).text)});
     }
     return result;
@@ -192,10 +214,8 @@ void IniDocument::appendSection(const QString &name, const QList<Entry> &entries
     Q_ASSERT(!findSection(name));
     Section section{name, {Line{u'[' + name + u']', {}}}, {}};
     section.lines.reserve(entries.size() + 1);
-    for (const Entry &entry : entries) {
+    for (const Entry &entry : entries)
         section.lines.append(Line{entry.key + u'=' + entry.value, entry.key});
-        indexKey(section, int(section.lines.size()) - 1);
-    }
     m_sections.append(std::move(section));
 }
 

@@ -51,14 +51,18 @@ private:
     };
     struct Section
     {
-        QString name;             // trimmed name; null for lines before any header
-        QList<Line> lines;        // the header first, when there is one
-        QHash<QString, int> keys; // case-folded key -> first line index
+        QString name;      // trimmed name; null for lines before any header
+        QList<Line> lines; // the header first, when there is one
+        // Case-folded key -> first line index; built when first needed, as
+        // a saved section is written without ever being looked up.
+        mutable QHash<QString, int> keys;
+        mutable bool indexed = false;
     };
 
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
-    static void indexKey(Section &section, int lineIndex);
+    static const QHash<QString, int> &keyIndex(const Section &section);
+    static void indexKey(const Section &section, int lineIndex);
 
     QList<Section> m_sections;
 };
