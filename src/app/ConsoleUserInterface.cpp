@@ -30,9 +30,14 @@ void ConsoleUserInterface::flush()
 
 void ConsoleUserInterface::addStatusLine(const QString &text)
 {
+    // The first line after a quiet spell goes out at once, so that a watcher
+    // sees it even when a long step without event polls follows; lines of a
+    // burst wait for the next poll (one clock read per burst, not per line).
+    const bool firstOfBurst = m_pending.isEmpty();
     m_pending += text.toUtf8();
     m_pending += '\n';
-    if (m_pending.size() >= flushThreshold)
+    if (m_pending.size() >= flushThreshold ||
+        (firstOfBurst && m_sinceFlush.hasExpired(flushIntervalMs)))
         flush();
 }
 
