@@ -154,12 +154,31 @@ int readWriteCopy(int in, int out)
     }
 }
 
-// Copies size bytes, or up to the end of a source that shrank meanwhile.
-// Returns 0 or the error code.
-int copyContents(int in, int out, off_t size)
+// Tries a reflink unless the source's file system has refused one before
+// (ext4 refuses every time; asking again costs a system call per file).
+bool cloned(int in, int out, dev_t sourceDevice)
 {
+    static dev_t refusingDevice = 0;
+    static bool anyRefused = false;
+    if (anyRefused && refusingDevice == sourceDevice)
+        return false;
     if (::ioctl(out, FICLONE, in) == 0)
+        return true;
+    if (errno == EOPNOTSUPP || errno == ENOTTY) {
+        refusingDevice = sourceDevice;
+        anyRefused = true;
+    }
+    return false;
+}
+
+// Copies the source's size in bytes, or up to the end of a source that
+// shrank meanwhile. Returns 0 or the error code. The refusal is remembered
+// by the source's device only: a wrong guess costs speed, never data.
+int copyContents(int in, int out, const struct stat &source)
+{
+    if (cloned(in, out, source.st_dev))
         return 0;
+    const off_t size = source.st_size;
     off_t copied = 0;
     // A size of 0 may be a file (as in /proc) whose size tells nothing.
     while (size > 0 && copied < size) {
@@ -241,7 +260,7 @@ int replaceWithCopy(const QByteArray &source, const QByteArray &target)
     // Set-user-ID and set-group-ID are dropped: the copy has a new owner.
     if (const int code = createTemp(directoryOf(target), st.st_mode & 0777, &temp))
         return code;
-    if (const int code = copyContents(in.get(), temp.fd.get(), st.st_size))
+    if (const int code = copyContents(in.get(), temp.fd.get(), st))
         return code;
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     if (::futimens(temp.fd.get(), times) != 0)
