@@ -210,7 +210,8 @@ void TestEditWidgets::editPostRunsWithChoosers()
     QCOMPARE(QDir(dialog.dlgFolder->directory()).absolutePath(), folder);
 
     // Cancel hands nothing back; the next showing is filled anew.
-    PostRunFields other{QStringLiteral("/b")};
+    PostRunFields other;
+    other.cmdline = QStringLiteral("/b");
     whenShown(
         &dialog, [&] { QCOMPARE(dialog.edWorkingDir->text(), QString()); }, dialog.btnCancel);
     QVERIFY(!dialog.Edit(other));
