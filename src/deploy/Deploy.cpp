@@ -15,12 +15,6 @@
 
 namespace {
 
-void reportFault(const QString &text)
-{
-    AddStatusLine(text);
-    ShowOkBox(text);
-}
-
 bool holdsWildcard(const QString &name)
 {
     return name.contains(u'*') || name.contains(u'?');
@@ -37,14 +31,14 @@ QString readReferenceVersion(Project &project)
     const QString &entered = project.ReferenceFile;
     const QString path = TrimControls(ExpandPlaceholders(project, entered));
     if (!QFileInfo(path).isFile()) {
-        reportFault(QStringLiteral("Die Solldatei für den FileVersionCheck (\"%1\") konnte nicht "
+        ReportFault(QStringLiteral("Die Solldatei für den FileVersionCheck (\"%1\") konnte nicht "
                                    "gefunden werden.")
                         .arg(entered));
         return {};
     }
     const QString version = GetVersionString(path, FileVersion);
     if (version.isEmpty())
-        reportFault(QStringLiteral("Die FileVersion der Solldatei \"%1\" konnte nicht ermittelt "
+        ReportFault(QStringLiteral("Die FileVersion der Solldatei \"%1\" konnte nicht ermittelt "
                                    "werden.")
                         .arg(entered));
     return version;
@@ -55,11 +49,11 @@ bool checkFileVersion(const QString &source, const QString &referenceVersion)
 {
     const QString version = GetVersionString(source, FileVersion);
     if (version.isEmpty())
-        reportFault(QStringLiteral("Die FileVersion von \"%1\" konnte nicht ermittelt werden.")
+        ReportFault(QStringLiteral("Die FileVersion von \"%1\" konnte nicht ermittelt werden.")
                         .arg(source));
     // Versions are texts: "1.2" and "1,2" or differing letter case are different.
     if (version != referenceVersion) {
-        reportFault(QStringLiteral("Die FileVersion (%1) von \"%2\" stimmt nicht mit der "
+        ReportFault(QStringLiteral("Die FileVersion (%1) von \"%2\" stimmt nicht mit der "
                                    "Soll-FileVersion (%3) überein.")
                         .arg(version, source, referenceVersion));
         return false;
@@ -102,7 +96,7 @@ bool copyEntry(const Entry &entry, const QString &referenceVersion, QString &cre
     // An empty destination (a placeholder without a value) would otherwise
     // make the target relative and write into the working directory.
     if (entry.destinationDirectory.isEmpty()) {
-        reportFault(QStringLiteral("Das Zielverzeichnis von \"%1\" ist leer; der Eintrag wird "
+        ReportFault(QStringLiteral("Das Zielverzeichnis von \"%1\" ist leer; der Eintrag wird "
                                    "nicht kopiert.")
                         .arg(entry.source));
         return false;
@@ -165,11 +159,11 @@ bool RunDeploy(Project &project)
     const bool versionTest = !TrimControls(project.ReferenceFile).isEmpty();
 
     if (!CheckDestDirs(project)) {
-        reportFault(QStringLiteral("Die Zielverzeichnisse sind nicht OK."));
+        ReportFault(QStringLiteral("Die Zielverzeichnisse sind nicht OK."));
         return false;
     }
     if (!CheckFiles(project)) {
-        reportFault(QStringLiteral("Nicht allen Dateien wurde ein Ziel zugewiesen oder ein "
+        ReportFault(QStringLiteral("Nicht allen Dateien wurde ein Ziel zugewiesen oder ein "
                                    "Zielverzeichnis konnte nicht aufgelöst werden."));
         return false;
     }

@@ -89,3 +89,8 @@ void SetCaption(const QString &caption)
 {
     installed->setCaption(caption);
 }
+void ReportFault(const QString &text)
+{
+    installed->addStatusLine(text);
+    installed->showOkBox(text);
+}

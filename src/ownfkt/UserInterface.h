@@ -67,6 +67,8 @@ void SetBusy(bool busy);
 void ProcessPendingEvents();
 void ShowPage(Page page);
 void SetCaption(const QString &caption);
+// A fault the user must see now: a status line and the same text in an OK box.
+void ReportFault(const QString &text);
 
 // Process-wide run state.
 extern bool AutoMode;

@@ -11,12 +11,6 @@
 
 namespace {
 
-void reportFault(const QString &text)
-{
-    AddStatusLine(text);
-    ShowOkBox(text);
-}
-
 // Polls (empty lines) only give the user a chance to cancel.
 bool statusLineSink(const QString &line)
 {
@@ -47,7 +41,7 @@ bool runOperation(Project &project)
     AddStatusLine(
         QStringLiteral("Verarbeite Vorgang (%1): \"%2 %3\"").arg(nr, program, parameters));
     if (!QFileInfo(program).isFile()) {
-        reportFault(
+        ReportFault(
             QStringLiteral("Datei \"%1\" aus Vorgang (%2) wurde nicht gefunden.").arg(program, nr));
         return false;
     }
@@ -59,7 +53,7 @@ bool runOperation(Project &project)
                                           ProcessPendingEvents)
                          : LaunchAndWait(program, parameters, workingDirectory);
     if (code != 0) {
-        reportFault(QStringLiteral("Vorgang (%1) konnte nicht gestartet werden oder endete mit "
+        ReportFault(QStringLiteral("Vorgang (%1) konnte nicht gestartet werden oder endete mit "
                                    "Rückgabewert: %2")
                         .arg(nr, QString::number(code)));
         return false;

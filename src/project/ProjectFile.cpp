@@ -128,12 +128,6 @@ QStringList dirFields(const QString &value)
             decodeField(TrimControls(value.mid(separator + 1)))};
 }
 
-void reportFailure(const QString &text)
-{
-    AddStatusLine(text);
-    ShowOkBox(text);
-}
-
 void loadTables(Project &project, const IniDocument &document, const QString &path)
 {
     for (const IniDocument::Entry &entry : document.entries(dirsSection))
@@ -188,7 +182,7 @@ bool LoadProject(Project &project, const QString &path)
     QString error;
     const std::optional<IniDocument> document = ReadIniDocument(path, &exists, &error);
     if (!document) {
-        reportFailure(
+        ReportFault(
             QStringLiteral("Projektdatei \"%1\" kann nicht gelesen werden: %2").arg(path, error));
         SetBusy(false);
         return false;
@@ -231,8 +225,8 @@ bool SaveProject(Project &project, const QString &path)
                   [&] { return joinedFields(project.tblFiles); });
     }
     if (!document || !WriteIniDocument(path, *document, &error)) {
-        reportFailure(QStringLiteral("Projektdatei \"%1\" konnte nicht gespeichert werden: %2")
-                          .arg(path, error));
+        ReportFault(QStringLiteral("Projektdatei \"%1\" konnte nicht gespeichert werden: %2")
+                        .arg(path, error));
         SetBusy(false);
         return false;
     }
