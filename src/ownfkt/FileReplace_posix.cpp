@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,25 +156,23 @@ int readWriteCopy(int in, int out)
 }
 
 // Tries a reflink unless the source's file system has refused one before
-// (ext4 refuses every time; asking again costs a system call per file).
+// (ext4 refuses every time; asking again costs a system call per file). The
+// refusal is remembered by the source's device only: a wrong guess costs
+// speed, never data.
 bool cloned(int in, int out, dev_t sourceDevice)
 {
-    static dev_t refusingDevice = 0;
-    static bool anyRefused = false;
-    if (anyRefused && refusingDevice == sourceDevice)
+    static std::optional<dev_t> refusingDevice;
+    if (refusingDevice == sourceDevice)
         return false;
     if (::ioctl(out, FICLONE, in) == 0)
         return true;
-    if (errno == EOPNOTSUPP || errno == ENOTTY) {
+    if (errno == EOPNOTSUPP || errno == ENOTTY)
         refusingDevice = sourceDevice;
-        anyRefused = true;
-    }
     return false;
 }
 
 // Copies the source's size in bytes, or up to the end of a source that
-// shrank meanwhile. Returns 0 or the error code. The refusal is remembered
-// by the source's device only: a wrong guess costs speed, never data.
+// shrank meanwhile. Returns 0 or the error code.
 int copyContents(int in, int out, const struct stat &source)
 {
     if (cloned(in, out, source.st_dev))
