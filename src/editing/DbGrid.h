@@ -18,7 +18,6 @@ public:
     explicit DbGrid(QWidget *parent = nullptr);
 
     void setTableModel(ProjectTableModel *model);
-    ProjectTableModel *tableModel() const { return m_model; }
     void setNavigator(TableNavigator *navigator);
 
     void insertRow();
