@@ -35,13 +35,10 @@ void FillFileList(ProjectTable &files, FileListModel &list)
     SetBusy(true);
     QList<FileLine> lines;
     lines.reserve(files.RowCount());
-    if (files.RowCount() > 0)
-        files.MoveFirst();
-    while (!files.AtEnd()) {
+    for (files.MoveFirst(); !files.AtEnd(); files.MoveNext()) {
         lines << FileLine{files.ColumnText(FilesCol::datei), files.ColumnText(FilesCol::ziel),
                           files.ColumnText(FilesCol::zieldateiname),
                           files.ColumnText(FilesCol::flags)};
-        files.MoveNext();
     }
     list.setLines(std::move(lines));
     SetBusy(false);

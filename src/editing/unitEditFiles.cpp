@@ -65,12 +65,8 @@ TfrmEditFiles::TfrmEditFiles(const QString &applicationTitle, QWidget *parent)
 void TfrmEditFiles::FormShow(ProjectTable &dirs, const QList<FileLine> &selected)
 {
     comboDestDirs->clear();
-    if (dirs.RowCount() > 0)
-        dirs.MoveFirst();
-    while (!dirs.AtEnd()) {
+    for (dirs.MoveFirst(); !dirs.AtEnd(); dirs.MoveNext())
         comboDestDirs->addItem(u'{' + dirs.ColumnText(DirsCol::name) + u'}');
-        dirs.MoveNext();
-    }
     if (selected.size() != 1) {
         comboDestDirs->setEditText(QString());
         edZieldateiname->clear();
