@@ -20,11 +20,6 @@ bool holdsWildcard(const QString &name)
     return name.contains(u'*') || name.contains(u'?');
 }
 
-QString fileNamePart(const QString &path)
-{
-    return path.mid(path.lastIndexOf(u'/') + 1);
-}
-
 // The reference version, or the empty text after its fault has been reported.
 QString readReferenceVersion(Project &project)
 {
@@ -80,7 +75,7 @@ Entry expandEntry(Project &project)
     entry.source = ExpandPlaceholders(project, files.ColumnText(FilesCol::datei));
     entry.targetName = files.ColumnText(FilesCol::zieldateiname);
     if (entry.targetName.isEmpty())
-        entry.targetName = fileNamePart(entry.source);
+        entry.targetName = FileNamePart(entry.source);
     entry.destinationDirectory = ExpandPlaceholders(project, files.ColumnText(FilesCol::ziel));
     entry.target = AddBackslash(entry.destinationDirectory) + entry.targetName;
     entry.flags = files.ColumnText(FilesCol::flags);

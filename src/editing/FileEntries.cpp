@@ -100,7 +100,7 @@ void AddDroppedPaths(Project &project, const QStringList &paths, const DecideDir
             continue;
         }
         const QString parentPath = DirectoryPart(path);
-        const QString directoryName = path.mid(parentPath.size());
+        const QString directoryName = FileNamePart(path);
         const DirectoryDecision decision = decide(directoryName);
         if (!decision.confirmed)
             continue;
@@ -134,7 +134,7 @@ void AddDroppedDestinations(Project &project, const QStringList &paths)
 void ApplyFileSettings(FileListModel &list, const QList<int> &rows, const FileSettings &settings)
 {
     if (rows.size() == 1) {
-        const QString fileName = settings.source.mid(settings.source.lastIndexOf(u'/') + 1);
+        const QString fileName = FileNamePart(settings.source);
         const bool pattern = fileName.contains(u'*') || fileName.contains(u'?');
         QString flags;
         if (pattern && isTicked(settings.includeSubdirs))

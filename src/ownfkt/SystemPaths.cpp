@@ -13,6 +13,11 @@ QString DirectoryPart(const QString &path)
     return path.left(path.lastIndexOf(u'/') + 1);
 }
 
+QString FileNamePart(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
 QString TempDirFrom(const QStringList &variables, const QString &fallback)
 {
     for (const QString &variable : variables) {

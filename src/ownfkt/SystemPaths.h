@@ -12,6 +12,8 @@
 QString StripBackslash(const QString &path);
 // Everything up to and including the last separator; empty when there is none.
 QString DirectoryPart(const QString &path);
+// Everything after the last separator; the whole path when there is none.
+QString FileNamePart(const QString &path);
 
 // The value of the first variable that names an existing directory, as it
 // stands; otherwise fallback, created with its parents when missing; the
