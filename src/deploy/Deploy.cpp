@@ -4,6 +4,7 @@
 #include "ownfkt/FileCopy.h"
 #include "ownfkt/SystemPaths.h"
 #include "ownfkt/TextRules.h"
+#include "ownfkt/TreeWalk.h"
 #include "ownfkt/UserInterface.h"
 #include "ownfkt/VersionInfo.h"
 #include "placeholders/Placeholders.h"
@@ -14,11 +15,6 @@
 #include <QFileInfo>
 
 namespace {
-
-bool holdsWildcard(const QString &name)
-{
-    return name.contains(u'*') || name.contains(u'?');
-}
 
 // The reference version, or the empty text after its fault has been reported.
 QString readReferenceVersion(Project &project)
@@ -101,7 +97,7 @@ bool copyEntry(const Entry &entry, const QString &referenceVersion, QString &cre
         QDir().mkpath(entry.destinationDirectory);
         createdDirectory = entry.destinationDirectory;
     }
-    if (holdsWildcard(entry.targetName))
+    if (HoldsWildcard(entry.targetName))
         return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
                         HasFlag(entry.flags, IncludeSubDirs));
 

@@ -134,8 +134,7 @@ void AddDroppedDestinations(Project &project, const QStringList &paths)
 void ApplyFileSettings(FileListModel &list, const QList<int> &rows, const FileSettings &settings)
 {
     if (rows.size() == 1) {
-        const QString fileName = FileNamePart(settings.source);
-        const bool pattern = fileName.contains(u'*') || fileName.contains(u'?');
+        const bool pattern = HoldsWildcard(FileNamePart(settings.source));
         QString flags;
         if (pattern && isTicked(settings.includeSubdirs))
             flags = AddFlag(flags, IncludeSubDirs);

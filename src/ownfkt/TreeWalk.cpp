@@ -95,6 +95,11 @@ bool MatchesPattern(const QString &name, const QString &pattern)
     return w == wild.size();
 }
 
+bool HoldsWildcard(const QString &name)
+{
+    return name.contains(u'*') || name.contains(u'?');
+}
+
 bool IsWalkedDirectory(const DirectoryEntry &entry, const QSet<DirectoryId> &visited)
 {
     return entry.isDirectory && !entry.name.startsWith(u'.') && !visited.contains(entry.id);

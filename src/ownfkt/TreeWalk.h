@@ -26,6 +26,8 @@ int EnumerateTree(const QString &directory, const QString &data, const TreeCallb
 // File-search pattern: "*" is any run of characters, "?" exactly one, and
 // "*.*" every name, with or without a dot. Case-sensitive.
 bool MatchesPattern(const QString &name, const QString &pattern);
+// True when name holds "*" or "?", and so stands for a set of files.
+bool HoldsWildcard(const QString &name);
 
 // True for an entry that a walk enters: a directory not hidden by a leading
 // "." and not entered before.
