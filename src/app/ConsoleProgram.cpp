@@ -34,7 +34,6 @@ bool wantsHelp(const QStringList &arguments)
 
 int RunConsoleProgram(const QStringList &arguments, QIODevice &out, QIODevice &err)
 {
-    VersionText = QStringLiteral("Version " ZIELWERK_VERSION);
     if (wantsHelp(arguments)) {
         out.write(usage);
         return 0;

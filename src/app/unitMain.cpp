@@ -89,9 +89,6 @@ void TfrmMain::FormCreate()
     dlgOpenProject = createProjectDialog(QStringLiteral("dlgOpenProject"), false);
     dlgSaveProject = createProjectDialog(QStringLiteral("dlgSaveProject"), true);
 
-    // A Linux executable carries no version block: the build embeds its
-    // version instead.
-    VersionText = QStringLiteral("Version " ZIELWERK_VERSION);
     setWindowTitle(MainCaption());
     m_applicationTitle = windowTitle();
     frameInfo->lblVersion->setText(VersionText);

@@ -2,7 +2,8 @@
 
 bool AutoMode = false;
 bool CancelRequested = false;
-QString VersionText;
+// A Linux executable carries no version block: the build embeds its version.
+const QString VersionText = QStringLiteral("Version " ZIELWERK_VERSION);
 
 QString MainCaption(const QString &projectPath)
 {

@@ -73,7 +73,7 @@ void ReportFault(const QString &text);
 // Process-wide run state.
 extern bool AutoMode;
 extern bool CancelRequested;
-extern QString VersionText; // "Version " and the program's own version
+extern const QString VersionText; // "Version " and the program's own version
 
 // "Zielwerk - <VersionText>", followed by " - <projectPath>" when one is given.
 QString MainCaption(const QString &projectPath = {});
