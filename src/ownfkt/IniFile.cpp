@@ -293,8 +293,11 @@ bool WriteIniString(const QString &path, const QString &section, const QString &
     if (!document)
         return false;
     document->setValue(section, key, value);
+    // A value that does not read back as written (blanks at its ends, a line
+    // break) fails. Checked on the bytes that WriteIniDocument has already
+    // compared with the file, rather than on a third read of it.
     return WriteIniDocument(path, *document, &error) &&
-           ReadIniString(path, section, key, QString()) == value;
+           IniDocument::fromBytes(document->toBytes()).value(section, key) == value;
 }
 
 bool EraseIniSection(const QString &path, const QString &section)
