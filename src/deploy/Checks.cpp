@@ -11,11 +11,6 @@ bool holdsBrace(const QString &text)
     return text.contains(u'{') || text.contains(u'}');
 }
 
-QString entryFault(const QString &source, const QString &destination)
-{
-    return QStringLiteral("Fehler beim Eintrag \"%1\" => \"%2\"").arg(source, destination);
-}
-
 // One placeholder test of an entry: only texts with a brace are expanded, and
 // a brace that survives the expansion fails the entry.
 bool checkExpansion(Project &project, const QString &text, const QString &label,
@@ -32,17 +27,17 @@ bool checkExpansion(Project &project, const QString &text, const QString &label,
 
 bool checkEntry(Project &project, const QString &source, const QString &destination)
 {
+    const QString fault =
+        QStringLiteral("Fehler beim Eintrag \"%1\" => \"%2\"").arg(source, destination);
     const bool complete = !source.isEmpty() && !destination.isEmpty();
     AddStatusLine(QStringLiteral("Prüfe Eintrag \"%1\" : ").arg(source) +
-                  (complete ? QStringLiteral("OK") : entryFault(source, destination) + u'.'));
+                  (complete ? QStringLiteral("OK") : fault + u'.'));
     const bool sourceResolved =
         checkExpansion(project, source, QStringLiteral("Datei"),
-                       entryFault(source, destination) +
-                           QStringLiteral(": Der Dateiname konnte nicht aufgelöst werden."));
-    const bool destinationResolved =
-        checkExpansion(project, destination, QStringLiteral("Dateiziel"),
-                       entryFault(source, destination) +
-                           QStringLiteral(": Das Zielverzeichnis konnte nicht aufgelöst werden."));
+                       fault + QStringLiteral(": Der Dateiname konnte nicht aufgelöst werden."));
+    const bool destinationResolved = checkExpansion(
+        project, destination, QStringLiteral("Dateiziel"),
+        fault + QStringLiteral(": Das Zielverzeichnis konnte nicht aufgelöst werden."));
     return complete && sourceResolved && destinationResolved;
 }
 
