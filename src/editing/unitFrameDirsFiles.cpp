@@ -104,16 +104,18 @@ void TFrameDirsFiles::ListViewFilesDblClick()
 
 void TFrameDirsFiles::ListViewFilesKeyUp(int key, Qt::KeyboardModifiers shift)
 {
-    if (key == Qt::Key_Delete && !ListViewFiles->selectedLines().isEmpty() &&
+    const QList<int> selected = ListViewFiles->selectedLines();
+    if (selected.isEmpty())
+        return;
+    if (key == Qt::Key_Delete &&
         ShowMessageBox(QStringLiteral("Sollen die selektierten Einträge wirklich gelöscht werden?"),
                        QStringLiteral("Sicherheitsabfrage"))) {
         m_project.ProjectModified = true;
-        m_fileList->removeLines(ListViewFiles->selectedLines());
+        m_fileList->removeLines(selected);
         StoreFileList();
-    }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && shift == Qt::AltModifier &&
-        !ListViewFiles->selectedLines().isEmpty())
+    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && shift == Qt::AltModifier) {
         EditFileEntries();
+    }
 }
 
 void TFrameDirsFiles::DropWatchFilesFilesDropped(const QStringList &paths)
