@@ -2,6 +2,7 @@
 
 #include "ownfkt/FileCopy.h"
 #include "ownfkt/SystemPaths.h"
+#include "ownfkt/TextRules.h"
 #include "ownfkt/TreeWalk.h"
 #include "ownfkt/UserInterface.h"
 

@@ -1,5 +1,7 @@
 #include "Project.h"
 
+#include "ownfkt/TextRules.h"
+
 Project::Project()
     : tblDirs({{QStringLiteral("name"), 100}, {QStringLiteral("verzeichnis"), 500}}),
       tblFiles({{QStringLiteral("datei"), 500},

@@ -1,6 +1,7 @@
 #include "ProjectFile.h"
 
 #include "ownfkt/IniFile.h"
+#include "ownfkt/TextRules.h"
 #include "ownfkt/UserInterface.h"
 
 #include <QFileInfo>

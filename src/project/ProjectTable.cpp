@@ -1,5 +1,7 @@
 #include "ProjectTable.h"
 
+#include "ownfkt/TextRules.h"
+
 #include <algorithm>
 
 namespace {

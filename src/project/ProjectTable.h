@@ -6,8 +6,6 @@
 #include <QVariant>
 #include <functional>
 
-#include "ownfkt/TextRules.h"
-
 struct ColumnDef
 {
     QString name;

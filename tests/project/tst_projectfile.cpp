@@ -3,6 +3,7 @@
 #include "RecordingUi.h"
 #include "TableRows.h"
 #include "TestFiles.h"
+#include "ownfkt/TextRules.h"
 
 #include <QDir>
 #include <QFile>
