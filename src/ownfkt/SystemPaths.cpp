@@ -25,6 +25,9 @@ QString TempDirFrom(const QStringList &variables, const QString &fallback)
         if (!value.isEmpty() && QFileInfo(value).isDir())
             return value;
     }
-    // mkpath also succeeds when the directory is already there.
+    // Asked for every expanded text: look before creating, which costs one
+    // system call instead of three when the directory is there.
+    if (QFileInfo(fallback).isDir())
+        return fallback;
     return QDir().mkpath(fallback) && QFileInfo(fallback).isDir() ? fallback : QString();
 }
