@@ -1,6 +1,6 @@
 // Lines per second through ExecAndCapture: a child writes 1,000,000 lines of
 // 80 characters, the sink only counts them.
-#include "postrun/CapExec.h"
+#include "core/postrun/CapExec.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 // back, and a drop of a directory tree taken file by file (first choice, no
 // duplicates), with the refill that follows the drop.
 //   bench_filelist [entries] [tree files]      (defaults 50000 and 20000)
-#include "editing/FileEntries.h"
+#include "core/editing/FileEntries.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // destinations, as a grid of text counts and destination counts. Every text
 // holds braces, so each one walks the whole destination table.
 //   bench_placeholders [texts...] [-d destinations...]
-#include "placeholders/Placeholders.h"
-#include "project/Project.h"
+#include "core/placeholders/Placeholders.h"
+#include "core/project/Project.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

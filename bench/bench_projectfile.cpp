@@ -1,6 +1,6 @@
 // Load and save times of project files with growing numbers of file entries.
 // Usage: bench_projectfile [rows...]   (default 1000 10000 100000)
-#include "project/ProjectFile.h"
+#include "core/project/ProjectFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
 // hands them on (a line, then a chance to process events). Prints the total
 // time, the longest pause between two rounds of event processing, and
 // whether the report holds every line in order.
-#include "app/unitFrameStatus.h"
-#include "app/unitMain.h"
-#include "ownfkt/UserInterface.h"
-#include "project/Project.h"
+#include "gui/pages/unitFrameStatus.h"
+#include "gui/unitMain.h"
+#include "core/ui/UserInterface.h"
+#include "core/project/Project.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

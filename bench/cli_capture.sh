@@ -7,7 +7,7 @@
 set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
-cli=$(realpath "$build/src/zielwerk-cli")
+cli=$(realpath "$build/bin/zielwerk-cli")
 lines=1000000
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

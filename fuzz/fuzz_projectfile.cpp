@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as a project file, saves the result and loads that
 // again: nothing may crash, and the second load must give back every row.
-#include "project/ProjectFile.h"
+#include "core/project/ProjectFile.h"
 
 #include "TableRows.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ownfkt/UserInterface.h"
+#include "core/ui/UserInterface.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/ProjectTable.h"
+#include "core/project/ProjectTable.h"
 
 #include <QStringList>
 #include <algorithm>

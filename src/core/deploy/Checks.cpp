@@ -1,0 +1,75 @@
+#include "Checks.h"
+
+#include "core/ui/UserInterface.h"
+#include "core/placeholders/Placeholders.h"
+#include "core/project/Project.h"
+
+namespace {
+
+bool holdsBrace(const QString &text)
+{
+    return text.contains(u'{') || text.contains(u'}');
+}
+
+// One placeholder test of an entry: only texts with a brace are expanded, and
+// a brace that survives the expansion fails the entry.
+bool checkExpansion(Project &project, const QString &text, const QString &label,
+                    const QString &fault)
+{
+    if (!holdsBrace(text))
+        return true;
+    const QString expanded = ExpandPlaceholders(project, text);
+    const bool resolved = !holdsBrace(expanded);
+    AddStatusLine(QStringLiteral("Prüfe %1 \"%2\" : ").arg(label, expanded) +
+                  (resolved ? QStringLiteral("OK") : fault));
+    return resolved;
+}
+
+bool checkEntry(Project &project, const QString &source, const QString &destination)
+{
+    const QString fault =
+        QStringLiteral("Fehler beim Eintrag \"%1\" => \"%2\"").arg(source, destination);
+    const bool complete = !source.isEmpty() && !destination.isEmpty();
+    AddStatusLine(QStringLiteral("Prüfe Eintrag \"%1\" : ").arg(source) +
+                  (complete ? QStringLiteral("OK") : fault + u'.'));
+    const bool sourceResolved =
+        checkExpansion(project, source, QStringLiteral("Datei"),
+                       fault + QStringLiteral(": Der Dateiname konnte nicht aufgelöst werden."));
+    const bool destinationResolved = checkExpansion(
+        project, destination, QStringLiteral("Dateiziel"),
+        fault + QStringLiteral(": Das Zielverzeichnis konnte nicht aufgelöst werden."));
+    return complete && sourceResolved && destinationResolved;
+}
+
+} // namespace
+
+bool CheckDestDirs(Project &project)
+{
+    ProjectTable &dirs = project.tblDirs;
+    bool result = true;
+    AddStatusLine(QStringLiteral("Prüfe Zielverzeichnisse..."));
+    for (dirs.MoveFirst(); !dirs.AtEnd(); dirs.MoveNext()) {
+        const QString name = dirs.ColumnText(DirsCol::name);
+        const bool complete = !name.isEmpty() && !dirs.ColumnText(DirsCol::verzeichnis).isEmpty();
+        result = result && complete;
+        AddStatusLine(QStringLiteral("Prüfe Zielverzeichnis \"%1\": ").arg(name) +
+                      (complete ? QStringLiteral("OK") : QStringLiteral("Fehler")));
+    }
+    return result;
+}
+
+bool CheckFiles(Project &project)
+{
+    ProjectTable &files = project.tblFiles;
+    bool result = files.RowCount() > 0;
+    AddStatusLine(QStringLiteral("Prüfe Dateien..."));
+    SetProgressMax(files.RowCount());
+    for (files.MoveFirst(); !files.AtEnd(); files.MoveNext()) {
+        SetProgressPosition(files.RowNumber());
+        result = checkEntry(project, files.ColumnText(FilesCol::datei),
+                            files.ColumnText(FilesCol::ziel));
+        if (!result || CancelRequested)
+            break;
+    }
+    return result;
+}

@@ -1,0 +1,179 @@
+#include "Deploy.h"
+
+#include "core/deploy/Checks.h"
+#include "core/ownfkt/FileCopy.h"
+#include "core/ownfkt/SystemPaths.h"
+#include "core/ownfkt/TextRules.h"
+#include "core/ownfkt/TreeWalk.h"
+#include "core/ui/UserInterface.h"
+#include "core/ownfkt/VersionInfo.h"
+#include "core/placeholders/Placeholders.h"
+#include "core/postrun/PostRuns.h"
+#include "core/project/Project.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The reference version, or the empty text after its fault has been reported.
+QString readReferenceVersion(Project &project)
+{
+    const QString &entered = project.ReferenceFile;
+    const QString path = TrimControls(ExpandPlaceholders(project, entered));
+    if (!QFileInfo(path).isFile()) {
+        ReportFault(QStringLiteral("Die Solldatei für den FileVersionCheck (\"%1\") konnte nicht "
+                                   "gefunden werden.")
+                        .arg(entered));
+        return {};
+    }
+    const QString version = GetVersionString(path, FileVersion);
+    if (version.isEmpty())
+        ReportFault(QStringLiteral("Die FileVersion der Solldatei \"%1\" konnte nicht ermittelt "
+                                   "werden.")
+                        .arg(entered));
+    return version;
+}
+
+// Compares the source's version with the reference; false on any difference.
+bool checkFileVersion(const QString &source, const QString &referenceVersion)
+{
+    const QString version = GetVersionString(source, FileVersion);
+    if (version.isEmpty())
+        ReportFault(QStringLiteral("Die FileVersion von \"%1\" konnte nicht ermittelt werden.")
+                        .arg(source));
+    // Versions are texts: "1.2" and "1,2" or differing letter case are different.
+    if (version != referenceVersion) {
+        ReportFault(QStringLiteral("Die FileVersion (%1) von \"%2\" stimmt nicht mit der "
+                                   "Soll-FileVersion (%3) überein.")
+                        .arg(version, source, referenceVersion));
+        return false;
+    }
+    AddStatusLine(QStringLiteral("    Überprüfung der FileVersion (%1) von \"%2\" mit der "
+                                 "Soll-FileVersion (%3) erfolgreich.")
+                      .arg(version, source, referenceVersion));
+    return true;
+}
+
+struct Entry
+{
+    QString source;
+    QString targetName;
+    QString destinationDirectory;
+    QString target;
+    QString flags;
+};
+
+Entry expandEntry(Project &project)
+{
+    const ProjectTable &files = project.tblFiles;
+    Entry entry;
+    entry.source = ExpandPlaceholders(project, files.ColumnText(FilesCol::datei));
+    entry.targetName = files.ColumnText(FilesCol::zieldateiname);
+    if (entry.targetName.isEmpty())
+        entry.targetName = FileNamePart(entry.source);
+    entry.destinationDirectory = ExpandPlaceholders(project, files.ColumnText(FilesCol::ziel));
+    entry.target = AddBackslash(entry.destinationDirectory) + entry.targetName;
+    entry.flags = files.ColumnText(FilesCol::flags);
+    return entry;
+}
+
+// Copies one entry; false when anything about it failed. referenceVersion is
+// empty when the version test is off. createdDirectory is the destination
+// directory made last: entries in a row mostly share one, and nothing removes
+// it between them.
+bool copyEntry(const Entry &entry, const QString &referenceVersion, QString &createdDirectory)
+{
+    // An empty destination (a placeholder without a value) would otherwise
+    // make the target relative and write into the working directory.
+    if (entry.destinationDirectory.isEmpty()) {
+        ReportFault(QStringLiteral("Das Zielverzeichnis von \"%1\" ist leer; der Eintrag wird "
+                                   "nicht kopiert.")
+                        .arg(entry.source));
+        return false;
+    }
+    // A directory that cannot be created makes the copy fail and report it.
+    if (entry.destinationDirectory != createdDirectory) {
+        QDir().mkpath(entry.destinationDirectory);
+        createdDirectory = entry.destinationDirectory;
+    }
+    if (HoldsWildcard(entry.targetName))
+        return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
+                        HasFlag(entry.flags, IncludeSubDirs));
+
+    bool ok = true;
+    if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
+        ok = checkFileVersion(entry.source, referenceVersion);
+    if (!CopySingleFile(entry.source, entry.target)) {
+        AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
+                          .arg(entry.source, entry.target));
+        ok = false;
+    }
+    return ok;
+}
+
+// Copies every entry in table order until the end or a cancel; false when
+// any entry failed.
+bool copyEntries(Project &project, const QString &referenceVersion)
+{
+    ProjectTable &files = project.tblFiles;
+    const int count = files.RowCount();
+    SetProgressMax(count);
+    SetProgressPosition(0);
+    bool ok = true;
+    QString createdDirectory;
+    files.MoveFirst();
+    do {
+        const Entry entry = expandEntry(project);
+        SetProgressPosition(files.RowNumber());
+        AddStatusLine(QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\"")
+                          .arg(QString::number(files.RowNumber()), QString::number(count),
+                               entry.source, entry.target));
+        ProcessPendingEvents();
+        if (!copyEntry(entry, referenceVersion, createdDirectory))
+            ok = false;
+        files.MoveNext();
+    } while (!files.AtEnd() && !CancelRequested);
+    return ok;
+}
+
+} // namespace
+
+bool RunDeploy(Project &project)
+{
+    ClearStoredTime();
+    ShowPage(Page::Status);
+    CancelRequested = false;
+    ClearStatus();
+    AddStatusLine(QStringLiteral("Starte deploy..."));
+    SetBusy(true);
+    const bool versionTest = !TrimControls(project.ReferenceFile).isEmpty();
+
+    if (!CheckDestDirs(project)) {
+        ReportFault(QStringLiteral("Die Zielverzeichnisse sind nicht OK."));
+        return false;
+    }
+    if (!CheckFiles(project)) {
+        ReportFault(QStringLiteral("Nicht allen Dateien wurde ein Ziel zugewiesen oder ein "
+                                   "Zielverzeichnis konnte nicht aufgelöst werden."));
+        return false;
+    }
+    QString referenceVersion;
+    if (versionTest) {
+        referenceVersion = readReferenceVersion(project);
+        if (referenceVersion.isEmpty())
+            return false;
+    }
+
+    bool ok = copyEntries(project, referenceVersion);
+    if (!CancelRequested && project.tblPostRuns.RowCount() > 0 && !RunPostRuns(project))
+        ok = false;
+
+    const bool result = ok && !CancelRequested;
+    AddStatusLine(result
+                      ? QStringLiteral("Deploy erfolgreich beendet")
+                      : QStringLiteral("Deploy mit Fehlern beendet oder vorzeitig abgebrochen."));
+    SetProgressPosition(0);
+    SetBusy(false);
+    return result;
+}

@@ -1,0 +1,79 @@
+#include "core/ownfkt/FileCopy.h"
+
+#include "core/ownfkt/DirectorySearch.h"
+#include "core/ownfkt/FileReplace.h"
+#include "core/ownfkt/TreeWalk.h"
+#include "core/ui/UserInterface.h"
+
+namespace {
+
+void reportCopyFault(const QString &source, const QString &target, const QString &error)
+{
+    ShowOkBox(QStringLiteral("Beim Kopieren der Datei \"%1\" nach \"%2\" ist ein Fehler "
+                             "aufgetreten (%3).")
+                  .arg(source, target, error));
+}
+
+bool copyTreeLevel(const QString &sourceDir, const QString &pattern, const QString &targetDir,
+                   bool withSubDirs, QSet<DirectoryId> *visited)
+{
+    const QString source = AddBackslash(sourceDir);
+    const QString target = AddBackslash(targetDir);
+    DirectoryListing listing;
+    QString error;
+    // A source that cannot be searched would otherwise copy nothing and pass.
+    if (!ReadDirectory(source, &listing, &error)) {
+        reportCopyFault(source + pattern, target, error);
+        return false;
+    }
+    visited->insert(listing.id);
+    bool result = true;
+    for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
+        if (!entry.isDirectory && MatchesPattern(entry.name, pattern) &&
+            !CopySingleFile(source + entry.name, target + entry.name))
+            result = false;
+    }
+    if (!withSubDirs)
+        return result;
+    for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
+        if (IsWalkedDirectory(entry, *visited) &&
+            !copyTreeLevel(source + entry.name, pattern, target + entry.name, true, visited))
+            result = false;
+    }
+    return result;
+}
+
+} // namespace
+
+QString AddBackslash(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(u'/'))
+        return path;
+    return path + u'/';
+}
+
+bool CopySingleFile(const QString &source, const QString &target)
+{
+    QString error;
+    if (ReplaceFileWithCopy(source, target, &error))
+        return true;
+    reportCopyFault(source, target, error);
+    return false;
+}
+
+bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
+              bool withSubDirs)
+{
+    QSet<DirectoryId> visited;
+    // A target inside the source is not walked, or every run would copy the
+    // earlier copies once more, one level deeper.
+    DirectoryId targetId;
+    if (withSubDirs && StatDirectory(targetDir, &targetId))
+        visited.insert(targetId);
+    return copyTreeLevel(sourceDir, pattern, targetDir, withSubDirs, &visited);
+}
+
+bool IsDirectory(const QString &path)
+{
+    return StatDirectory(path);
+}

@@ -1,0 +1,278 @@
+#include "core/ownfkt/FileReplace.h"
+
+#include "core/ownfkt/SystemError.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char tempPrefix[] = ".zielwerk-";
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    ~FileDescriptor() { close(); }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+
+    int get() const { return m_fd; }
+    void reset(int fd)
+    {
+        close();
+        m_fd = fd;
+    }
+    // Returns 0 or the error code of the close.
+    int close()
+    {
+        const int result = m_fd >= 0 && ::close(m_fd) != 0 ? errno : 0;
+        m_fd = -1;
+        return result;
+    }
+
+private:
+    int m_fd;
+};
+
+// The copy in the making. While it has no name (O_TMPFILE) a crash leaves
+// nothing behind; a named one is removed unless it took the target's place.
+class TempFile
+{
+public:
+    ~TempFile()
+    {
+        fd.close();
+        if (!path.isEmpty())
+            ::unlink(path.constData());
+    }
+
+    FileDescriptor fd;
+    QByteArray path; // empty while the file has no name
+};
+
+QByteArray directoryOf(const QByteArray &path)
+{
+    return path.left(path.lastIndexOf('/') + 1);
+}
+
+QByteArray randomTempName(const QByteArray &directory)
+{
+    return directory + tempPrefix +
+           QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+// Linking an O_TMPFILE file into a directory goes through /proc/self/fd.
+bool canLinkUnnamedFiles()
+{
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+// The permission bits a new file loses to the umask; read once, as nothing
+// in this program changes it.
+mode_t umaskBits()
+{
+    static const mode_t bits = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mask;
+    }();
+    return bits;
+}
+
+// Creates the copy-to-be, if it can without a name, with mode as far as the
+// umask lets it. Returns 0 or the error code.
+int createTempIn(const QByteArray &directory, mode_t mode, TempFile *temp)
+{
+    if (canLinkUnnamedFiles()) {
+        const QByteArray dir = directory.isEmpty() ? QByteArray(".") : directory;
+        const int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            temp->fd.reset(fd);
+            return 0;
+        }
+        // Older kernels and some file systems (network ones) know no O_TMPFILE.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return errno;
+    }
+    QByteArray name = directory + tempPrefix + "XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    temp->fd.reset(fd);
+    temp->path = name;
+    return 0;
+}
+
+// Creates target's missing directories only when needed, which spares two
+// system calls per file of a tree. A failed creation shows in the retry.
+int createTemp(const QByteArray &directory, mode_t mode, TempFile *temp)
+{
+    int code = createTempIn(directory, mode, temp);
+    if (code == ENOENT && !directory.isEmpty() && QDir().mkpath(QFile::decodeName(directory)))
+        code = createTempIn(directory, mode, temp);
+    const bool modeSet = temp->path.isEmpty() && (mode & umaskBits()) == 0;
+    if (code == 0 && !modeSet && ::fchmod(temp->fd.get(), mode) != 0)
+        code = errno;
+    return code;
+}
+
+bool kernelCopyUnsupported(int code)
+{
+    return code == EXDEV || code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
+}
+
+int readWriteCopy(int in, int out)
+{
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer.constData() + done, size_t(got - done));
+            if (put < 0 && errno != EINTR)
+                return errno;
+            if (put > 0)
+                done += put;
+        }
+    }
+}
+
+// Tries a reflink unless the source's file system has refused one before
+// (ext4 refuses every time; asking again costs a system call per file). The
+// refusal is remembered by the source's device only: a wrong guess costs
+// speed, never data.
+bool cloned(int in, int out, dev_t sourceDevice)
+{
+    static std::optional<dev_t> refusingDevice;
+    if (refusingDevice == sourceDevice)
+        return false;
+    if (::ioctl(out, FICLONE, in) == 0)
+        return true;
+    if (errno == EOPNOTSUPP || errno == ENOTTY)
+        refusingDevice = sourceDevice;
+    return false;
+}
+
+// Copies the source's size in bytes, or up to the end of a source that
+// shrank meanwhile. Returns 0 or the error code.
+int copyContents(int in, int out, const struct stat &source)
+{
+    if (cloned(in, out, source.st_dev))
+        return 0;
+    const off_t size = source.st_size;
+    off_t copied = 0;
+    // A size of 0 may be a file (as in /proc) whose size tells nothing.
+    while (size > 0 && copied < size) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(size - copied), 0);
+        if (n > 0) {
+            copied += n;
+            continue;
+        }
+        if (n == 0 && copied > 0)
+            return 0;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (copied > 0 || !kernelCopyUnsupported(errno)))
+            return errno;
+        // Nothing copied: the kernel cannot copy between these two, or the
+        // source is a file whose size says more than it holds.
+        break;
+    }
+    return copied < size || size == 0 ? readWriteCopy(in, out) : 0;
+}
+
+// Gives the unnamed copy a name. Returns 0 or the error code.
+int linkUnnamed(const TempFile &temp, const QByteArray &name)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(temp.fd.get());
+    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+        return errno;
+    return 0;
+}
+
+// Gives the finished copy the target's name. Returns 0 or the error code.
+int publish(TempFile *temp, const QByteArray &target)
+{
+    if (temp->path.isEmpty()) {
+        const int code = linkUnnamed(*temp, target);
+        if (code != EEXIST)
+            return code;
+        // The target exists: name the copy first, then swap it in.
+        for (;;) {
+            const QByteArray name = randomTempName(directoryOf(target));
+            const int code = linkUnnamed(*temp, name);
+            if (code == 0) {
+                temp->path = name;
+                break;
+            }
+            if (code != EEXIST)
+                return code;
+        }
+    } else if (const int code = temp->fd.close()) {
+        return code; // a network file system may report a failed write only here
+    }
+    if (::rename(temp->path.constData(), target.constData()) != 0)
+        return errno;
+    temp->path.clear();
+    return 0;
+}
+
+// Opens source for reading; only regular files (or links to them) qualify, as
+// reading a FIFO or a device would block or never end.
+int openSource(const QByteArray &source, FileDescriptor *in, struct stat *st)
+{
+    in->reset(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (in->get() < 0 || ::fstat(in->get(), st) != 0)
+        return errno;
+    if (S_ISDIR(st->st_mode))
+        return EISDIR;
+    if (!S_ISREG(st->st_mode))
+        return EOPNOTSUPP;
+    return 0;
+}
+
+int replaceWithCopy(const QByteArray &source, const QByteArray &target)
+{
+    FileDescriptor in;
+    struct stat st;
+    if (const int code = openSource(source, &in, &st))
+        return code;
+    TempFile temp;
+    // Set-user-ID and set-group-ID are dropped: the copy has a new owner.
+    if (const int code = createTemp(directoryOf(target), st.st_mode & 0777, &temp))
+        return code;
+    if (const int code = copyContents(in.get(), temp.fd.get(), st))
+        return code;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    if (::futimens(temp.fd.get(), times) != 0)
+        return errno;
+    return publish(&temp, target);
+}
+
+} // namespace
+
+bool ReplaceFileWithCopy(const QString &source, const QString &target, QString *error)
+{
+    const int code = replaceWithCopy(QFile::encodeName(source), QFile::encodeName(target));
+    if (code != 0 && error)
+        *error = SystemErrorText(code);
+    return code == 0;
+}

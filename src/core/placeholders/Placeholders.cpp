@@ -1,0 +1,216 @@
+#include "Placeholders.h"
+
+#include "core/ownfkt/Registry.h"
+#include "core/ownfkt/SystemPaths.h"
+#include "core/ownfkt/TextRules.h"
+#include "core/ui/UserInterface.h"
+#include "core/ownfkt/VersionInfo.h"
+#include "core/project/Project.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QTime>
+#include <QVarLengthArray>
+
+namespace {
+
+QString storedTime;
+
+// Upper-case form of the character at text[i], kept only when it has the
+// same UTF-16 length, so that positions in a text and in its key agree;
+// *width receives that length.
+char32_t upperAt(QStringView text, qsizetype i, int *width)
+{
+    char32_t c = text[i].unicode();
+    *width = 1;
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        *width = 2;
+    }
+    const char32_t upper = QChar::toUpper(c);
+    return (QChar::requiresSurrogates(upper) ? 2 : 1) == *width ? upper : c;
+}
+
+// The text with every character in upper case, of the same length. Placeholders
+// are compared in this form (QString::toUpper would turn "ß" into "SS").
+QString caseKey(QStringView text)
+{
+    QString key(text.size(), Qt::Uninitialized);
+    int width = 1;
+    for (qsizetype i = 0; i < text.size(); i += width) {
+        const char32_t upper = upperAt(text, i, &width);
+        if (width == 1) {
+            key[i] = QChar(char16_t(upper));
+        } else {
+            key[i] = QChar(QChar::highSurrogate(upper));
+            key[i + 1] = QChar(QChar::lowSurrogate(upper));
+        }
+    }
+    return key;
+}
+
+bool hasKey(QStringView text, QStringView key)
+{
+    if (text.size() != key.size())
+        return false;
+    int width = 1;
+    for (qsizetype i = 0; i < text.size(); i += width) {
+        const char32_t upper = upperAt(text, i, &width);
+        const bool same = width == 1 ? key[i] == QChar(char16_t(upper))
+                                     : key[i] == QChar(QChar::highSurrogate(upper)) &&
+                                           key[i + 1] == QChar(QChar::lowSurrogate(upper));
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+// Replaces every occurrence of the pattern (given as its key) in s, found
+// from left to right without overlaps; the inserted value is not searched
+// again. value() is asked only when there is an occurrence. Returns whether
+// s changed.
+template <typename Value> bool replaceAll(QString &s, QStringView patternKey, Value &&value)
+{
+    if (!s.contains(u'{'))
+        return false; // every pattern begins with a brace
+    const QString key = caseKey(s);
+    QVarLengthArray<qsizetype, 8> hits;
+    for (qsizetype at = key.indexOf(patternKey); at >= 0;
+         at = key.indexOf(patternKey, at + patternKey.size()))
+        hits.append(at);
+    if (hits.isEmpty())
+        return false;
+    const QString inserted = value();
+    const qsizetype length = s.size() + hits.size() * (inserted.size() - patternKey.size());
+    if (length > MaxExpandedLength)
+        return false;
+    QString result;
+    result.reserve(length);
+    qsizetype from = 0;
+    for (const qsizetype at : hits) {
+        result += QStringView(s).sliced(from, at - from);
+        result += inserted;
+        from = at + patternKey.size();
+    }
+    result += QStringView(s).sliced(from);
+    s = std::move(result);
+    return true;
+}
+
+// Where destination names can match in a text: the keys of its runs "{...}"
+// that hold no other brace (a name without braces matches only such a run,
+// as a whole), and whether a name with braces could match at all (its
+// pattern has at least three braces).
+struct Openings
+{
+    QList<QString> runKeys;
+    bool bracedNames = false;
+};
+
+Openings openingsOf(const QString &s)
+{
+    Openings openings;
+    qsizetype open = -1;
+    int braces = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'{') {
+            open = i;
+            ++braces;
+        } else if (s[i] == u'}') {
+            if (open >= 0)
+                openings.runKeys.append(caseKey(QStringView(s).sliced(open + 1, i - open - 1)));
+            open = -1;
+            ++braces;
+        }
+    }
+    openings.bracedNames = braces >= 3;
+    return openings;
+}
+
+bool mayOccur(const QString &name, const Openings &openings)
+{
+    if (openings.bracedNames && (name.contains(u'{') || name.contains(u'}')))
+        return true; // may span runs; only a full search can tell
+    return std::any_of(openings.runKeys.cbegin(), openings.runKeys.cend(),
+                       [&name](const QString &key) { return hasKey(name, key); });
+}
+
+// Each row replaces its references in turn, so a directory may refer to a
+// later row but not to an earlier one. Rows are read in every call (they may
+// have changed); only those whose name occurs are replaced, which keeps a
+// text's cost independent of the number of rows it does not mention.
+void expandDestinations(ProjectTable &dirs, QString &s)
+{
+    const int count = dirs.RowCount();
+    if (count == 0)
+        return;
+    const ProjectTable::Bookmark bookmark = dirs.GetBookmark();
+    dirs.MoveFirst();
+    Openings openings = openingsOf(s);
+    for (int i = 0; i < count; ++i) {
+        const QString name = dirs.ColumnText(DirsCol::name);
+        if (mayOccur(name, openings)) {
+            const auto directory = [&dirs] { return dirs.ColumnText(DirsCol::verzeichnis); };
+            if (replaceAll(s, caseKey(u'{' + name + u'}'), directory))
+                openings = openingsOf(s);
+        }
+        dirs.MoveNext();
+    }
+    dirs.GotoBookmark(bookmark);
+}
+
+void expandReferenceVersion(Project &project, QString &s)
+{
+    const QString placeholder = QStringLiteral("{%SOLLVERSION%}");
+    if (project.ReferenceFile.isEmpty() || !UpperAsciiLetters(s).contains(placeholder))
+        return;
+    // Trimmed for the test as well as for the read: a path that is found
+    // must be the one whose version is read.
+    const QString path = TrimControls(ExpandPlaceholders(project, project.ReferenceFile, true));
+    if (QFileInfo(path).isFile())
+        replaceAll(s, placeholder, [&path] { return GetVersionString(path, FileVersion); });
+}
+
+} // namespace
+
+QString InnoSetupDirectory(const QString &registeredCommand)
+{
+    QString command = registeredCommand;
+    command.remove(QStringLiteral("/cc"), Qt::CaseInsensitive);
+    command.remove(QStringLiteral("%1"));
+    command.remove(u'"');
+    return StripBackslash(DirectoryPart(command));
+}
+
+void ClearStoredTime()
+{
+    storedTime.clear();
+}
+
+QString ExpandPlaceholders(Project &project, const QString &text, bool SkipReferenceVersion)
+{
+    if (!text.contains(u'{') && !text.contains(u'}'))
+        return text;
+    ProcessPendingEvents();
+    QString s = text;
+    expandDestinations(project.tblDirs, s);
+    replaceAll(s, u"{%COMSPEC%}", CommandInterpreter);
+    replaceAll(s, u"{%DATE%}", [] { return QDate::currentDate().toString(u"yyyy-MM-dd"); });
+    if (storedTime.isEmpty())
+        storedTime = QTime::currentTime().toString(u"HH-mm-ss");
+    replaceAll(s, u"{%TIME%}", [] { return storedTime; });
+    replaceAll(s, u"{%SELF%}", [] { return StripBackslash(ProgramDirectory()); });
+    replaceAll(s, u"{%INNOSETUPPATH%}", [] {
+        return InnoSetupDirectory(ReadRegistryString(
+            RegistryRoot::ClassesRoot,
+            QStringLiteral("\\InnoSetupScriptFile\\shell\\Compile\\Command\\"), QString()));
+    });
+    // Asked even without "{%TEMP%}" in the text: the call creates the
+    // directory when none exists.
+    const QString tempDir = GetTempDir();
+    if (!TrimControls(tempDir).isEmpty())
+        replaceAll(s, u"{%TEMP%}", [&tempDir] { return tempDir; });
+    if (!SkipReferenceVersion)
+        expandReferenceVersion(project, s);
+    return TrimControls(s);
+}

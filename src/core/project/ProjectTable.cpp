@@ -1,0 +1,246 @@
+#include "ProjectTable.h"
+
+#include "core/ownfkt/TextRules.h"
+
+#include <algorithm>
+
+namespace {
+
+// A whole decimal number in the 32-bit signed range: optional sign, digits only.
+bool parseInt32(const QString &text, qint32 *value)
+{
+    qsizetype i = (text.startsWith(u'-') || text.startsWith(u'+')) ? 1 : 0;
+    if (i == text.size() || text.size() > 12)
+        return false;
+    for (qsizetype k = i; k < text.size(); ++k) {
+        if (text.at(k) < u'0' || text.at(k) > u'9')
+            return false;
+    }
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (!ok || number < INT32_MIN || number > INT32_MAX)
+        return false;
+    *value = qint32(number);
+    return true;
+}
+
+} // namespace
+
+ProjectTable::ProjectTable(QList<ColumnDef> columns) : m_columns(std::move(columns)) {}
+
+int ProjectTable::ColumnIndex(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void ProjectTable::MoveFirst()
+{
+    leaveEditState();
+    m_current = 0;
+    m_atEnd = m_rows.isEmpty();
+}
+
+void ProjectTable::MoveNext()
+{
+    leaveEditState();
+    if (m_current + 1 < m_rows.size())
+        ++m_current;
+    else
+        m_atEnd = true;
+}
+
+void ProjectTable::MoveTo(int rowNumber)
+{
+    leaveEditState();
+    m_current = std::clamp(rowNumber - 1, 0, std::max(0, RowCount() - 1));
+    m_atEnd = m_rows.isEmpty();
+}
+
+QString ProjectTable::readCell(const Row &row, int column) const
+{
+    const QVariant &cell = row.cells.at(column);
+    if (cell.isNull())
+        return {};
+    if (m_columns.at(column).integer)
+        return QString::number(cell.toInt());
+    return TrimControls(cell.toString());
+}
+
+QString ProjectTable::ColumnText(int column) const
+{
+    if (m_rows.isEmpty() || column < 0 || column >= ColumnCount())
+        return {};
+    return readCell(m_rows.at(m_current), column);
+}
+
+QString ProjectTable::ColumnText(const QString &column) const
+{
+    return ColumnText(ColumnIndex(column));
+}
+
+QString ProjectTable::CellText(int rowNumber, int column) const
+{
+    return readCell(m_rows.at(rowNumber - 1), column);
+}
+
+bool ProjectTable::IsCellSet(int rowNumber, int column) const
+{
+    return !m_rows.at(rowNumber - 1).cells.at(column).isNull();
+}
+
+bool ProjectTable::storeCell(Row &row, int column, const QString &text, QString *error) const
+{
+    const ColumnDef &def = m_columns.at(column);
+    if (!def.integer) {
+        row.cells[column] = text.left(def.width);
+        return true;
+    }
+    if (text.isEmpty()) {
+        row.cells[column] = QVariant();
+        return true;
+    }
+    qint32 number = 0;
+    if (!parseInt32(text, &number)) {
+        if (error)
+            *error = QStringLiteral("\"%1\" ist kein gültiger Integerwert für das Feld \"%2\"")
+                         .arg(text, def.name);
+        return false;
+    }
+    row.cells[column] = number;
+    return true;
+}
+
+bool ProjectTable::InsertRow(const QStringList &values, QString *error)
+{
+    leaveEditState();
+    Row row{m_nextId, QList<QVariant>(ColumnCount())};
+    for (int i = 0; i < std::min<qsizetype>(values.size(), ColumnCount()); ++i) {
+        if (!storeCell(row, i, values.at(i), error))
+            return false;
+    }
+    ++m_nextId;
+    m_rows.insert(m_rows.isEmpty() ? 0 : m_current, std::move(row));
+    m_atEnd = false;
+    raise(afterPost);
+    return true;
+}
+
+void ProjectTable::DeleteRow()
+{
+    if (m_state == State::Insert) {
+        CancelRow();
+        return;
+    }
+    m_state = State::Browse;
+    if (m_rows.isEmpty())
+        return;
+    m_rows.remove(m_current);
+    if (m_current >= m_rows.size())
+        m_current = std::max(0, RowCount() - 1);
+    m_atEnd = m_rows.isEmpty();
+}
+
+void ProjectTable::ClearTable()
+{
+    m_state = State::Browse;
+    m_rows.clear();
+    m_current = 0;
+    m_atEnd = true;
+}
+
+void ProjectTable::BeginInsert()
+{
+    leaveEditState();
+    m_rows.insert(m_rows.isEmpty() ? 0 : m_current,
+                  Row{m_nextId++, QList<QVariant>(ColumnCount())});
+    m_atEnd = false;
+    m_state = State::Insert;
+}
+
+void ProjectTable::EditRow()
+{
+    if (m_state != State::Browse || m_rows.isEmpty())
+        return;
+    m_rowBeforeEdit = m_rows.at(m_current);
+    m_state = State::Edit;
+    raise(afterEdit);
+}
+
+bool ProjectTable::SetColumnText(int column, const QString &text, QString *error)
+{
+    if (column < 0 || column >= ColumnCount() || m_rows.isEmpty())
+        return false;
+    EditRow();
+    return storeCell(m_rows[m_current], column, text, error);
+}
+
+bool ProjectTable::SetColumnText(const QString &column, const QString &text, QString *error)
+{
+    return SetColumnText(ColumnIndex(column), text, error);
+}
+
+void ProjectTable::PostRow()
+{
+    if (m_state == State::Browse)
+        return;
+    m_state = State::Browse;
+    raise(afterPost);
+}
+
+void ProjectTable::CancelRow()
+{
+    if (m_state == State::Edit) {
+        m_rows[m_current] = m_rowBeforeEdit;
+    } else if (m_state == State::Insert) {
+        m_rows.remove(m_current);
+        m_current = std::min(m_current, std::max(0, RowCount() - 1));
+        m_atEnd = m_rows.isEmpty();
+    }
+    m_state = State::Browse;
+}
+
+void ProjectTable::leaveEditState()
+{
+    // Moving away from a row in edit stores it, as a data-bound grid does.
+    PostRow();
+}
+
+ProjectTable::Bookmark ProjectTable::GetBookmark() const
+{
+    return m_rows.isEmpty() ? 0 : m_rows.at(m_current).id;
+}
+
+bool ProjectTable::GotoBookmark(Bookmark bookmark)
+{
+    const auto found = std::find_if(m_rows.cbegin(), m_rows.cend(),
+                                    [bookmark](const Row &row) { return row.id == bookmark; });
+    if (found == m_rows.cend())
+        return false;
+    leaveEditState();
+    m_current = int(found - m_rows.cbegin());
+    m_atEnd = false;
+    return true;
+}
+
+void ProjectTable::SortByIntegerColumn(int column)
+{
+    std::stable_sort(m_rows.begin(), m_rows.end(), [column](const Row &a, const Row &b) {
+        const QVariant &x = a.cells.at(column);
+        const QVariant &y = b.cells.at(column);
+        if (x.isNull() || y.isNull())
+            return !x.isNull() && y.isNull();
+        return x.toInt() < y.toInt();
+    });
+    m_current = 0;
+    m_atEnd = m_rows.isEmpty();
+}
+
+void ProjectTable::raise(const std::function<void()> &event) const
+{
+    if (event)
+        event();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/ui/UserInterface.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+class Project;
+class QFileDialog;
+class QSplitter;
+class TaskPane;
+class TFrameDirsFiles;
+class TFrameInfo;
+class TFrameStatus;
+class TFrameVorgaenge;
+class TFrameZIP;
+class TfrmDescideDir;
+class TfrmEditFiles;
+class TfrmEditPostRuns;
+class TframeConstants;
+class TframeProjekt;
+
+// The main window: the task pane on the left, one of seven pages on the
+// right. It is the program's UserInterface while it exists: status lines,
+// boxes, the busy state and page switches of the non-GUI code end up here.
+class TfrmMain : public QWidget, public UserInterface
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(Project &project, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    void ShowPage(Page page);
+    void SetBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    // The title every dialog's caption starts with: the caption set at
+    // creation.
+    QString applicationTitle() const { return m_applicationTitle; }
+
+    void addStatusLine(const QString &text) override;
+    void clearStatus() override;
+    void setProgressMax(int max) override;
+    void setProgressPosition(int position) override;
+    void showOkBox(const QString &text) override;
+    bool askYesNo(const QString &text, const QString &caption) override;
+    void setBusy(bool busy) override { SetBusy(busy); }
+    void processPendingEvents() override;
+    void showPage(Page page) override { ShowPage(page); }
+    void setCaption(const QString &caption) override;
+    void fileListChanged() override;
+    void constantsChanged() override;
+
+    TaskPane *taskPane;
+    QSplitter *splitterMain;
+    TframeProjekt *frameProjekt;
+    TframeConstants *frameConstants;
+    TFrameInfo *frameInfo;
+    TFrameDirsFiles *frameDirsFiles;
+    TFrameVorgaenge *frameVorgaenge;
+    TFrameZIP *frameZIP;
+    TFrameStatus *frameStatus;
+    QFileDialog *dlgOpenProject;
+    QFileDialog *dlgSaveProject;
+    // The three dialogs, created once after the pages and reused.
+    TfrmEditFiles *frmEditFiles;
+    TfrmDescideDir *frmDescideDir;
+    TfrmEditPostRuns *frmEditPostRuns;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void createDialogs();
+    void FormShow();
+    void FormResize();
+    bool FormCloseQuery();
+    void createTaskPane();
+    QWidget *createPageArea();
+    QFileDialog *createProjectDialog(const QString &objectName, bool save);
+    class TaskItem *addItem(class TaskGroup *group, const QString &objectName,
+                            const QString &caption, void (TfrmMain::*action)());
+    QString askProjectFile(QFileDialog *dialog, QString &lastName);
+    QList<QWidget *> pages() const;
+    void refreshProjectFields();
+
+    void actProjekteinstellungenClick() { ShowPage(Page::Projekt); }
+    void actZipEinstellungenClick() { ShowPage(Page::Zip); }
+    void actDirsFilesClick() { ShowPage(Page::DirsFiles); }
+    void actVorgaengeClick() { ShowPage(Page::Vorgaenge); }
+    void actStatusClick() { ShowPage(Page::Status); }
+    void actProjektLadenClick();
+    void actProjektSpeichernClick();
+    void actKopiervorgangStartenClick();
+    void actKonstantenClick();
+    void actInfoClick() { ShowPage(Page::Info); }
+
+    Project &m_project;
+    UserInterface *m_previousUi;
+    QString m_applicationTitle;
+    bool m_busy = false;
+    bool m_shown = false;
+    // Set when the user closed the window; nobody is left to answer a box.
+    bool m_closed = false;
+    QElapsedTimer m_sinceEventRound;
+    QString m_lastOpenName;
+    QString m_lastSaveName;
+};

@@ -1,0 +1,86 @@
+#include "FileListView.h"
+
+#include "core/editing/FileListModel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+FileListView::FileListView(QWidget *parent) : QTableView(parent)
+{
+    setShowGrid(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(20);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+}
+
+void FileListView::setListModel(FileListModel *model)
+{
+    m_model = model;
+    setModel(model);
+    // The first column takes what the three fixed ones leave.
+    QHeaderView *header = horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(FileListModel::Quelldatei, QHeaderView::Stretch);
+    header->resizeSection(FileListModel::Ziel, 150);
+    header->resizeSection(FileListModel::Zieldateiname, 100);
+    header->resizeSection(FileListModel::Flags, 100);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+        m_model->titleClicked(column);
+        showSortIndicator();
+    });
+    connect(model, &QAbstractItemModel::layoutChanged, this, &FileListView::showSortIndicator);
+    connect(model, &QAbstractItemModel::modelReset, this, &FileListView::showSortIndicator);
+}
+
+void FileListView::showSortIndicator()
+{
+    QHeaderView *header = horizontalHeader();
+    header->setSortIndicatorShown(m_model->sortColumn() >= 0);
+    if (m_model->sortColumn() >= 0)
+        header->setSortIndicator(m_model->sortColumn(), m_model->sortOrder());
+}
+
+QList<int> FileListView::selectedLines() const
+{
+    QList<int> rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void FileListView::copyToClipboard() const
+{
+    QGuiApplication::clipboard()->setText(m_model->copyText(selectedLines()));
+}
+
+void FileListView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        copyToClipboard();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void FileListView::keyReleaseEvent(QKeyEvent *event)
+{
+    QTableView::keyReleaseEvent(event);
+    if (!event->isAutoRepeat())
+        emit keyUp(event->key(), event->modifiers() & ~Qt::KeypadModifier);
+}
+
+void FileListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    emit dblClick();
+}

@@ -1,0 +1,240 @@
+#include "core/console/ConsoleProgram.h"
+#include "core/ui/UserInterface.h"
+
+#include "FixtureFiles.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <signal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString checkFilesFault = u"Nicht allen Dateien wurde ein Ziel zugewiesen oder ein "
+                                "Zielverzeichnis konnte nicht aufgelöst werden."_s;
+const QString failureLine = u"Deploy mit Fehlern beendet oder vorzeitig abgebrochen."_s;
+
+void writeFile(const QString &path, const QByteArray &content, bool executable = false)
+{
+    QVERIFY(writeFixture(path, content, executable));
+}
+
+// A project file with one destination "main", the given file rows and post-copy rows.
+void writeProject(const QString &path, const QString &destination, const QStringList &files,
+                  const QStringList &postRuns = {}, const QString &reference = {})
+{
+    QString text = u"[Settings]\r\nFileVersionCheckSourceFile=%1\r\n"_s.arg(reference);
+    if (!postRuns.isEmpty())
+        text += u"[PostRuns]\r\n"_s;
+    for (qsizetype i = 0; i < postRuns.size(); ++i)
+        text += u"%1=%2\r\n"_s.arg(QString::number(i), postRuns.at(i));
+    text += u"[DestDirs]\r\n0=main;%1\r\n[Files]\r\n"_s.arg(destination);
+    for (qsizetype i = 0; i < files.size(); ++i)
+        text += u"%1=%2\r\n"_s.arg(QString::number(i), files.at(i));
+    writeFile(path, text.toUtf8());
+}
+
+QStringList linesOf(const QByteArray &output)
+{
+    QStringList lines = QString::fromUtf8(output).split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Alive and not yet a zombie.
+bool processRuns(const QString &pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const char state = text.at(text.lastIndexOf(')') + 2);
+    return state != 'Z' && state != 'X';
+}
+
+} // namespace
+
+class TestCliAuto : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void unattendedRun_data();
+    void unattendedRun();
+    void signalCancelsCapturedProgram_data();
+    void signalCancelsCapturedProgram();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestCliAuto::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    writeFile(path(u"Quellé/Äpfel.txt"_s), "Äpfel\n");
+    writeFile(path(u"Quellé/unter/Birne.txt"_s), "Birne\n");
+    writeProject(
+        path(u"gut.prj"_s), path(u"Zielö"_s),
+        {path(u"Quellé/*.*;{main}/Bäume;;IncludeSubDirs "_s), path(u"Quellé/Äpfel.txt;{main}"_s)});
+    const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
+    writeProject(path(u"version.prj"_s), path(u"Version"_s),
+                 {fixtures + u"/commas64.exe;{main};;CheckFileVersion "_s}, {},
+                 fixtures + u"/full32.exe"_s);
+    writeFile(path(u"bin/wartet.sh"_s),
+              "#!/bin/sh\nsleep 60 &\necho $! > \"$1\"\necho bereit\nwait\necho nie\n", true);
+    writeProject(path(u"wartet.prj"_s), path(u"Wartet"_s), {path(u"Quellé/Äpfel.txt;{main}"_s)},
+                 {u"1;%1;%2;;CaptureOutput "_s.arg(path(u"bin/wartet.sh"_s), path(u"pid"_s))});
+}
+
+void TestCliAuto::unattendedRun_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("out");
+    QTest::addColumn<QStringList>("err");
+    QTest::addColumn<QString>("copied"); // a file the run must have written, if any
+
+    const QString source = path(u"Quellé"_s);
+    const QString target = path(u"Zielö"_s);
+    QTest::newRow("success, umlauts in paths")
+        << QStringList{u"/P:gut.prj"_s, u"/auto"_s} << 0
+        << QStringList{u"Starte deploy..."_s,
+                       u"Prüfe Zielverzeichnisse..."_s,
+                       u"Prüfe Zielverzeichnis \"main\": OK"_s,
+                       u"Prüfe Dateien..."_s,
+                       u"Prüfe Eintrag \"%1/Äpfel.txt\" : OK"_s.arg(source),
+                       u"Prüfe Dateiziel \"%1\" : OK"_s.arg(target),
+                       u"Prüfe Eintrag \"%1/*.*\" : OK"_s.arg(source),
+                       u"Prüfe Dateiziel \"%1/Bäume\" : OK"_s.arg(target),
+                       u"Dateien kopieren (1/2): von: \"%1/Äpfel.txt\" nach: \"%2/Äpfel.txt\""_s
+                           .arg(source, target),
+                       u"Dateien kopieren (2/2): von: \"%1/*.*\" nach: \"%2/Bäume/*.*\""_s.arg(
+                           source, target),
+                       u"Deploy erfolgreich beendet"_s}
+        << QStringList() << path(u"Zielö/Bäume/unter/Birne.txt"_s);
+    QTest::newRow("no project") << QStringList{u"/AUTO"_s, u"/P:fehlt.prj"_s} << 1
+                                << QStringList{u"Starte deploy..."_s,
+                                               u"Prüfe Zielverzeichnisse..."_s,
+                                               u"Prüfe Dateien..."_s, checkFilesFault}
+                                << QStringList{checkFilesFault} << QString();
+    const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
+    const QString mismatch = u"Die FileVersion (1, 2, 3, 4) von \"%1/commas64.exe\" stimmt nicht "
+                             "mit der Soll-FileVersion (2.5.0.17) überein."_s.arg(fixtures);
+    QTest::newRow("version mismatch")
+        << QStringList{u"/P:version.prj"_s, u"/AUTO"_s} << 1
+        << QStringList{u"Starte deploy..."_s,
+                       u"Prüfe Zielverzeichnisse..."_s,
+                       u"Prüfe Zielverzeichnis \"main\": OK"_s,
+                       u"Prüfe Dateien..."_s,
+                       u"Prüfe Eintrag \"%1/commas64.exe\" : OK"_s.arg(fixtures),
+                       u"Prüfe Dateiziel \"%1\" : OK"_s.arg(path(u"Version"_s)),
+                       u"Dateien kopieren (1/1): von: \"%1/commas64.exe\" nach: "
+                       "\"%2/commas64.exe\""_s.arg(fixtures, path(u"Version"_s)),
+                       mismatch,
+                       failureLine}
+        << QStringList{mismatch} << path(u"Version/commas64.exe"_s);
+    QTest::newRow("without /AUTO no deploy")
+        << QStringList{u"/P:gut.prj"_s} << 0
+        << QStringList{u"Kein Deploy gestartet: dazu zielwerk-cli /P:<Projektdatei> /AUTO "
+                       "aufrufen."_s}
+        << QStringList() << QString();
+}
+
+void TestCliAuto::unattendedRun()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, out);
+    QFETCH(QStringList, err);
+    QFETCH(QString, copied);
+
+    const auto verifyCopy = [&] {
+        if (!copied.isEmpty())
+            QVERIFY(QFile::remove(copied));
+        else
+            QVERIFY(!QFileInfo::exists(path(u"Zielö"_s)));
+        QDir(path(u"Zielö"_s)).removeRecursively();
+    };
+
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir.path());
+    cli.start(QStringLiteral(ZIELWERK_CLI), arguments);
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), exitCode);
+    QCOMPARE(linesOf(cli.readAllStandardOutput()), out);
+    QCOMPARE(linesOf(cli.readAllStandardError()), err);
+    verifyCopy();
+
+    // The same run in this process, its streams in buffers.
+    QBuffer outBuffer;
+    QBuffer errBuffer;
+    outBuffer.open(QIODevice::WriteOnly);
+    errBuffer.open(QIODevice::WriteOnly);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+    AutoMode = false;
+    const int inProcess = RunConsoleProgram(arguments, outBuffer, errBuffer);
+    AutoMode = false;
+    QDir::setCurrent(previous);
+    QCOMPARE(inProcess, exitCode);
+    QCOMPARE(linesOf(outBuffer.data()), out);
+    QCOMPARE(linesOf(errBuffer.data()), err);
+    verifyCopy();
+}
+
+void TestCliAuto::signalCancelsCapturedProgram_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+void TestCliAuto::signalCancelsCapturedProgram()
+{
+    QFETCH(int, signal);
+
+    QFile::remove(path(u"pid"_s));
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir.path());
+    cli.start(QStringLiteral(ZIELWERK_CLI), {u"/P:wartet.prj"_s, u"/AUTO"_s});
+    QVERIFY(cli.waitForStarted());
+    // The line arrives while the program still runs: output is not held back.
+    QByteArray out;
+    while (!out.contains("\nbereit\n") && cli.waitForReadyRead(10000))
+        out += cli.readAllStandardOutput();
+    QVERIFY(out.contains("\nbereit\n"));
+    QCOMPARE(cli.state(), QProcess::Running);
+
+    ::kill(pid_t(cli.processId()), signal);
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+
+    // The program died of the interrupt that the cancel sends to its group.
+    const QString stopped =
+        u"Vorgang (1) konnte nicht gestartet werden oder endete mit Rückgabewert: 130"_s;
+    const QStringList lines = linesOf(out + cli.readAllStandardOutput());
+    QCOMPARE(lines.mid(lines.size() - 3), (QStringList{u"bereit"_s, stopped, failureLine}));
+    QCOMPARE(linesOf(cli.readAllStandardError()), QStringList{stopped});
+
+    // Nothing the program started outlives the run.
+    QFile pidFile(path(u"pid"_s));
+    QVERIFY(pidFile.open(QIODevice::ReadOnly));
+    const QString background = QString::fromLatin1(pidFile.readAll().trimmed());
+    QVERIFY(!background.isEmpty());
+    QTRY_VERIFY(!processRuns(background));
+}
+
+QTEST_GUILESS_MAIN(TestCliAuto)
+#include "tst_cliauto.moc"

@@ -1,0 +1,167 @@
+#include "core/console/CommandLine.h"
+#include "core/console/ConsoleProgram.h"
+#include "core/ui/UserInterface.h"
+#include "core/project/Project.h"
+
+#include "RecordingUi.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeProject(const QString &path, const QString &destination)
+{
+    QFile file(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(u"[DestDirs]\r\n0=main;%1\r\n"_s.arg(destination).toUtf8());
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void processCommandLine_data();
+    void processCommandLine();
+    void helpPrintsUsage();
+    void missingProjectIsSilent();
+    void constantsListDestinationsOfLoadedProject();
+    void versionInfoExitCodeTellsMissingBlocks();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previousDir;
+};
+
+void TestCommandLine::initTestCase()
+{
+    writeProject(m_dir.filePath(u"a.prj"_s), u"/from/a"_s);
+    writeProject(m_dir.filePath(u"Müll/b.prj"_s), u"/from/b"_s);
+    m_previousDir = QDir::currentPath();
+}
+
+void TestCommandLine::init()
+{
+    AutoMode = false;
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+}
+
+void TestCommandLine::cleanup()
+{
+    QDir::setCurrent(m_previousDir);
+    AutoMode = false;
+}
+
+void TestCommandLine::processCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("loaded"); // destination of the loaded project
+    QTest::addColumn<bool>("autoMode");
+    QTest::newRow("lower case, relative") << QStringList{u"/p:a.prj"_s} << u"/from/a"_s << false;
+    QTest::newRow("absolute path with umlaut")
+        << QStringList{u"/P:"_s + m_dir.filePath(u"Müll/b.prj"_s)} << u"/from/b"_s << false;
+    QTest::newRow("marker not at the start cuts the path wrongly")
+        << QStringList{u"-/P:a.prj"_s} << QString() << false;
+    QTest::newRow("missing file is skipped") << QStringList{u"/P:none.prj"_s} << QString() << false;
+    QTest::newRow("marker alone") << QStringList{u"/P:"_s} << QString() << false;
+    QTest::newRow("second project replaces the first")
+        << QStringList{u"/P:a.prj"_s, u"/P:Müll/b.prj"_s} << u"/from/b"_s << false;
+    QTest::newRow("auto lower case") << QStringList{u"/auto"_s} << QString() << true;
+    QTest::newRow("auto mixed case") << QStringList{u"/Auto"_s} << QString() << true;
+    QTest::newRow("auto as a prefix") << QStringList{u"/AUTOMATIC"_s} << QString() << true;
+    QTest::newRow("one argument does both") << QStringList{u"/P:a.prj/AUTO"_s} << QString() << true;
+    QTest::newRow("unknown arguments ignored")
+        << QStringList{u"--frobnicate"_s, u"/X:y"_s, u"/P:a.prj"_s} << u"/from/a"_s << false;
+}
+
+void TestCommandLine::processCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, loaded);
+    QFETCH(bool, autoMode);
+    RecordingUi ui;
+    Project project;
+    ProcessCommandLine(project, arguments);
+    QCOMPARE(project.tblDirs.ColumnText(DirsCol::verzeichnis), loaded);
+    QCOMPARE(AutoMode, autoMode);
+    QVERIFY(ui.statusLines.isEmpty());
+    QVERIFY(ui.okBoxes.isEmpty());
+    if (!loaded.isEmpty())
+        QVERIFY(QFileInfo(project.ProjectPath).isAbsolute());
+}
+
+void TestCommandLine::helpPrintsUsage()
+{
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    QCOMPARE(RunConsoleProgram({u"--help"_s}, out, err), 0);
+    QVERIFY(out.data().contains("/P:<Projektdatei>"));
+    QVERIFY(out.data().contains("/AUTO"));
+    QVERIFY(err.data().isEmpty());
+
+    QProcess cli;
+    cli.start(QStringLiteral(ZIELWERK_CLI), {u"--help"_s});
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(cli.readAllStandardOutput(), out.data());
+}
+
+void TestCommandLine::missingProjectIsSilent()
+{
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir.path());
+    cli.start(QStringLiteral(ZIELWERK_CLI), {u"/P:nicht-da.prj"_s});
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 0);
+    QCOMPARE(cli.readAllStandardError(), QByteArray());
+    QVERIFY(!cli.readAllStandardOutput().contains("nicht-da"));
+}
+
+void TestCommandLine::constantsListDestinationsOfLoadedProject()
+{
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir.path());
+    cli.start(QStringLiteral(ZIELWERK_CLI), {u"/P:Müll/b.prj"_s, u"--constants"_s});
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 0);
+    const QList<QByteArray> lines = cli.readAllStandardOutput().split('\n');
+    QVERIFY(lines.contains("{%COMSPEC%}\t/bin/sh"));
+    QVERIFY(lines.contains("{MAIN}\t/from/b"));
+}
+
+void TestCommandLine::versionInfoExitCodeTellsMissingBlocks()
+{
+    const QString withBlock = QStringLiteral(ZIELWERK_FIXTURES "/full32.exe");
+    QProcess cli;
+    cli.start(QStringLiteral(ZIELWERK_CLI), {u"--version-info"_s, withBlock});
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 0);
+    const QByteArray output = cli.readAllStandardOutput();
+    QCOMPARE(output.count('\n'), 10);
+    QVERIFY(output.startsWith("CompanyName="));
+
+    cli.start(QStringLiteral(ZIELWERK_CLI),
+              {u"--version-info"_s, withBlock, m_dir.filePath(u"a.prj"_s)});
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitCode(), 1);
+    QCOMPARE(cli.readAllStandardOutput().count('\n'), 21);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

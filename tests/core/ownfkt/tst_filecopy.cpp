@@ -1,0 +1,422 @@
+#include "core/ownfkt/FileCopy.h"
+
+#include "RecordingUi.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(contents), contents.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void makeLink(const QString &pointsTo, const QString &link)
+{
+    QVERIFY2(::symlink(QFile::encodeName(pointsTo), QFile::encodeName(link)) == 0,
+             qPrintable(link));
+}
+
+struct stat statOf(const QString &path)
+{
+    struct stat st = {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Every entry below dir, hidden ones too, as relative paths; directories end in "/".
+QStringList listTree(const QString &dir)
+{
+    QStringList paths;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        paths << QDir(dir).relativeFilePath(info.filePath()) + (info.isDir() ? u"/"_s : u""_s);
+    }
+    paths.sort();
+    return paths;
+}
+
+QString copyFault(const QString &source, const QString &target, const QString &error)
+{
+    return u"Beim Kopieren der Datei \"%1\" nach \"%2\" ist ein Fehler aufgetreten (%3)."_s.arg(
+        source, target, error);
+}
+
+// Lowers the file size limit (0: leaves it) for the lifetime of the guard, so
+// that writing beyond it fails with EFBIG instead of killing the process.
+auto limitFileSize(rlim_t bytes)
+{
+    rlimit old;
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit lowered = old;
+    if (bytes > 0)
+        lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    return qScopeGuard([old, oldHandler] {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    });
+}
+
+} // namespace
+
+class TestFileCopy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void addBackslash_data();
+    void addBackslash();
+    void copySingleFileKeepsModeAndTime_data();
+    void copySingleFileKeepsModeAndTime();
+    void copySingleFileContents_data();
+    void copySingleFileContents();
+    void failedCopyKeepsOldTarget_data();
+    void failedCopyKeepsOldTarget();
+    void copyTreeSelectsFiles_data();
+    void copyTreeSelectsFiles();
+    void copyTreeGoesOnAfterFault_data();
+    void copyTreeGoesOnAfterFault();
+    void copyTreeFollowsLinksOnce();
+    void copyTreeSkipsTargetInsideSource();
+    void copyTreeReportsMissingSource();
+    void isDirectory_data();
+    void isDirectory();
+};
+
+void TestFileCopy::initTestCase()
+{
+    // Set before the first copy, which reads it once: group and others lose
+    // write permission on new files, so keeping 0777 takes an explicit chmod.
+    ::umask(022);
+}
+
+void TestFileCopy::addBackslash_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << u""_s << u""_s;
+    QTest::newRow("ends in separator") << u"/data/"_s << u"/data/"_s;
+    QTest::newRow("root") << u"/"_s << u"/"_s;
+    QTest::newRow("plain") << u"/data/app"_s << u"/data/app/"_s;
+    QTest::newRow("backslash is no separator") << u"C:\\app\\"_s << u"C:\\app\\/"_s;
+}
+
+void TestFileCopy::addBackslash()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(AddBackslash(path), expected);
+}
+
+void TestFileCopy::copySingleFileKeepsModeAndTime_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("replaces existing target") << u"dst/app.bin"_s << true << 0751u;
+    QTest::newRow("creates missing directories") << u"dst/neu/tief/app.bin"_s << false << 0751u;
+    QTest::newRow("bits the umask would drop") << u"dst/app.bin"_s << true << 0777u;
+    const QString longDirectory =
+        QString(100, u'l') + u'/' + QString(100, u'm') + u'/' + QString(100, u'n');
+    QTest::newRow("path longer than 255 characters")
+        << u"dst/"_s + longDirectory + u"/app.bin"_s << false << 0751u;
+}
+
+void TestFileCopy::copySingleFileKeepsModeAndTime()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, targetExists);
+    QFETCH(uint, mode);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"src/app.bin"_s);
+    target = dir.filePath(target);
+    writeFile(source, "neuer Inhalt\n");
+    QCOMPARE(::chmod(QFile::encodeName(source), mode), 0);
+    const timespec times[2] = {{1'000'000'000, 0}, {1'234'567'890, 123'456'789}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(source), times, 0), 0);
+    if (targetExists) {
+        writeFile(target, "alter, längerer Inhalt des Ziels\n");
+        QCOMPARE(::chmod(QFile::encodeName(target), 0600), 0);
+    }
+    RecordingUi ui;
+
+    QVERIFY(CopySingleFile(source, target));
+
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(readFile(target), QByteArray("neuer Inhalt\n"));
+    const struct stat st = statOf(target);
+    QCOMPARE(st.st_mode & 07777, mode);
+    QCOMPARE(st.st_mtim.tv_sec, times[1].tv_sec);
+    QCOMPARE(st.st_mtim.tv_nsec, times[1].tv_nsec);
+    QCOMPARE(listTree(QFileInfo(target).path()), QStringList{u"app.bin"_s});
+}
+
+void TestFileCopy::copySingleFileContents_data()
+{
+    QTest::addColumn<QString>("source"); // empty: a file written by the test
+    QTest::addColumn<QByteArray>("contents");
+    QByteArray large(3 * 1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7919 % 251);
+    QTest::newRow("empty file") << u""_s << QByteArray();
+    QTest::newRow("3 MiB") << u""_s << large;
+    // Its size says 0, yet it has contents.
+    QTest::newRow("file from /proc") << u"/proc/version"_s << readFile(u"/proc/version"_s);
+}
+
+void TestFileCopy::copySingleFileContents()
+{
+    QFETCH(QString, source);
+    QFETCH(QByteArray, contents);
+    QTemporaryDir dir;
+    if (source.isEmpty()) {
+        source = dir.filePath(u"source"_s);
+        writeFile(source, contents);
+    }
+    QVERIFY(!contents.startsWith("<unreadable>"));
+    const QString target = dir.filePath(u"target"_s);
+    RecordingUi ui;
+
+    QVERIFY(CopySingleFile(source, target));
+
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(readFile(target), contents);
+}
+
+void TestFileCopy::failedCopyKeepsOldTarget_data()
+{
+    QTest::addColumn<QString>("source"); // "@" stands for the test's directory
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("fileSizeLimit"); // 0: none
+    QTest::addColumn<QString>("error");
+    const QString target = u"@/dst/ziel.bin"_s;
+    QTest::newRow("source missing")
+        << u"@/fehlt.bin"_s << target << 0 << u"No such file or directory"_s;
+    QTest::newRow("source is a directory") << u"@/src"_s << target << 0 << u"Is a directory"_s;
+    QTest::newRow("source is a FIFO") << u"@/fifo"_s << target << 0 << u"Operation not supported"_s;
+    QTest::newRow("source is a dangling link")
+        << u"@/dangling"_s << target << 0 << u"No such file or directory"_s;
+    QTest::newRow("source fails while read")
+        << u"/proc/self/mem"_s << target << 0 << u"Input/output error"_s;
+    QTest::newRow("write fails midway")
+        << u"@/src/big.bin"_s << target << 64 * 1024 << u"File too large"_s;
+    QTest::newRow("target directory is a file")
+        << u"@/src/big.bin"_s << u"@/dst/ziel.bin/x"_s << 0 << u"Not a directory"_s;
+    QTest::newRow("target is a directory")
+        << u"@/src/big.bin"_s << u"@/dst"_s << 0 << u"Is a directory"_s;
+}
+
+void TestFileCopy::failedCopyKeepsOldTarget()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(int, fileSizeLimit);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    source.replace(u'@', dir.path());
+    target.replace(u'@', dir.path());
+    writeFile(dir.filePath(u"src/big.bin"_s), QByteArray(1024 * 1024, 'x'));
+    writeFile(dir.filePath(u"dst/ziel.bin"_s), "altes Ziel");
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"fifo"_s)), 0644), 0);
+    makeLink(dir.filePath(u"nirgends"_s), dir.filePath(u"dangling"_s));
+    const QStringList before = listTree(dir.path());
+    RecordingUi ui;
+
+    bool copied = true;
+    {
+        const auto guard = limitFileSize(rlim_t(fileSizeLimit));
+        copied = CopySingleFile(source, target);
+    }
+
+    QVERIFY(!copied);
+    QCOMPARE(ui.okBoxes, QStringList{copyFault(source, target, error)});
+    QCOMPARE(readFile(dir.filePath(u"dst/ziel.bin"_s)), QByteArray("altes Ziel"));
+    QCOMPARE(listTree(dir.path()), before);
+}
+
+void TestFileCopy::copyTreeSelectsFiles_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("withSubDirs");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("all files, top level only")
+        << u"*.*"_s << false
+        << QStringList{u".versteckt.txt"_s, u"a.txt"_s, u"b.dat"_s, u"ohneendung"_s};
+    QTest::newRow("all files with sub-directories")
+        << u"*.*"_s << true
+        << QStringList{u".versteckt.txt"_s, u"a.txt"_s,       u"b.dat"_s,
+                       u"ohneendung"_s,     u"sub/"_s,        u"sub/c.txt"_s,
+                       u"sub/d.dat"_s,      u"sub/tiefer/"_s, u"sub/tiefer/e.txt"_s};
+    QTest::newRow("one extension with sub-directories")
+        << u"*.txt"_s << true
+        << QStringList{u".versteckt.txt"_s, u"a.txt"_s,       u"sub/"_s,
+                       u"sub/c.txt"_s,      u"sub/tiefer/"_s, u"sub/tiefer/e.txt"_s};
+    QTest::newRow("pattern matching nothing") << u"*.xyz"_s << true << QStringList();
+}
+
+void TestFileCopy::copyTreeSelectsFiles()
+{
+    QFETCH(QString, pattern);
+    QFETCH(bool, withSubDirs);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"src"_s);
+    for (const char *name : {"a.txt", "b.dat", ".versteckt.txt", "ohneendung", "sub/c.txt",
+                             "sub/d.dat", "sub/tiefer/e.txt", ".git/f.txt", ".git/sub/g.txt"})
+        writeFile(source + u'/' + QLatin1String(name), name);
+    QVERIFY(QDir().mkpath(source + u"/leer"_s));
+    QVERIFY(QDir().mkpath(source + u"/sub/leer/leerer"_s));
+    const QString target = dir.filePath(u"dst"_s);
+    RecordingUi ui;
+
+    QVERIFY(CopyTree(source, pattern, target, withSubDirs));
+
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(listTree(target), expected);
+    QCOMPARE(QFileInfo::exists(target), !expected.isEmpty());
+    for (const QString &path : std::as_const(expected)) {
+        if (!path.endsWith(u'/'))
+            QCOMPARE(readFile(target + u'/' + path), path.toUtf8());
+    }
+}
+
+void TestFileCopy::copyTreeGoesOnAfterFault_data()
+{
+    QTest::addColumn<QString>("pointsTo"); // what the faulty entry links to; empty: a FIFO
+    QTest::addColumn<QString>("error");
+    QTest::newRow("FIFO") << u""_s << u"Operation not supported"_s;
+    QTest::newRow("dangling link") << u"nirgends"_s << u"No such file or directory"_s;
+    QTest::newRow("file that fails while read") << u"/proc/self/mem"_s << u"Input/output error"_s;
+}
+
+void TestFileCopy::copyTreeGoesOnAfterFault()
+{
+    QFETCH(QString, pointsTo);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"src/"_s);
+    const QString target = dir.filePath(u"dst/"_s);
+    QStringList good;
+    for (const QString &name : {u"a1"_s, u"a2"_s, u"sub/b1"_s, u"sub/x9"_s, u"sub/z/c1"_s}) {
+        writeFile(source + name, name.toUtf8());
+        good << name;
+    }
+    const QString faulty = source + u"sub/m-fehler"_s;
+    if (pointsTo.isEmpty())
+        QCOMPARE(::mkfifo(QFile::encodeName(faulty), 0644), 0);
+    else
+        makeLink(pointsTo, faulty);
+    RecordingUi ui;
+
+    QVERIFY(!CopyTree(source, u"*.*"_s, target, true));
+
+    QCOMPARE(ui.okBoxes, QStringList{copyFault(faulty, target + u"sub/m-fehler"_s, error)});
+    for (const QString &name : std::as_const(good))
+        QCOMPARE(readFile(target + name), name.toUtf8());
+    QVERIFY(!QFileInfo::exists(target + u"sub/m-fehler"_s));
+}
+
+void TestFileCopy::copyTreeFollowsLinksOnce()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"src"_s);
+    writeFile(source + u"/a.txt"_s, "a");
+    writeFile(source + u"/sub/c.txt"_s, "c");
+    makeLink(u"a.txt"_s, source + u"/verweis.txt"_s);
+    makeLink(u".."_s, source + u"/sub/schleife"_s); // back to the top: a loop
+    makeLink(u"sub"_s, source + u"/sub2"_s);        // a second road into sub
+    const QString target = dir.filePath(u"dst"_s);
+    RecordingUi ui;
+
+    QVERIFY(CopyTree(source, u"*.*"_s, target, true));
+
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(listTree(target),
+             (QStringList{u"a.txt"_s, u"sub/"_s, u"sub/c.txt"_s, u"verweis.txt"_s}));
+    QVERIFY(!QFileInfo(target + u"/verweis.txt"_s).isSymLink());
+    QCOMPARE(readFile(target + u"/verweis.txt"_s), QByteArray("a"));
+}
+
+void TestFileCopy::copyTreeSkipsTargetInsideSource()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"src"_s);
+    writeFile(source + u"/a.txt"_s, "a");
+    const QString target = source + u"/sicherung"_s;
+    RecordingUi ui;
+
+    QVERIFY(CopyTree(source, u"*.*"_s, target, true));
+    QVERIFY(CopyTree(source, u"*.*"_s, target, true));
+
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(listTree(target), QStringList{u"a.txt"_s});
+}
+
+void TestFileCopy::copyTreeReportsMissingSource()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"fehlt"_s);
+    const QString target = dir.filePath(u"dst"_s);
+    RecordingUi ui;
+
+    QVERIFY(!CopyTree(source, u"*.exe"_s, target, true));
+
+    QCOMPARE(ui.okBoxes, QStringList{copyFault(source + u"/*.exe"_s, target + u'/',
+                                               u"No such file or directory"_s)});
+    QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestFileCopy::isDirectory_data()
+{
+    QTest::addColumn<QString>("path"); // "@" stands for the test's directory
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("directory") << u"@/verz"_s << true;
+    QTest::newRow("directory with separator") << u"@/verz/"_s << true;
+    QTest::newRow("link to directory") << u"@/verweis-verz"_s << true;
+    QTest::newRow("file") << u"@/datei"_s << false;
+    QTest::newRow("link to file") << u"@/verweis-datei"_s << false;
+    QTest::newRow("missing") << u"@/fehlt"_s << false;
+    QTest::newRow("empty") << u""_s << false;
+}
+
+void TestFileCopy::isDirectory()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, expected);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(u"verz"_s)));
+    writeFile(dir.filePath(u"datei"_s), "x");
+    makeLink(u"verz"_s, dir.filePath(u"verweis-verz"_s));
+    makeLink(u"datei"_s, dir.filePath(u"verweis-datei"_s));
+
+    QCOMPARE(IsDirectory(path.replace(u'@', dir.path())), expected);
+}
+
+QTEST_GUILESS_MAIN(TestFileCopy)
+#include "tst_filecopy.moc"

@@ -1,0 +1,310 @@
+#include "ProjectFixture.h"
+#include "RecordingUi.h"
+#include "core/placeholders/Placeholders.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString clockNow()
+{
+    return QTime::currentTime().toString(u"HH-mm-ss");
+}
+
+QString today()
+{
+    return QDate::currentDate().toString(u"yyyy-MM-dd");
+}
+
+} // namespace
+
+class TestPlaceholders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void expand_data();
+    void expand();
+    void laterStepValueNotSearchedByEarlier();
+    void storedTime();
+    void referenceVersion_data();
+    void referenceVersion();
+    void referenceVersionSkipped();
+    void currentRowRestored();
+    void eventsBeforeTheWalk();
+    void growingChainStopsAtLimit();
+    void innoSetupDirectory_data();
+    void innoSetupDirectory();
+
+private:
+    // "$TEMP", "$SELF", "$COMSPEC", "$DATE" and "$DIR" (a scratch directory)
+    // in a text of the test tables stand for the values of this run.
+    QString withValues(QString text) const;
+
+    QTemporaryDir m_temp;
+    QTemporaryDir m_scratch;
+};
+
+void TestPlaceholders::initTestCase()
+{
+    QVERIFY(m_temp.isValid());
+    QVERIFY(m_scratch.isValid());
+    qputenv("TEMP", m_temp.path().toLocal8Bit());
+    qputenv("COMSPEC", "/opt/befehl/sh");
+}
+
+QString TestPlaceholders::withValues(QString text) const
+{
+    return text.replace(u"$TEMP"_s, m_temp.path())
+        .replace(u"$SELF"_s, QFileInfo(QStringLiteral(TEST_BINARY_DIR)).canonicalFilePath())
+        .replace(u"$COMSPEC"_s, u"/opt/befehl/sh"_s)
+        .replace(u"$DATE"_s, today())
+        .replace(u"$DIR"_s, m_scratch.path());
+}
+
+void TestPlaceholders::expand_data()
+{
+    QTest::addColumn<QStringList>("destinations"); // name, directory, ...
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QStringList main{u"main"_s, u"/ziel"_s};
+
+    QTest::newRow("ohne Klammer unverändert")
+        << main << u"  /out/main/app  "_s << u"  /out/main/app  "_s;
+    QTest::newRow("Ziel, Leerzeichen außen") << main << u"  {main}/bin  "_s << u"/ziel/bin"_s;
+    QTest::newRow("Steuerzeichen außen") << main << u"\t{main}/bin\r\n"_s << u"/ziel/bin"_s;
+    QTest::newRow("nur schließende Klammer") << QStringList() << u"  x}  "_s << u"x}"_s;
+    QTest::newRow("MAIN groß") << main << u"{MAIN}/bin"_s << u"/ziel/bin"_s;
+    QTest::newRow("Main gemischt") << main << u"{Main}/bin"_s << u"/ziel/bin"_s;
+    QTest::newRow("Name mit Leerzeichen")
+        << QStringList{u" main\t"_s, u"/ziel"_s} << u"{main}"_s << u"/ziel"_s;
+    QTest::newRow("Verzeichnis getrimmt")
+        << QStringList{u"main"_s, u"  /ziel  "_s} << u"{main}/x"_s << u"/ziel/x"_s;
+    QTest::newRow("alle Vorkommen")
+        << main << u"{main};{MAIN};x{main}"_s << u"/ziel;/ziel;x/ziel"_s;
+    QTest::newRow("unbekannter Name bleibt") << main << u"{other}/{main}"_s << u"{other}//ziel"_s;
+    QTest::newRow("unbekanntes Prozentwort bleibt") << main << u" {%FOO%}/x "_s << u"{%FOO%}/x"_s;
+    QTest::newRow("leerer Name") << QStringList{u""_s, u"/leer"_s} << u"{}/x"_s << u"/leer/x"_s;
+    QTest::newRow("späteres Ziel aufgelöst")
+        << QStringList{u"a"_s, u"{b}/sub"_s, u"b"_s, u"/base"_s} << u"{a}"_s << u"/base/sub"_s;
+    QTest::newRow("früheres Ziel bleibt")
+        << QStringList{u"b"_s, u"/base"_s, u"a"_s, u"{b}/sub"_s} << u"{a}"_s << u"{b}/sub"_s;
+    QTest::newRow("Selbstbezug bleibt")
+        << QStringList{u"a"_s, u"{a}/x"_s} << u"{a}"_s << u"{a}/x"_s;
+    QTest::newRow("Klammerpaar durch Ersetzung")
+        << QStringList{u"b"_s, u"c"_s, u"c"_s, u"/X"_s} << u"{{b}}"_s << u"/X"_s;
+    QTest::newRow("Klammerpaar durch Ersetzung, Zeile davor")
+        << QStringList{u"c"_s, u"/X"_s, u"b"_s, u"c"_s} << u"{{b}}"_s << u"{c}"_s;
+    QTest::newRow("Name mit Klammern") << QStringList{u"x}{y"_s, u"/v"_s} << u"{x}{Y}"_s << u"/v"_s;
+    QTest::newRow("links nach rechts ohne Überlappung")
+        << QStringList{u"a}{a"_s, u"/v"_s} << u"{a}{a}{a}"_s << u"/v{a}"_s;
+    QTest::newRow("Umlaut ohne Rücksicht auf Schreibung")
+        << QStringList{u"ärger"_s, u"/a"_s} << u"{ÄRGER}"_s << u"/a"_s;
+    QTest::newRow("ß bleibt ein Zeichen")
+        << QStringList{u"straße"_s, u"/s"_s} << u"{STRASSE}|{STRAßE}"_s << u"{STRASSE}|/s"_s;
+    QTest::newRow("Ziel mit eingebautem Platzhalter")
+        << QStringList{u"main"_s, u"{%TEMP%}/stage"_s} << u"{main}"_s << u"$TEMP/stage"_s;
+    QTest::newRow("Ziel %TEMP% vor eingebautem")
+        << QStringList{u"%temp%"_s, u"/eigen"_s} << u"{%TEMP%}/x"_s << u"/eigen/x"_s;
+    QTest::newRow("eingebaute Werte")
+        << QStringList() << u"{%COMSPEC%}|{%DATE%}|{%SELF%}|{%TEMP%}"_s
+        << u"$COMSPEC|$DATE|$SELF|$TEMP"_s;
+    QTest::newRow("eingebaute Wörter klein")
+        << QStringList() << u"{%self%}|{%Comspec%}"_s << u"$SELF|$COMSPEC"_s;
+    QTest::newRow("INNOSETUPPATH ohne Registrierung")
+        << QStringList() << u"[{%INNOSETUPPATH%}]"_s << u"[]"_s;
+    QTest::newRow("SOLLVERSION ohne Solldatei")
+        << main << u"{%SOLLVERSION%}"_s << u"{%SOLLVERSION%}"_s;
+}
+
+void TestPlaceholders::expand()
+{
+    QFETCH(QStringList, destinations);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    Project project;
+    AddDestinations(project, destinations);
+    QCOMPARE(ExpandPlaceholders(project, text), withValues(expected));
+}
+
+void TestPlaceholders::laterStepValueNotSearchedByEarlier()
+{
+    // TEMP is replaced after the destinations: its value is not searched again.
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString braced = base.filePath(u"{main}"_s);
+    QVERIFY(QDir().mkdir(braced));
+    qputenv("TEMP", braced.toLocal8Bit());
+    Project project;
+    AddDestinations(project, {u"main"_s, u"/ziel"_s});
+    const QString expanded = ExpandPlaceholders(project, u"{%TEMP%}"_s);
+    qputenv("TEMP", m_temp.path().toLocal8Bit());
+    QCOMPARE(expanded, braced);
+}
+
+void TestPlaceholders::storedTime()
+{
+    Project project;
+    ClearStoredTime();
+    const QString before = clockNow();
+    ExpandPlaceholders(project, u"{kein Ziel}"_s); // any brace stores the time
+    const QString after = clockNow();
+    QTRY_VERIFY_WITH_TIMEOUT(clockNow() != after, 2000);
+    const QString stored = ExpandPlaceholders(project, u"{%TIME%}|{%time%}"_s);
+    QVERIFY2(stored.section(u'|', 0, 0) >= before && stored.section(u'|', 0, 0) <= after,
+             qPrintable(stored));
+    QCOMPARE(stored.section(u'|', 1, 1), stored.section(u'|', 0, 0));
+
+    ClearStoredTime();
+    ExpandPlaceholders(project, u"ohne Klammer"_s); // stores nothing
+    const QString cleared = clockNow();
+    QTRY_VERIFY_WITH_TIMEOUT(clockNow() != cleared, 2000);
+    const QString before2 = clockNow();
+    const QString fresh = ExpandPlaceholders(project, u"{%TIME%}"_s);
+    QVERIFY2(fresh >= before2 && fresh <= clockNow(), qPrintable(fresh));
+    QVERIFY(fresh != stored.section(u'|', 0, 0));
+}
+
+void TestPlaceholders::referenceVersion_data()
+{
+    // "$DIR" holds plain.txt (no version block), app.exe (FileVersion
+    // 2.5.0.17) and the directory "{%SOLLVERSION%}" with app.exe in it.
+    QTest::addColumn<QStringList>("destinations");
+    QTest::addColumn<QString>("referenceFile");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("eventPolls");
+    const QStringList none;
+    const QString placeholder = u"v{%SOLLVERSION%}v"_s;
+
+    QTest::newRow("leere Solldatei") << none << u""_s << placeholder << placeholder << 1;
+    QTest::newRow("Solldatei fehlt")
+        << none << u"$DIR/fehlt.exe"_s << placeholder << placeholder << 1;
+    QTest::newRow("Solldatei ist Verzeichnis")
+        << none << u"$DIR"_s << placeholder << placeholder << 1;
+    QTest::newRow("ohne Versionsblock")
+        << none << u"$DIR/plain.txt"_s << placeholder << u"vv"_s << 1;
+    QTest::newRow("mit Version") << none << u"$DIR/app.exe"_s << placeholder << u"v2.5.0.17v"_s
+                                 << 1;
+    QTest::newRow("klein geschrieben")
+        << none << u"$DIR/app.exe"_s << u"{%sollversion%}"_s << u"2.5.0.17"_s << 1;
+    QTest::newRow("Solldatei mit Leerzeichen")
+        << none << u"  $DIR/app.exe "_s << placeholder << u"v2.5.0.17v"_s << 1;
+    QTest::newRow("Solldatei über Ziel") << QStringList{u"bin"_s, u"$DIR"_s} << u"{BIN}/app.exe"_s
+                                         << placeholder << u"v2.5.0.17v"_s << 2;
+    QTest::newRow("Solldatei mit Ziel, das fehlt")
+        << none << u"{bin}/app.exe"_s << placeholder << placeholder << 2;
+    QTest::newRow("Solldatei enthält SOLLVERSION wörtlich")
+        << none << u"$DIR/{%SOLLVERSION%}/app.exe"_s << placeholder << u"v2.5.0.17v"_s << 2;
+    QTest::newRow("Solldatei enthält SOLLVERSION, keine Datei")
+        << none << u"$DIR/{%SOLLVERSION%}.exe"_s << placeholder << placeholder << 2;
+}
+
+void TestPlaceholders::referenceVersion()
+{
+    QFETCH(QStringList, destinations);
+    QFETCH(QString, referenceFile);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(int, eventPolls);
+    const QString fixture = QStringLiteral(VERSION_FIXTURE);
+    const QDir dir(m_scratch.path());
+    QVERIFY(dir.exists(u"app.exe"_s) || QFile::copy(fixture, dir.filePath(u"app.exe"_s)));
+    QVERIFY(dir.exists(u"{%SOLLVERSION%}"_s) || dir.mkdir(u"{%SOLLVERSION%}"_s));
+    QVERIFY(dir.exists(u"{%SOLLVERSION%}/app.exe"_s) ||
+            QFile::copy(fixture, dir.filePath(u"{%SOLLVERSION%}/app.exe"_s)));
+    QFile plain(dir.filePath(u"plain.txt"_s));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("kein Programm\n");
+    plain.close();
+
+    RecordingUi ui;
+    Project project;
+    for (QString &value : destinations)
+        value = withValues(value);
+    AddDestinations(project, destinations);
+    project.ReferenceFile = withValues(referenceFile);
+    QCOMPARE(ExpandPlaceholders(project, text), expected);
+    QCOMPARE(ui.eventPolls, eventPolls);
+}
+
+void TestPlaceholders::referenceVersionSkipped()
+{
+    Project project;
+    project.ReferenceFile = withValues(u"$DIR/plain.txt"_s);
+    QFile plain(project.ReferenceFile);
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QCOMPARE(ExpandPlaceholders(project, u"{%SOLLVERSION%}"_s, true), u"{%SOLLVERSION%}"_s);
+    QCOMPARE(ExpandPlaceholders(project, u"{%SOLLVERSION%}"_s, false), QString());
+}
+
+void TestPlaceholders::currentRowRestored()
+{
+    Project project;
+    AddDestinations(project, {u"a"_s, u"/A"_s, u"b"_s, u"{c}"_s, u"c"_s, u"/C"_s});
+    const ProjectTable::Bookmark current = SecondRowCurrent(project);
+    QCOMPARE(ExpandPlaceholders(project, u"{b}"_s), u"/C"_s);
+    QCOMPARE(project.tblDirs.GetBookmark(), current);
+    QCOMPARE(project.tblDirs.ColumnText(DirsCol::name), u"b"_s);
+}
+
+void TestPlaceholders::eventsBeforeTheWalk()
+{
+    // The cancel click of a deploy run is seen here; what the events change
+    // in the table is what the walk then reads.
+    RecordingUi ui;
+    Project project;
+    AddDestinations(project, {u"main"_s, u"/alt"_s});
+    ui.onEvents = [&project] {
+        project.tblDirs.SetColumnText(DirsCol::verzeichnis, u"/neu"_s);
+        project.tblDirs.PostRow();
+    };
+    QCOMPARE(ExpandPlaceholders(project, u"/ohne/Klammer"_s), u"/ohne/Klammer"_s);
+    QCOMPARE(ui.eventPolls, 0);
+    QCOMPARE(ExpandPlaceholders(project, u"{main}"_s), u"/neu"_s);
+    QCOMPARE(ui.eventPolls, 1);
+}
+
+void TestPlaceholders::growingChainStopsAtLimit()
+{
+    // Each row refers twice to the next: 40 rows would give 2^40 references.
+    QStringList destinations;
+    for (int i = 0; i < 40; ++i)
+        destinations << u"n%1"_s.arg(i) << u"{n%1}{n%1}"_s.arg(i + 1);
+    Project project;
+    AddDestinations(project, destinations);
+    const QString expanded = ExpandPlaceholders(project, u"{n0}"_s);
+    QVERIFY(expanded.size() <= MaxExpandedLength);
+    QVERIFY(expanded.size() > MaxExpandedLength / 4);
+    QVERIFY(expanded.startsWith(u"{n"_s));
+}
+
+void TestPlaceholders::innoSetupDirectory_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("keine Registrierung") << u""_s << u""_s;
+    QTest::newRow("Compiler mit /cc und %1")
+        << u"\"/opt/Inno Setup 5/ISCC.exe\" /cc \"%1\""_s << u"/opt/Inno Setup 5"_s;
+    QTest::newRow("/CC groß") << u"/opt/inno/iscc /CC %1"_s << u"/opt/inno"_s;
+}
+
+void TestPlaceholders::innoSetupDirectory()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, expected);
+    QCOMPARE(InnoSetupDirectory(command), expected);
+}
+
+QTEST_GUILESS_MAIN(TestPlaceholders)
+#include "tst_placeholders.moc"

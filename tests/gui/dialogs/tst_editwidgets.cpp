@@ -1,0 +1,276 @@
+// The dialogs and widgets of the editing pages, driven as a user would: the
+// file settings dialog with its three-state boxes, the directory dialog, the
+// post-copy operation dialog with its choosers, drops of real files and
+// directories on the file list, its clipboard copy and its title clicks.
+#include "WidgetFixtures.h"
+#include "gui/widgets/FileDialog.h"
+#include "gui/widgets/DropWatch.h"
+#include "gui/widgets/FileListView.h"
+#include "gui/dialogs/unitDescideDir.h"
+#include "gui/dialogs/unitEditFiles.h"
+#include "gui/dialogs/unitEditPostRuns.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+
+const QString title = QStringLiteral("Zielwerk - Version 0.1.0");
+
+} // namespace
+
+class TestEditWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void editFilesShowsOneLine();
+    void editFilesShowsSeveralLinesUndetermined();
+    void threeStateBoxCycle();
+    void editFilesReturnsWhatWasTyped();
+    void descideDir_data();
+    void descideDir();
+    void editPostRunsWithChoosers();
+    void dropDeliversLocalPaths();
+    void fileListCopyAndTitleClicks();
+};
+
+void TestEditWidgets::editFilesShowsOneLine()
+{
+    TfrmEditFiles dialog(title);
+    QCOMPARE(dialog.windowTitle(), title + QStringLiteral(" - Dateieinstellungen"));
+    ProjectTable dirs = Project().tblDirs;
+    dirs.InsertRow({QStringLiteral("tools"), QStringLiteral("/t")});
+    dirs.InsertRow({QString(), QStringLiteral("/leer")});
+    dirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
+    dialog.FormShow(dirs, {{QStringLiteral("/q/a.dll"), QStringLiteral("{frei}"),
+                            QStringLiteral("b.dll"), QStringLiteral("includesubdirs")}});
+    QStringList offered;
+    for (int i = 0; i < dialog.comboDestDirs->count(); ++i)
+        offered << dialog.comboDestDirs->itemText(i);
+    QCOMPARE(offered, QStringList({QStringLiteral("{main}"), QStringLiteral("{}"),
+                                   QStringLiteral("{tools}")}));
+    QVERIFY(dirs.AtEnd());
+    QCOMPARE(dirs.RowNumber(), 3);
+    QCOMPARE(dialog.edSrcFile->text(), QStringLiteral("/q/a.dll"));
+    QCOMPARE(dialog.comboDestDirs->currentText(), QStringLiteral("{frei}"));
+    QCOMPARE(dialog.edZieldateiname->text(), QStringLiteral("b.dll"));
+    QCOMPARE(dialog.chkIncludeSubdirs->checkState(), Qt::Checked);
+    QCOMPARE(dialog.chkFileVersionCheck->checkState(), Qt::Unchecked);
+}
+
+void TestEditWidgets::editFilesShowsSeveralLinesUndetermined()
+{
+    TfrmEditFiles dialog(title);
+    ProjectTable dirs = Project().tblDirs;
+    dialog.FormShow(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}"), QStringLiteral("n")}});
+    dialog.FormShow(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}"), QStringLiteral("n")},
+                           {QStringLiteral("/b"), QStringLiteral("{y}")}});
+    QCOMPARE(dialog.edSrcFile->text(), QString());
+    QCOMPARE(dialog.comboDestDirs->currentText(), QString());
+    QCOMPARE(dialog.edZieldateiname->text(), QString());
+    QCOMPARE(dialog.chkIncludeSubdirs->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(dialog.chkFileVersionCheck->checkState(), Qt::PartiallyChecked);
+}
+
+void TestEditWidgets::threeStateBoxCycle()
+{
+    TriStateCheckBox box(QStringLiteral("x"));
+    box.setCheckState(Qt::PartiallyChecked);
+    box.show();
+    QList<Qt::CheckState> states;
+    for (int click = 0; click < 3; ++click) {
+        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(5, box.height() / 2));
+        states << box.checkState();
+    }
+    QCOMPARE(states, QList<Qt::CheckState>({Qt::Checked, Qt::Unchecked, Qt::Checked}));
+}
+
+void TestEditWidgets::editFilesReturnsWhatWasTyped()
+{
+    TfrmEditFiles dialog(title);
+    ProjectTable dirs = Project().tblDirs;
+    dirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
+    dialog.FormShow(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}")},
+                           {QStringLiteral("/b"), QStringLiteral("{y}")}});
+    whenShown(
+        &dialog,
+        [&] {
+            dialog.comboDestDirs->setCurrentIndex(0);
+            QTest::mouseClick(dialog.chkFileVersionCheck, Qt::LeftButton, {},
+                              QPoint(5, dialog.chkFileVersionCheck->height() / 2));
+        },
+        dialog.btnOK);
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    const FileSettings settings = dialog.settings();
+    QCOMPARE(settings.destination, QStringLiteral("{main}"));
+    QCOMPARE(settings.source, QString());
+    QCOMPARE(settings.includeSubdirs, Qt::PartiallyChecked);
+    QCOMPARE(settings.fileVersionCheck, Qt::Checked);
+}
+
+void TestEditWidgets::descideDir_data()
+{
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("einzeln") << false << false << true;
+    QTest::newRow("nur Verzeichnis mit Haken") << true << true << true;
+    QTest::newRow("nur Verzeichnis ohne Haken") << true << false << true;
+    QTest::newRow("abgebrochen") << true << true << false;
+}
+
+void TestEditWidgets::descideDir()
+{
+    QFETCH(bool, second);
+    QFETCH(bool, tick);
+    QFETCH(bool, confirm);
+    TfrmDescideDir dialog(title);
+    QCOMPARE(dialog.windowTitle(), title + QStringLiteral(" - Verzeichnisbestätigung"));
+    bool disabledAtFirst = false;
+    whenShown(
+        &dialog,
+        [&] {
+            QCOMPARE(dialog.edDirname->text(), QStringLiteral("App"));
+            disabledAtFirst = !dialog.chkIncludeSubDirs->isEnabled() &&
+                              dialog.rbDirFiles->isChecked() &&
+                              !dialog.chkIncludeSubDirs->isChecked();
+            if (second)
+                QTest::mouseClick(dialog.rbDirOnly, Qt::LeftButton, {}, QPoint(5, 5));
+            QCOMPARE(dialog.chkIncludeSubDirs->isEnabled(), second);
+            if (tick)
+                dialog.chkIncludeSubDirs->setChecked(true);
+        },
+        confirm ? dialog.btnOK : dialog.btnCancel);
+    const DirectoryDecision decision = dialog.Decide(QStringLiteral("App"));
+    QVERIFY(disabledAtFirst);
+    QCOMPARE(decision.confirmed, confirm);
+    QCOMPARE(decision.eachFile, !second);
+    QCOMPARE(decision.includeSubDirs, tick);
+
+    // The next showing starts afresh.
+    whenShown(
+        &dialog,
+        [&] {
+            QVERIFY(dialog.rbDirFiles->isChecked());
+            QVERIFY(!dialog.chkIncludeSubDirs->isChecked());
+            QVERIFY(!dialog.chkIncludeSubDirs->isEnabled());
+        },
+        dialog.btnOK);
+    QVERIFY(dialog.Decide(QStringLiteral("B")).eachFile);
+}
+
+void TestEditWidgets::editPostRunsWithChoosers()
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("iscc"));
+    const QString folder = dir.filePath(QStringLiteral("work"));
+    QDir().mkpath(folder);
+    TfrmEditPostRuns dialog(title);
+    QCOMPARE(dialog.windowTitle(), title + QStringLiteral(" - Vorgangseinstellungen"));
+    PostRunFields fields{QStringLiteral("{%INNOSETUPPATH%}/x"), QStringLiteral("-q"), QString(),
+                         true, false};
+    whenShown(
+        &dialog,
+        [&] {
+            QCOMPARE(dialog.edCmdline->text(), QStringLiteral("{%INNOSETUPPATH%}/x"));
+            QVERIFY(dialog.chkCaptureOutput->isChecked());
+            FileDialog::setNextFileName(program);
+            QTest::mouseClick(dialog.btnCmdline, Qt::LeftButton);
+            FileDialog::setNextFileName(folder);
+            QTest::mouseClick(dialog.btnWorkingDir, Qt::LeftButton);
+            FileDialog::setNextFileName(QString()); // cancelled: the field stays
+            QTest::mouseClick(dialog.btnParams, Qt::LeftButton);
+            dialog.chkDeactivated->setChecked(true);
+        },
+        dialog.btnOK);
+    QVERIFY(dialog.Edit(fields));
+    QVERIFY(!FileDialog::hasPendingFileNames());
+    QCOMPARE(fields.cmdline, program);
+    QCOMPARE(fields.params, QStringLiteral("-q"));
+    QCOMPARE(fields.workdir, folder);
+    QVERIFY(fields.captureOutput && fields.deactivated);
+    QCOMPARE(QDir(dialog.dlgFolder->directory()).absolutePath(), folder);
+
+    // Cancel hands nothing back; the next showing is filled anew.
+    PostRunFields other;
+    other.cmdline = QStringLiteral("/b");
+    whenShown(
+        &dialog, [&] { QCOMPARE(dialog.edWorkingDir->text(), QString()); }, dialog.btnCancel);
+    QVERIFY(!dialog.Edit(other));
+    QCOMPARE(other.cmdline, QStringLiteral("/b"));
+}
+
+void TestEditWidgets::dropDeliversLocalPaths()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a b.txt"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const QString sub = dir.filePath(QStringLiteral("Sub"));
+    QDir().mkpath(sub);
+    FileListView view;
+    FileListModel model;
+    view.setListModel(&model);
+    auto *watch = new DropWatch(QStringLiteral("DropWatchFiles"), &view);
+    QSignalSpy dropped(watch, &DropWatch::filesDropped);
+    view.show();
+    QVERIFY(
+        sendDrop(view.viewport(), {QUrl::fromLocalFile(file), QUrl(QStringLiteral("https://x/y")),
+                                   QUrl::fromLocalFile(sub + u'/')}));
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped.constFirst().constFirst().toStringList(), QStringList({file, sub}));
+    QVERIFY(!sendDrop(view.viewport(), {QUrl(QStringLiteral("https://x/y"))}));
+    QCOMPARE(dropped.size(), 1);
+}
+
+void TestEditWidgets::fileListCopyAndTitleClicks()
+{
+    FileListView view;
+    FileListModel model;
+    view.setListModel(&model);
+    model.setLines({{QStringLiteral("/b"), QStringLiteral("{main}")},
+                    {QStringLiteral("/a"), QStringLiteral("{x}"), QStringLiteral("n"),
+                     QStringLiteral("IncludeSubDirs")}});
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy keys(&view, &FileListView::keyUp);
+
+    view.selectRow(1);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("Quelldatei\tZiel\tZieldateiname\tFlags\n/b\t{main}\t\t\n"));
+    view.clearSelection();
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text().count(u'\n'), 3);
+    QCOMPARE(keys.constFirst().at(0).toInt(), int(Qt::Key_C)); // then Ctrl itself
+    QCOMPARE(keys.constFirst().at(1).value<Qt::KeyboardModifiers>(), Qt::ControlModifier);
+
+    QHeaderView *header = view.horizontalHeader();
+    const QPoint ziel(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, ziel);
+    QCOMPARE(model.lines().constFirst()[FilesCol::ziel], QStringLiteral("{main}"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, ziel);
+    QCOMPARE(model.lines().constFirst()[FilesCol::ziel], QStringLiteral("{x}"));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(header->sortIndicatorSection(), 1);
+}
+
+QTEST_MAIN(TestEditWidgets)
+#include "tst_editwidgets.moc"

@@ -1,0 +1,534 @@
+// The page of destinations and files and the post-copy page inside the whole
+// main window: real drops of temporary files and directories, the dialogs
+// answered as a user would, the keys of the file list, the modified mark
+// after each kind of change, and a project edited, saved, loaded and deployed.
+#include "EditingFixtures.h"
+#include "WidgetFixtures.h"
+#include "gui/widgets/FileDialog.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/TableNavigator.h"
+#include "gui/widgets/TaskPane.h"
+#include "gui/unitMain.h"
+#include "gui/widgets/DbGrid.h"
+#include "gui/widgets/FileListView.h"
+#include "core/editing/ProjectTableModel.h"
+#include "gui/dialogs/unitDescideDir.h"
+#include "gui/dialogs/unitEditFiles.h"
+#include "gui/pages/unitFrameDirsFiles.h"
+#include "gui/dialogs/unitEditPostRuns.h"
+#include "gui/pages/unitFrameVorgaenge.h"
+#include "core/project/Project.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+void drop(QAbstractScrollArea *target, const QStringList &paths)
+{
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls << QUrl::fromLocalFile(path);
+    QVERIFY(sendDrop(target->viewport(), urls));
+}
+
+} // namespace
+
+class TestDirsFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dropFilesOnList();
+    void dropDirectoryOnList_data();
+    void dropDirectoryOnList();
+    void duplicateQuestion_data();
+    void duplicateQuestion();
+    void dropDirectoriesOnGrid();
+    void fileDialogForOneLine_data();
+    void fileDialogForOneLine();
+    void fileDialogForSeveralLines();
+    void deleteAndAltEnter();
+    void gridEditsAndInserts();
+    void postRunDialogOnEmptyTable();
+    void roundTrip();
+
+private:
+    TFrameDirsFiles *page() const { return m_window->frameDirsFiles; }
+    FileListView *list() const { return page()->ListViewFiles; }
+    QStringList listSources() const;
+    void selectLines(const QList<int> &rows);
+    TaskItem *item(const char *name) const
+    {
+        return m_window->findChild<TaskItem *>(QLatin1String(name));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Project> m_project;
+    std::unique_ptr<TfrmMain> m_window;
+};
+
+void TestDirsFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_project = std::make_unique<Project>();
+    m_window = std::make_unique<TfrmMain>(*m_project);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->ShowPage(Page::DirsFiles);
+}
+
+void TestDirsFiles::cleanup()
+{
+    m_window.reset();
+    m_project.reset();
+    m_dir.reset();
+    QVERIFY2(!MessageBox::hasPendingAnswers(), "a box the test answered was never shown");
+    QVERIFY2(!FileDialog::hasPendingFileNames(), "a chooser the test answered was never opened");
+    MessageBox::takeAnswered();
+}
+
+QStringList TestDirsFiles::listSources() const
+{
+    QStringList texts;
+    for (const FileLine &line : list()->listModel()->lines())
+        texts << line[FilesCol::datei];
+    return texts;
+}
+
+void TestDirsFiles::selectLines(const QList<int> &rows)
+{
+    list()->clearSelection();
+    for (int row : rows)
+        list()->selectionModel()->select(list()->model()->index(row, 0),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TestDirsFiles::dropFilesOnList()
+{
+    QStringList dropped;
+    for (const char *name : {"X", "Y", "Z"}) {
+        touch(m_dir->filePath(QLatin1String(name)));
+        dropped << m_dir->filePath(QLatin1String(name));
+    }
+    drop(list(), dropped);
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei),
+             QStringList({dropped.at(1), dropped.at(2), dropped.at(0)}));
+    QCOMPARE(listSources(), dropped);
+    QVERIFY(m_project->ProjectModified);
+    QVERIFY(page()->grpFiles->isEnabled());
+    QVERIFY(m_window->taskPane->isEnabled());
+}
+
+void TestDirsFiles::dropDirectoryOnList_data()
+{
+    QTest::addColumn<bool>("second");
+    QTest::addColumn<bool>("tick");
+    QTest::addColumn<QStringList>("rows"); // source below the temporary directory, ziel, flags
+    QTest::newRow("einzeln") << false << true << QStringList{QStringLiteral("/App/bin/x.dll"),
+                                                             QStringLiteral("{main}/App/bin"),
+                                                             QString(),
+                                                             QStringLiteral("/App/a.txt"),
+                                                             QStringLiteral("{main}/App"),
+                                                             QString()};
+    QTest::newRow("Verzeichnis mit Haken")
+        << true << true
+        << QStringList{QStringLiteral("/App/*.*"), QStringLiteral("{main}/App"),
+                       QStringLiteral("IncludeSubDirs")};
+    QTest::newRow("Verzeichnis ohne Haken")
+        << true << false
+        << QStringList{QStringLiteral("/App/*.*"), QStringLiteral("{main}/App"), QString()};
+}
+
+void TestDirsFiles::dropDirectoryOnList()
+{
+    QFETCH(bool, second);
+    QFETCH(bool, tick);
+    QFETCH(QStringList, rows);
+    const QString app = m_dir->filePath(QStringLiteral("App"));
+    touch(app + QStringLiteral("/a.txt"));
+    touch(app + QStringLiteral("/bin/x.dll"));
+    auto *dialog = m_window->findChild<TfrmDescideDir *>();
+    QVERIFY(dialog);
+    whenShown(
+        dialog,
+        [&] {
+            QCOMPARE(dialog->edDirname->text(), QStringLiteral("App"));
+            QVERIFY(!page()->grpFiles->isEnabled()); // busy while the drop runs
+            if (second)
+                dialog->rbDirOnly->click();
+            if (tick)
+                dialog->chkIncludeSubDirs->click();
+        },
+        dialog->btnOK);
+    drop(list(), {app});
+    QStringList stored;
+    for (int row = 1; row <= m_project->tblFiles.RowCount(); ++row)
+        stored << m_project->tblFiles.CellText(row, FilesCol::datei).mid(m_dir->path().size())
+               << m_project->tblFiles.CellText(row, FilesCol::ziel)
+               << m_project->tblFiles.CellText(row, FilesCol::flags);
+    QCOMPARE(stored, rows);
+    QCOMPARE(list()->model()->rowCount(), rows.size() / 3);
+    QVERIFY(m_project->ProjectModified);
+    QVERIFY(page()->grpFiles->isEnabled());
+}
+
+void TestDirsFiles::duplicateQuestion_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Ja") << true;
+    QTest::newRow("Nein") << false;
+}
+
+void TestDirsFiles::duplicateQuestion()
+{
+    QFETCH(bool, answer);
+    const QString file = m_dir->filePath(QStringLiteral("a.txt"));
+    touch(file);
+    drop(list(), {file});
+    m_project->ProjectModified = false;
+    MessageBox::setNextAnswer(answer ? QMessageBox::Yes : QMessageBox::No);
+    const QString upper = m_dir->filePath(QStringLiteral("A.TXT"));
+    drop(list(), {upper});
+    // The dropped path does not exist in this case: it is taken as a file all the same.
+    const QList<MessageBox::Shown> asked = MessageBox::takeAnswered();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.constFirst().caption, QStringLiteral("Abfrage"));
+    QCOMPARE(asked.constFirst().text,
+             QStringLiteral("Datei \"%1\" existiert bereits in der Liste. Trotzdem aufnehmen?")
+                 .arg(upper));
+    QCOMPARE(list()->model()->rowCount(), answer ? 2 : 1);
+    QCOMPARE(m_project->ProjectModified, answer);
+}
+
+void TestDirsFiles::dropDirectoriesOnGrid()
+{
+    m_project->tblDirs.InsertRow({QStringLiteral("R"), QStringLiteral("/r")});
+    m_window->fileListChanged();
+    m_project->ProjectModified = false;
+    QStringList dropped;
+    for (const char *name : {"D1", "D2", "D3"}) {
+        QDir().mkpath(m_dir->filePath(QLatin1String(name)));
+        dropped << m_dir->filePath(QLatin1String(name));
+    }
+    touch(m_dir->filePath(QStringLiteral("datei")));
+    drop(page()->dbGridDirs,
+         {dropped.at(0), m_dir->filePath(QStringLiteral("datei")), dropped.at(1), dropped.at(2)});
+    QAbstractItemModel *grid = page()->dbGridDirs->model();
+    QStringList shown;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        shown << grid->index(row, 1).data().toString();
+    QCOMPARE(shown,
+             QStringList({dropped.at(2), dropped.at(1), dropped.at(0), QStringLiteral("/r")}));
+    QCOMPARE(page()->dbGridDirs->currentIndex().row(), 0);
+    QCOMPARE(m_project->tblDirs.RowNumber(), 1);
+    QVERIFY(m_project->ProjectModified);
+}
+
+void TestDirsFiles::fileDialogForOneLine_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("Einzeldatei, bleibt an ihrem Platz")
+        << QStringLiteral("/q/b.dll") << QStringLiteral("CheckFileVersion")
+        << QStringList{QStringLiteral("/q/a.txt"), QStringLiteral("/q/b.dll"),
+                       QStringLiteral("/q/c.txt")};
+    QTest::newRow("Muster, wandert nach oben")
+        << QStringLiteral("/a/*.dll") << QStringLiteral("IncludeSubDirs")
+        << QStringList{QStringLiteral("/a/*.dll"), QStringLiteral("/q/a.txt"),
+                       QStringLiteral("/q/c.txt")};
+}
+
+void TestDirsFiles::fileDialogForOneLine()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, flags);
+    QFETCH(QStringList, order);
+    m_project->tblDirs.InsertRow({QStringLiteral("tools"), QStringLiteral("/t")});
+    m_project->tblDirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
+    for (const char *name : {"/q/c.txt", "/q/b.txt", "/q/a.txt"})
+        m_project->tblFiles.InsertRow(
+            {QLatin1String(name), QStringLiteral("{main}"), QString(), QStringLiteral("Other ")});
+    m_window->fileListChanged();
+    m_project->ProjectModified = false;
+    selectLines({1});
+    auto *dialog = m_window->findChild<TfrmEditFiles *>();
+    whenShown(
+        dialog,
+        [&] {
+            QCOMPARE(dialog->edSrcFile->text(), QStringLiteral("/q/b.txt"));
+            QCOMPARE(dialog->comboDestDirs->count(), 2);
+            // The walk of the dialog left the last destination current.
+            QCOMPARE(page()->dbGridDirs->currentIndex().row(), 1);
+            dialog->edSrcFile->setText(source);
+            dialog->comboDestDirs->setCurrentIndex(1);
+            dialog->chkIncludeSubdirs->click();
+            dialog->chkFileVersionCheck->click();
+        },
+        dialog->btnOK);
+    QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {},
+                       list()->visualRect(list()->model()->index(1, 0)).center());
+    QCOMPARE(listSources(), order);
+    const int row = int(order.indexOf(source));
+    QCOMPARE(list()->model()->index(row, 1).data().toString(), QStringLiteral("{tools}"));
+    QCOMPARE(list()->model()->index(row, 3).data().toString().trimmed(), flags);
+    QVERIFY(list()->selectionModel()->isRowSelected(row, {}));
+    // The table holds the lines in the reverse of the displayed order.
+    QStringList reversed = order;
+    std::reverse(reversed.begin(), reversed.end());
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei), reversed);
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::flags).count(QStringLiteral("Other")), 2);
+    QVERIFY(m_project->ProjectModified);
+}
+
+void TestDirsFiles::fileDialogForSeveralLines()
+{
+    for (const char *name : {"/q/c", "/q/b", "/q/a"})
+        m_project->tblFiles.InsertRow({QLatin1String(name), QStringLiteral("{x}"),
+                                       QStringLiteral("n"), QStringLiteral("CheckFileVersion ")});
+    m_window->fileListChanged();
+    auto *dialog = m_window->findChild<TfrmEditFiles *>();
+
+    // Cancelled: nothing changes but the table order, and the project counts as modified.
+    m_project->ProjectModified = false;
+    selectLines({0, 2});
+    whenShown(
+        dialog, [] {}, dialog->btnCancel);
+    QTest::keyClick(list(), Qt::Key_Return, Qt::AltModifier);
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei),
+             QStringList({QStringLiteral("/q/c"), QStringLiteral("/q/b"), QStringLiteral("/q/a")}));
+    QCOMPARE(
+        tableColumn(m_project->tblFiles, FilesCol::flags).count(QStringLiteral("CheckFileVersion")),
+        3);
+    QVERIFY(m_project->ProjectModified);
+
+    // Confirmed with empty fields and undetermined boxes: the texts stay, the flags go.
+    whenShown(
+        dialog,
+        [&] {
+            QCOMPARE(dialog->edSrcFile->text(), QString());
+            QCOMPARE(dialog->chkIncludeSubdirs->checkState(), Qt::PartiallyChecked);
+            QCOMPARE(dialog->chkFileVersionCheck->checkState(), Qt::PartiallyChecked);
+        },
+        dialog->btnOK);
+    QTest::keyClick(list(), Qt::Key_Return, Qt::AltModifier);
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::flags),
+             QStringList({QString(), QStringLiteral("CheckFileVersion"), QString()}));
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::ziel).count(QStringLiteral("{x}")), 3);
+}
+
+void TestDirsFiles::deleteAndAltEnter()
+{
+    for (const char *name : {"/e", "/d", "/c", "/b", "/a"})
+        m_project->tblFiles.InsertRow({QLatin1String(name), QStringLiteral("{main}")});
+    m_window->fileListChanged();
+    auto *dialog = m_window->findChild<TfrmEditFiles *>();
+    QSignalSpy shown(dialog, &QDialog::finished);
+    // Should a dialog open where none may, it is closed so that the test goes on.
+    const auto closeStray = [dialog] {
+        QTimer::singleShot(0, dialog, [dialog] {
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    };
+
+    list()->clearSelection();
+    QTest::keyClick(list(), Qt::Key_Delete);
+    closeStray();
+    QTest::keyClick(list(), Qt::Key_Return, Qt::AltModifier);
+    QCOMPARE(shown.size(), 0);
+
+    selectLines({0});
+    closeStray();
+    QTest::keyClick(list(), Qt::Key_Return, Qt::AltModifier | Qt::ShiftModifier);
+    closeStray();
+    QTest::keyClick(list(), Qt::Key_Return, Qt::AltModifier | Qt::ControlModifier);
+    QCOMPARE(shown.size(), 0);
+    m_project->ProjectModified = false;
+
+    selectLines({0, 2, 4});
+    MessageBox::setNextAnswer(QMessageBox::No);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    QCOMPARE(list()->model()->rowCount(), 5);
+    QVERIFY(!m_project->ProjectModified);
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    const QList<MessageBox::Shown> asked = MessageBox::takeAnswered();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.constLast().caption, QStringLiteral("Sicherheitsabfrage"));
+    QCOMPARE(asked.constLast().text,
+             QStringLiteral("Sollen die selektierten Einträge wirklich gelöscht werden?"));
+    QCOMPARE(listSources(), QStringList({QStringLiteral("/b"), QStringLiteral("/d")}));
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei),
+             QStringList({QStringLiteral("/d"), QStringLiteral("/b")}));
+    QVERIFY(m_project->ProjectModified);
+}
+
+void TestDirsFiles::gridEditsAndInserts()
+{
+    m_project->tblDirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
+    m_window->fileListChanged();
+    m_project->ProjectModified = false;
+    DbGrid *grid = page()->dbGridDirs;
+
+    // A grid insert, filled and stored, does not mark the project.
+    QTest::keyClick(grid, Qt::Key_Insert);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    grid->edit(grid->currentIndex());
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("tools"));
+    QTest::mouseClick(page()->DBNavigator1->btnPost, Qt::LeftButton);
+    QCOMPARE(tableColumn(m_project->tblDirs, DirsCol::name),
+             QStringList({QStringLiteral("tools"), QStringLiteral("main")}));
+    QVERIFY(!m_project->ProjectModified);
+
+    // Beginning to change an existing row does, at once.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    grid->edit(grid->currentIndex());
+    editor = grid->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_X);
+    QVERIFY(m_project->ProjectModified);
+
+    // The post-copy grid: a stored row is sorted in at once.
+    m_project->ProjectModified = false;
+    m_window->ShowPage(Page::Vorgaenge);
+    DbGrid *postRuns = m_window->frameVorgaenge->dbGridPostRuns;
+    QTest::keyClick(postRuns, Qt::Key_Insert);
+    postRuns->edit(postRuns->model()->index(0, 0));
+    editor = postRuns->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("4"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::mouseClick(m_window->frameVorgaenge->DBNavigator2->btnPost, Qt::LeftButton);
+    QCOMPARE(tableColumn(m_project->tblPostRuns, PostRunsCol::Nr),
+             QStringList({QStringLiteral("4")}));
+    QVERIFY(m_project->ProjectModified);
+}
+
+void TestDirsFiles::postRunDialogOnEmptyTable()
+{
+    m_window->ShowPage(Page::Vorgaenge);
+    DbGrid *grid = m_window->frameVorgaenge->dbGridPostRuns;
+    auto *dialog = m_window->findChild<TfrmEditPostRuns *>();
+    whenShown(
+        dialog, [] {}, dialog->btnCancel);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("1"));
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), QString());
+    QVERIFY(m_project->ProjectModified);
+
+    // Confirmed: the flags are built from the boxes alone.
+    m_project->tblPostRuns.EditRow();
+    m_project->tblPostRuns.SetColumnText(PostRunsCol::flags, QStringLiteral("Fremd deactivated"));
+    m_project->tblPostRuns.PostRow();
+    m_window->fileListChanged();
+    m_project->ProjectModified = false;
+    whenShown(
+        dialog, [] {}, dialog->btnCancel);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                       grid->visualRect(grid->model()->index(0, 1)).center());
+    QVERIFY(!m_project->ProjectModified);
+    whenShown(
+        dialog,
+        [&] {
+            QVERIFY(dialog->chkDeactivated->isChecked());
+            QVERIFY(!dialog->chkCaptureOutput->isChecked());
+            dialog->edCmdline->setText(QStringLiteral("{%INNOSETUPPATH%}/iscc"));
+        },
+        dialog->btnOK);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                       grid->visualRect(grid->model()->index(0, 1)).center());
+    QCOMPARE(grid->model()->index(0, 4).data().toString(), QStringLiteral("Deactivated"));
+    QCOMPARE(grid->model()->index(0, 1).data().toString(),
+             QStringLiteral("{%INNOSETUPPATH%}/iscc"));
+    QVERIFY(m_project->ProjectModified);
+}
+
+// A project built through the window only, saved, loaded into a fresh window
+// and deployed from its task pane.
+void TestDirsFiles::roundTrip()
+{
+    const QString target = m_dir->filePath(QStringLiteral("ziel"));
+    QDir().mkpath(target);
+    const QString app = m_dir->filePath(QStringLiteral("quelle/App"));
+    touch(app + QStringLiteral("/bin/x.dll"), "x");
+    touch(app + QStringLiteral("/liesmich.txt"), "l");
+    const QString single = m_dir->filePath(QStringLiteral("quelle/einzeln.txt"));
+    touch(single, "e");
+
+    drop(page()->dbGridDirs, {target});
+    DbGrid *grid = page()->dbGridDirs;
+    grid->edit(grid->model()->index(0, 0));
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("main"));
+    QTest::mouseClick(page()->DBNavigator1->btnPost, Qt::LeftButton);
+    QCOMPARE(m_project->tblDirs.CellText(1, DirsCol::name), QStringLiteral("main"));
+
+    auto *descide = m_window->findChild<TfrmDescideDir *>();
+    whenShown(
+        descide, [] {}, descide->btnOK);
+    drop(list(), {app, single});
+    QCOMPARE(m_project->tblFiles.RowCount(), 3);
+
+    m_window->ShowPage(Page::Vorgaenge);
+    auto *postRun = m_window->findChild<TfrmEditPostRuns *>();
+    const QString marker = m_dir->filePath(QStringLiteral("nachlauf.txt"));
+    whenShown(
+        postRun,
+        [&] {
+            postRun->edCmdline->setText(QStringLiteral("/bin/sh"));
+            postRun->edParams->setText(QStringLiteral("-c \"echo fertig > '%1'\"").arg(marker));
+            postRun->chkCaptureOutput->setChecked(true);
+        },
+        postRun->btnOK);
+    QTest::mouseDClick(m_window->frameVorgaenge->dbGridPostRuns->viewport(), Qt::LeftButton, {},
+                       QPoint(20, 20));
+
+    const QString path = m_dir->filePath(QStringLiteral("rund.prj"));
+    FileDialog::setNextFileName(path);
+    QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
+    QVERIFY(!m_project->ProjectModified);
+
+    m_window.reset();
+    m_project = std::make_unique<Project>();
+    m_window = std::make_unique<TfrmMain>(*m_project);
+    m_window->show();
+    FileDialog::setNextFileName(path);
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    QCOMPARE(list()->model()->rowCount(), 3);
+    QCOMPARE(m_window->frameVorgaenge->dbGridPostRuns->model()->rowCount(), 1);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(item("actKopiervorgangStarten"), Qt::LeftButton);
+    const QList<MessageBox::Shown> boxes = MessageBox::takeAnswered();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.constFirst().text, QStringLiteral("Kopieren war erfolgreich"));
+    for (const char *copied : {"App/bin/x.dll", "App/liesmich.txt", "einzeln.txt"})
+        QVERIFY2(QFile::exists(target + u'/' + QLatin1String(copied)), copied);
+    QVERIFY(QFile::exists(marker));
+}
+
+QTEST_MAIN(TestDirsFiles)
+#include "tst_dirsfiles.moc"

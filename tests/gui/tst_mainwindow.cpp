@@ -1,0 +1,636 @@
+#include "gui/widgets/FileDialog.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/TaskPane.h"
+#include "gui/WindowProgram.h"
+#include "gui/pages/unitFrameProjekt.h"
+#include "gui/pages/unitFrameStatus.h"
+#include "gui/unitMain.h"
+#include "core/ui/UserInterface.h"
+#include "gui/pages/unitFrameConstants.h"
+#include "core/project/Project.h"
+#include "core/project/ProjectFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSplitter>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A project whose deploy copies one file into a destination inside dir.
+// Extra post-copy rows can be given as "Nr;cmdline;params;workdir;flags".
+QString writeProject(const QTemporaryDir &dir, const QString &name,
+                     const QStringList &postRuns = {})
+{
+    QDir(dir.path()).mkpath(u"quelle"_s);
+    QFile source(dir.filePath(u"quelle/app.txt"_s));
+    if (!source.open(QIODevice::WriteOnly))
+        return {};
+    source.write("Inhalt\n");
+    source.close();
+    QString text = u"[Settings]\r\nFileVersionCheckSourceFile=\r\n"_s;
+    if (!postRuns.isEmpty()) {
+        text += u"[PostRuns]\r\n"_s;
+        for (qsizetype i = 0; i < postRuns.size(); ++i)
+            text += u"%1=%2\r\n"_s.arg(i).arg(postRuns.at(i));
+    }
+    text += u"[DestDirs]\r\n0=main;%1\r\n[Files]\r\n0=%2;{main};;\r\n"_s.arg(
+        dir.filePath(u"ziel"_s), source.fileName());
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(text.toUtf8());
+    return path;
+}
+
+QStringList answeredTexts()
+{
+    QStringList texts;
+    for (const MessageBox::Shown &box : MessageBox::takeAnswered())
+        texts << box.text;
+    return texts;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startUpLayout();
+    void taskPaneItems_data();
+    void taskPaneItems();
+    void mnemonicSwitchesPage();
+    void columnsFollowWidth();
+    void busyStateLocksAndUnlocks();
+    void cancelPicture_data();
+    void cancelPicture();
+    void closeQuery_data();
+    void closeQuery();
+    void loadAndSaveThroughDialogs();
+    void cancelledDialogsChangeNothing();
+    void referenceFileChooser();
+    void constantsRowsRefreshEachTime();
+    void deployFromTaskPane_data();
+    void deployFromTaskPane();
+    void closingDuringDeployCancelsIt();
+    void statusReportKeepsEveryLine();
+    void autoRunAsProcess();
+    void autoRunFailingInProcess();
+    void commandLineLoadsBeforeShow();
+    void closingDuringInteractiveDeployEndsProgram();
+
+private:
+    std::unique_ptr<Project> m_project;
+    std::unique_ptr<TfrmMain> m_window;
+    QWidget *page(const char *name) const
+    {
+        return m_window->findChild<QWidget *>(QLatin1String(name));
+    }
+    TaskItem *item(const char *name) const
+    {
+        return m_window->findChild<TaskItem *>(QLatin1String(name));
+    }
+    QStringList visiblePages() const;
+};
+
+void TestMainWindow::init()
+{
+    AutoMode = false;
+    CancelRequested = false;
+    m_project = std::make_unique<Project>();
+    m_window = std::make_unique<TfrmMain>(*m_project);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestMainWindow::cleanup()
+{
+    m_window.reset();
+    m_project.reset();
+    QVERIFY2(!MessageBox::hasPendingAnswers(), "a box the test answered was never shown");
+    QVERIFY2(!FileDialog::hasPendingFileNames(), "a chooser the test answered was never opened");
+    MessageBox::takeAnswered();
+    AutoMode = false;
+    CancelRequested = false;
+}
+
+QStringList TestMainWindow::visiblePages() const
+{
+    QStringList names;
+    for (const char *name : {"frameProjekt", "frameConstants", "frameInfo", "frameDirsFiles",
+                             "frameVorgaenge", "frameZIP", "frameStatus"}) {
+        if (page(name)->isVisible())
+            names << QLatin1String(name);
+    }
+    return names;
+}
+
+void TestMainWindow::startUpLayout()
+{
+    QCOMPARE(m_window->size(), QSize(925, 686));
+    QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION ""_s);
+    QCOMPARE(m_window->applicationTitle(), m_window->windowTitle());
+    QCOMPARE(m_window->findChild<QLabel *>(u"lblVersion"_s)->text(),
+             u"Version " ZIELWERK_VERSION ""_s);
+    QCOMPARE(visiblePages(), QStringList{u"frameProjekt"_s});
+    QCOMPARE(m_window->taskPane->width(), 186);
+    QCOMPARE(m_window->splitterMain->handleWidth(), 4);
+    QVERIFY(!m_window->frameStatus->grpCancel->isVisibleTo(m_window->frameStatus));
+    QVERIFY(m_window->taskPane->isEnabled());
+
+    const QStringList groups = {u"Projekt"_s, u"Aktionen"_s, u"Info"_s};
+    QStringList titles;
+    for (TaskGroup *group : m_window->taskPane->findChildren<TaskGroup *>())
+        titles << group->findChild<QLabel *>()->text();
+    QCOMPARE(titles, groups);
+    QVERIFY(!item("actZipEinstellungen")->isVisibleTo(m_window.get()));
+}
+
+void TestMainWindow::taskPaneItems_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("Projekteinstellungen")
+        << u"actProjekteinstellungen"_s << u"&Projekteinstellungen"_s << u"frameProjekt"_s;
+    QTest::newRow("Verzeichnisse/Dateien")
+        << u"actDirsFiles"_s << u"Verzeichnisse/&Dateien"_s << u"frameDirsFiles"_s;
+    QTest::newRow("Vorgänge") << u"actVorgaenge"_s << u"&Vorgänge nach dem Kopieren"_s
+                              << u"frameVorgaenge"_s;
+    QTest::newRow("Status") << u"actStatus"_s << u"Status/&Fortschritt"_s << u"frameStatus"_s;
+    QTest::newRow("Konstanten") << u"actKonstanten"_s << u"Interne K&onstanten und ihre Werte"_s
+                                << u"frameConstants"_s;
+    QTest::newRow("Info") << u"actInfo"_s << u"&Info über Zielwerk"_s << u"frameInfo"_s;
+}
+
+void TestMainWindow::taskPaneItems()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QString, page);
+    auto *taskItem = m_window->findChild<TaskItem *>(item);
+    QVERIFY(taskItem);
+    QCOMPARE(taskItem->text(), caption);
+    // Start elsewhere, so that the click has something to switch.
+    m_window->ShowPage(page == u"frameInfo" ? Page::Status : Page::Info);
+    QTest::mouseClick(taskItem, Qt::LeftButton);
+    QCOMPARE(visiblePages(), QStringList{page});
+}
+
+void TestMainWindow::mnemonicSwitchesPage()
+{
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // A mnemonic clicks its button a moment later, as a mouse click would.
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::AltModifier);
+    QTRY_COMPARE(visiblePages(), QStringList{u"frameDirsFiles"_s});
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(visiblePages(), QStringList{u"frameStatus"_s});
+}
+
+void TestMainWindow::columnsFollowWidth()
+{
+    auto *dirs = m_window->findChild<QTableView *>(u"dbGridDirs"_s);
+    auto *postRuns = m_window->findChild<QTableView *>(u"dbGridPostRuns"_s);
+    m_window->ShowPage(Page::DirsFiles);
+    QTRY_COMPARE(dirs->columnWidth(1), page("frameDirsFiles")->width() - dirs->columnWidth(0) - 40);
+    const int verzeichnis = dirs->columnWidth(1);
+
+    // The name column narrowed by hand gives its width to verzeichnis.
+    dirs->setColumnWidth(0, 60);
+    m_window->resize(m_window->width() + 100, m_window->height());
+    QTRY_COMPARE(dirs->columnWidth(1), verzeichnis + 100 + 46);
+
+    // The hidden page's column is right once the page shows.
+    m_window->ShowPage(Page::Vorgaenge);
+    int others = 0;
+    for (int column : {0, 1, 3, 4})
+        others += postRuns->columnWidth(column);
+    QTRY_COMPARE(postRuns->columnWidth(2), page("frameVorgaenge")->width() - others - 40);
+
+    // A window too narrow for the rule keeps both columns usable.
+    m_window->resize(300, m_window->height());
+    QTRY_VERIFY(page("frameVorgaenge")->width() < others);
+    QVERIFY(postRuns->columnWidth(2) >= 80);
+    m_window->ShowPage(Page::DirsFiles);
+    QVERIFY(dirs->columnWidth(1) >= 80);
+}
+
+void TestMainWindow::busyStateLocksAndUnlocks()
+{
+    m_window->ShowPage(Page::Status);
+    QWidget *grpDirs = m_window->findChild<QGroupBox *>(u"grpDirs"_s);
+    QWidget *grpFiles = m_window->findChild<QGroupBox *>(u"grpFiles"_s);
+    SetBusy(true);
+    QVERIFY(!m_window->taskPane->isEnabled());
+    QVERIFY(!grpDirs->isEnabled());
+    QVERIFY(!grpFiles->isEnabled());
+    QVERIFY(m_window->frameStatus->grpCancel->isVisible());
+    QCOMPARE(m_window->cursor().shape(), Qt::WaitCursor);
+    QCOMPARE(m_window->frameStatus->grpCancel->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(m_window->taskPane->cursor().shape(), Qt::ArrowCursor);
+    // Clicks on the task pane have no effect while busy.
+    QTest::mouseClick(item("actInfo"), Qt::LeftButton);
+    QCOMPARE(visiblePages(), QStringList{u"frameStatus"_s});
+
+    SetBusy(false);
+    QVERIFY(m_window->taskPane->isEnabled());
+    QVERIFY(grpDirs->isEnabled());
+    QVERIFY(grpFiles->isEnabled());
+    QVERIFY(!m_window->frameStatus->grpCancel->isVisible());
+    QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseClick(item("actInfo"), Qt::LeftButton);
+    QCOMPARE(visiblePages(), QStringList{u"frameInfo"_s});
+}
+
+void TestMainWindow::cancelPicture_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("cancelRequested");
+    QTest::newRow("Ja") << QMessageBox::Yes << true;
+    QTest::newRow("Nein") << QMessageBox::No << false;
+}
+
+void TestMainWindow::cancelPicture()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, cancelRequested);
+    m_window->ShowPage(Page::Status);
+    SetBusy(true);
+    MessageBox::setNextAnswer(answer);
+    QTest::mouseClick(m_window->frameStatus->Image1, Qt::LeftButton);
+    QCOMPARE(CancelRequested, cancelRequested);
+    const QList<MessageBox::Shown> boxes = MessageBox::takeAnswered();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().caption, u"Sicherheitsabfrage"_s);
+    QCOMPARE(boxes.first().text, u"Soll der aktuelle Vorgang wirklich abgebrochen werden?"_s);
+    SetBusy(false);
+}
+
+void TestMainWindow::closeQuery_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("unverändert") << false << QList<QMessageBox::StandardButton>{} << true;
+    QTest::newRow("geändert, Ja") << true << QList{QMessageBox::Yes} << true;
+    QTest::newRow("geändert, Nein") << true << QList{QMessageBox::No} << false;
+}
+
+void TestMainWindow::closeQuery()
+{
+    QFETCH(bool, modified);
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(bool, closes);
+    m_project->ProjectModified = modified;
+    for (QMessageBox::StandardButton answer : answers)
+        MessageBox::setNextAnswer(answer);
+    QCOMPARE(m_window->close(), closes);
+    QCOMPARE(m_window->isVisible(), !closes);
+    const QList<MessageBox::Shown> boxes = MessageBox::takeAnswered();
+    QCOMPARE(boxes.size(), answers.size());
+    if (!boxes.isEmpty()) {
+        QCOMPARE(boxes.first().caption, u"Sicherheitsabfrage"_s);
+        QCOMPARE(boxes.first().text, u"Das Projekt wurde geändert. Wollen Sie ohne Speichern das "
+                                     "Programm beenden?"_s);
+    }
+    QCOMPARE(m_project->ProjectModified, modified);
+}
+
+void TestMainWindow::loadAndSaveThroughDialogs()
+{
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt ä.prj"_s);
+    QVERIFY(!path.isEmpty());
+    auto *open = m_window->findChild<QFileDialog *>(u"dlgOpenProject"_s);
+    auto *save = m_window->findChild<QFileDialog *>(u"dlgSaveProject"_s);
+    for (QFileDialog *dialog : {open, save}) {
+        QCOMPARE(dialog->nameFilters(),
+                 QStringList({u"Projektdateien (*.PRJ)"_s, u"Alle Dateien (*)"_s}));
+        QCOMPARE(dialog->defaultSuffix(), u"prj"_s);
+    }
+    QCOMPARE(open->acceptMode(), QFileDialog::AcceptOpen);
+    QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+    QVERIFY(!save->testOption(QFileDialog::DontConfirmOverwrite));
+
+    FileDialog::setNextFileName(path);
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + path);
+    QCOMPARE(visiblePages(), QStringList{u"frameDirsFiles"_s});
+    QCOMPARE(m_window->findChild<QTableView *>(u"dbGridDirs"_s)->model()->rowCount(), 1);
+    QCOMPARE(m_window->findChild<QAbstractItemView *>(u"ListViewFiles"_s)->model()->rowCount(), 1);
+    QCOMPARE(m_window->findChild<QTreeWidget *>(u"listViewConstants"_s)->topLevelItemCount(), 8);
+    QCOMPARE(m_window->findChild<QLineEdit *>(u"edProjektDatei"_s)->text(), path);
+    QVERIFY(m_window->taskPane->isEnabled());
+    QCOMPARE(open->directory().absolutePath(), QCoreApplication::applicationDirPath());
+
+    // The reference field writes into the project; saving stores it.
+    auto *reference = m_window->findChild<QLineEdit *>(u"edSollDatei"_s);
+    QTest::keyClicks(reference, u"/opt/soll.exe"_s);
+    QCOMPARE(m_project->ReferenceFile, u"/opt/soll.exe"_s);
+    QVERIFY(!m_project->ProjectModified);
+
+    m_window->ShowPage(Page::Info);
+    m_project->ProjectModified = true;
+    const QString copy = dir.filePath(u"kopie.prj"_s);
+    FileDialog::setNextFileName(copy);
+    QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
+    QCOMPARE(visiblePages(), QStringList{u"frameInfo"_s});
+    QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + copy);
+    QVERIFY(!m_project->ProjectModified);
+    QCOMPARE(save->directory().absolutePath(), QCoreApplication::applicationDirPath());
+
+    // The next opening starts in the program's directory again.
+    FileDialog::setNextFileName(copy);
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    QCOMPARE(open->directory().absolutePath(), QCoreApplication::applicationDirPath());
+
+    Project reloaded;
+    QVERIFY(LoadProject(reloaded, copy));
+    QCOMPARE(reloaded.ReferenceFile, u"/opt/soll.exe"_s);
+    QCOMPARE(reloaded.tblFiles.RowCount(), 1);
+    QCOMPARE(reloaded.tblDirs.CellText(1, DirsCol::name), u"main"_s);
+}
+
+void TestMainWindow::cancelledDialogsChangeNothing()
+{
+    const QString title = m_window->windowTitle();
+    FileDialog::setNextFileName(QString());
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    FileDialog::setNextFileName(QString());
+    QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
+    QCOMPARE(m_window->windowTitle(), title);
+    QCOMPARE(visiblePages(), QStringList{u"frameProjekt"_s});
+    QVERIFY(m_project->ProjectPath.isEmpty());
+}
+
+void TestMainWindow::referenceFileChooser()
+{
+    auto *chooser = m_window->findChild<QFileDialog *>(u"dlgSollDatei"_s);
+    QCOMPARE(chooser->nameFilters(),
+             QStringList({u"Programmdateien (*.EXE *.DLL)"_s, u"Alle Dateien (*)"_s}));
+    QCOMPARE(chooser->directory().absolutePath(), QCoreApplication::applicationDirPath());
+
+    FileDialog::setNextFileName(u"/opt/app/Setup.exe"_s);
+    QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
+    QCOMPARE(m_window->findChild<QLineEdit *>(u"edSollDatei"_s)->text(), u"/opt/app/Setup.exe"_s);
+    QCOMPARE(m_project->ReferenceFile, u"/opt/app/Setup.exe"_s);
+    QVERIFY(!m_project->ProjectModified);
+
+    // A cancelled chooser keeps the field.
+    FileDialog::setNextFileName(QString());
+    QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
+    QCOMPARE(m_project->ReferenceFile, u"/opt/app/Setup.exe"_s);
+}
+
+void TestMainWindow::constantsRowsRefreshEachTime()
+{
+    auto *list = m_window->findChild<QTreeWidget *>(u"listViewConstants"_s);
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QTest::mouseClick(item("actKonstanten"), Qt::LeftButton);
+    const QStringList builtIns = {u"{%SELF%}"_s,         u"{%TEMP%}"_s,    u"{%DATE%}"_s,
+                                  u"{%TIME%}"_s,         u"{%COMSPEC%}"_s, u"{%SOLLVERSION%}"_s,
+                                  u"{%INNOSETUPPATH%}"_s};
+    QCOMPARE(list->topLevelItemCount(), 7);
+    for (int row = 0; row < 7; ++row)
+        QCOMPARE(list->topLevelItem(row)->text(0), builtIns.at(row));
+    QCOMPARE(list->topLevelItem(0)->text(1), QCoreApplication::applicationDirPath());
+    QCOMPARE(list->headerItem()->text(0), u"Variable"_s);
+    QCOMPARE(list->headerItem()->text(1), u"Aktueller Wert"_s);
+    QCOMPARE(list->columnWidth(0), 150);
+
+    QVERIFY(m_project->tblDirs.InsertRow({u"main"_s, u" {%SELF%}/aus "_s}));
+    QTest::mouseClick(item("actKonstanten"), Qt::LeftButton);
+    QCOMPARE(list->topLevelItemCount(), 8);
+    QCOMPARE(list->topLevelItem(7)->text(0), u"{MAIN}"_s);
+    QCOMPARE(list->topLevelItem(7)->text(1), QCoreApplication::applicationDirPath() + u"/aus"_s);
+}
+
+void TestMainWindow::deployFromTaskPane_data()
+{
+    QTest::addColumn<bool>("sourcePresent");
+    QTest::addColumn<QString>("closingBox");
+    QTest::newRow("erfolgreich") << true << u"Kopieren war erfolgreich"_s;
+    QTest::newRow("Quelle fehlt") << false << u"Fehler beim Kopieren"_s;
+}
+
+void TestMainWindow::deployFromTaskPane()
+{
+    QFETCH(bool, sourcePresent);
+    QFETCH(QString, closingBox);
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s);
+    QVERIFY(LoadProject(*m_project, path));
+    if (!sourcePresent)
+        QVERIFY(QFile::remove(dir.filePath(u"quelle/app.txt"_s)));
+
+    // Every box of the run is answered; the closing one comes last.
+    for (int i = 0; i < 5; ++i)
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(item("actKopiervorgangStarten"), Qt::LeftButton);
+    const QStringList boxes = answeredTexts();
+    MessageBox::discardNextAnswers();
+    QVERIFY(!boxes.isEmpty());
+    QCOMPARE(boxes.last(), closingBox);
+    QCOMPARE(boxes.size() == 1, sourcePresent);
+    QCOMPARE(QFile::exists(dir.filePath(u"ziel/app.txt"_s)), sourcePresent);
+    QCOMPARE(visiblePages(), QStringList{u"frameStatus"_s});
+    QVERIFY(m_window->taskPane->isEnabled());
+    QVERIFY(!m_window->frameStatus->grpCancel->isVisible());
+    const QString report = m_window->frameStatus->memoStatus->toPlainText();
+    QVERIFY2(report.startsWith(u"Starte deploy..."_s), qPrintable(report));
+    QCOMPARE(report.endsWith(u"Deploy erfolgreich beendet"_s), sourcePresent);
+}
+
+void TestMainWindow::closingDuringDeployCancelsIt()
+{
+    QTemporaryDir dir;
+    const QString path = writeProject(
+        dir, u"projekt.prj"_s, {u"1;/bin/sh;-c \"echo läuft && exec sleep 60\";;CaptureOutput "_s});
+    QVERIFY(LoadProject(*m_project, path));
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (m_window->frameStatus->memoStatus->toPlainText().contains(u"läuft"_s)) {
+            closer.stop();
+            m_window->close();
+        }
+    });
+    closer.start();
+    QTest::mouseClick(item("actKopiervorgangStarten"), Qt::LeftButton);
+
+    // The window closed without a question (nothing changed), the capture
+    // stopped the program, and no box waits for a user who has left.
+    QVERIFY(!closer.isActive());
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(CancelRequested);
+    QVERIFY(MessageBox::takeAnswered().isEmpty());
+    const QString report = m_window->frameStatus->memoStatus->toPlainText();
+    QVERIFY2(report.contains(u"Rückgabewert: "_s), qPrintable(report));
+    QVERIFY(report.endsWith(u"Deploy mit Fehlern beendet oder vorzeitig abgebrochen."_s));
+}
+
+void TestMainWindow::statusReportKeepsEveryLine()
+{
+    m_window->ShowPage(Page::Status);
+    SetBusy(true);
+    constexpr int lines = 20000;
+    for (int i = 0; i < lines; ++i) {
+        AddStatusLine(QString::number(i));
+        ProcessPendingEvents();
+    }
+    // A box shows everything written before it.
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    ShowOkBox(u"Halt"_s);
+    QPlainTextEdit *memo = m_window->frameStatus->memoStatus;
+    QCOMPARE(memo->blockCount(), lines);
+    const QStringList all = memo->toPlainText().split(u'\n');
+    for (int i : {0, 1, lines / 2, lines - 1})
+        QCOMPARE(all.at(i), QString::number(i));
+
+    // Lines written while idle reach the report without an event poll, and
+    // emptying drops whatever was still collected.
+    AddStatusLine(u"nachher"_s);
+    QTRY_VERIFY(memo->toPlainText().endsWith(u"\nnachher"_s));
+    AddStatusLine(u"verworfen"_s);
+    ClearStatus();
+    AddStatusLine(u"neu"_s);
+    SetBusy(false);
+    QCOMPARE(memo->toPlainText(), u"neu"_s);
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByMouse);
+    MessageBox::takeAnswered();
+}
+
+void TestMainWindow::autoRunAsProcess()
+{
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt ü.prj"_s);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(dir.path());
+    program.start(QStringLiteral(ZIELWERK_GUI), {u"/p:projekt ü.prj"_s, u"/auto"_s});
+    // A box would wait for a user who is not there, and the run never ends.
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(QFile::exists(dir.filePath(u"ziel/app.txt"_s)));
+}
+
+void TestMainWindow::autoRunFailingInProcess()
+{
+    m_window.reset();
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s);
+    QVERIFY(QFile::remove(dir.filePath(u"quelle/app.txt"_s)));
+    for (int i = 0; i < 5; ++i)
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+    QCOMPARE(RunWindowProgram({u"/P:"_s + path, u"/AUTO"_s}), 1);
+    QStringList boxes = answeredTexts();
+    MessageBox::discardNextAnswers();
+    QVERIFY(!boxes.isEmpty());
+    // Unattended, the start action's closing box is not shown; the faults are.
+    QVERIFY(!boxes.contains(u"Fehler beim Kopieren"_s));
+    QVERIFY(!boxes.contains(u"Kopieren war erfolgreich"_s));
+
+    // No project at all fails as well.
+    for (int i = 0; i < 5; ++i)
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+    QCOMPARE(RunWindowProgram({u"/P:"_s + dir.filePath(u"fehlt.prj"_s), u"/AUTO"_s}), 1);
+    QVERIFY(!answeredTexts().isEmpty());
+    MessageBox::discardNextAnswers();
+}
+
+void TestMainWindow::commandLineLoadsBeforeShow()
+{
+    m_window.reset();
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s);
+    QStringList seen;
+    // Looks once the event loop runs, after the window has shown itself.
+    QTimer looker;
+    looker.setInterval(10);
+    connect(&looker, &QTimer::timeout, this, [&] {
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
+        looker.stop();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *window = qobject_cast<TfrmMain *>(widget);
+            if (!window || !window->isVisible())
+                continue;
+            seen << window->windowTitle()
+                 << window->findChild<QLineEdit *>(u"edProjektDatei"_s)->text()
+                 << QString::number(window->frameProjekt->isVisible())
+                 << QString::number(window->findChildren<QDialog *>().size());
+            for (QDialog *dialog : window->findChildren<QDialog *>())
+                seen << dialog->windowTitle();
+            window->close();
+        }
+    });
+    looker.start();
+    QCOMPARE(RunWindowProgram({u"/P:"_s + path}), 0);
+    const QString title = u"Zielwerk - Version " ZIELWERK_VERSION ""_s;
+    QCOMPARE(seen.mid(0, 3), QStringList({title + u" - "_s + path, path, u"1"_s}));
+    QVERIFY(seen.contains(title + u" - Dateieinstellungen"_s));
+    QVERIFY(seen.contains(title + u" - Verzeichnisbestätigung"_s));
+    QVERIFY(seen.contains(title + u" - Vorgangseinstellungen"_s));
+}
+
+// The user closes the window while a started deploy runs a captured program:
+// the program is stopped and the event loop ends the process.
+void TestMainWindow::closingDuringInteractiveDeployEndsProgram()
+{
+    m_window.reset();
+    QTemporaryDir dir;
+    const QString path = writeProject(
+        dir, u"projekt.prj"_s, {u"1;/bin/sh;-c \"echo läuft && exec sleep 60\";;CaptureOutput "_s});
+    TfrmMain *window = nullptr;
+    QTimer driver;
+    driver.setInterval(10);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            window = window ? window : qobject_cast<TfrmMain *>(widget);
+        if (!window)
+            return;
+        if (!window->isBusy()) {
+            QTimer::singleShot(0, window->findChild<TaskItem *>(u"actKopiervorgangStarten"_s),
+                               &TaskItem::click);
+        } else if (window->frameStatus->memoStatus->toPlainText().contains(u"läuft"_s)) {
+            driver.stop();
+            window->close();
+        }
+    });
+    driver.start();
+    QCOMPARE(RunWindowProgram({u"/P:"_s + path}), 0);
+    QVERIFY(!driver.isActive());
+    QVERIFY(CancelRequested);
+    QVERIFY(MessageBox::takeAnswered().isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
