@@ -34,3 +34,5 @@ bool ReadDirectory(const QString &path, DirectoryListing *listing, QString *erro
 
 // True when path names a directory, or a link to one; id receives its identity.
 bool StatDirectory(const QString &path, DirectoryId *id = nullptr);
+// True when path names a directory or a link to one.
+bool IsDirectory(const QString &path);

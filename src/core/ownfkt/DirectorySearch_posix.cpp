@@ -85,3 +85,8 @@ bool StatDirectory(const QString &path, DirectoryId *id)
         *id = idOf(st);
     return true;
 }
+
+bool IsDirectory(const QString &path)
+{
+    return StatDirectory(path);
+}

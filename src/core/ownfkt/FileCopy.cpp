@@ -2,6 +2,7 @@
 
 #include "core/ownfkt/DirectorySearch.h"
 #include "core/ownfkt/FileReplace.h"
+#include "core/ownfkt/SystemPaths.h"
 #include "core/ownfkt/TreeWalk.h"
 #include "core/ui/UserInterface.h"
 
@@ -45,13 +46,6 @@ bool copyTreeLevel(const QString &sourceDir, const QString &pattern, const QStri
 
 } // namespace
 
-QString AddBackslash(const QString &path)
-{
-    if (path.isEmpty() || path.endsWith(u'/'))
-        return path;
-    return path + u'/';
-}
-
 bool CopySingleFile(const QString &source, const QString &target)
 {
     QString error;
@@ -71,9 +65,4 @@ bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &t
     if (withSubDirs && StatDirectory(targetDir, &targetId))
         visited.insert(targetId);
     return copyTreeLevel(sourceDir, pattern, targetDir, withSubDirs, &visited);
-}
-
-bool IsDirectory(const QString &path)
-{
-    return StatDirectory(path);
 }

@@ -6,9 +6,6 @@
 // the user at once in an OK box with the system's error text; callers only see
 // the result. Paths use "/" and are taken as they stand.
 
-// An empty path stays empty; otherwise one "/" is appended unless it ends in one.
-QString AddBackslash(const QString &path);
-
 // Copies source to target, replacing an existing target as one step, and
 // creates target's missing directories.
 bool CopySingleFile(const QString &source, const QString &target);
@@ -21,5 +18,3 @@ bool CopySingleFile(const QString &source, const QString &target);
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
               bool withSubDirs);
 
-// True when path names a directory or a link to one.
-bool IsDirectory(const QString &path);

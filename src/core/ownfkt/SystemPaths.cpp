@@ -3,6 +3,13 @@
 #include <QDir>
 #include <QFileInfo>
 
+QString AddBackslash(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(u'/'))
+        return path;
+    return path + u'/';
+}
+
 QString StripBackslash(const QString &path)
 {
     return path.endsWith(u'/') ? path.chopped(1) : path;

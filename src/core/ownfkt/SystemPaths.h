@@ -6,8 +6,11 @@
 // Paths, the temporary directory and the program's own location. Paths use
 // '/' as separator; the directory part of a path is everything up to and
 // including its last '/'. The platform-specific sources of these values live
-// in SystemPaths_posix.cpp.
+// in SystemPaths_linux.cpp.
 
+// An empty path stays empty; otherwise one separator is appended unless it
+// ends in one.
+QString AddBackslash(const QString &path);
 // The path without one trailing separator; a second trailing one remains.
 QString StripBackslash(const QString &path);
 // Everything up to and including the last separator; empty when there is none.

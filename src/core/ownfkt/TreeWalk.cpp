@@ -1,6 +1,6 @@
 #include "core/ownfkt/TreeWalk.h"
 
-#include "core/ownfkt/FileCopy.h"
+#include "core/ownfkt/SystemPaths.h"
 #include "core/ui/UserInterface.h"
 
 namespace {

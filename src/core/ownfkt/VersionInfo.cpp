@@ -9,24 +9,12 @@
 
 namespace {
 
-const char *const itemNames[versionItemCount] = {
-    "CompanyName",     "FileDescription",  "FileVersion", "InternalName",   "LegalCopyright",
-    "LegalTradeMarks", "OriginalFileName", "ProductName", "ProductVersion", "Comments",
-};
-
 QString oneLine(QString value)
 {
     return value.replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
 }
 
 } // namespace
-
-QString versionItemName(int item)
-{
-    if (item < 0 || item >= versionItemCount)
-        return {};
-    return QLatin1String(itemNames[item]);
-}
 
 VersionInfo readVersionInfo(const QString &path)
 {

@@ -1,28 +1,11 @@
 #pragma once
 
+#include "core/ownfkt/VersionItems.h"
+
 #include <QString>
 #include <QStringList>
 
 class QTextStream;
-
-// The ten items of a program file's version block, in their fixed order.
-enum VersionItem
-{
-    CompanyName,
-    FileDescription,
-    FileVersion,
-    InternalName,
-    LegalCopyright,
-    LegalTradeMarks,
-    OriginalFileName,
-    ProductName,
-    ProductVersion,
-    Comments
-};
-constexpr int versionItemCount = Comments + 1;
-
-// The name an item is stored under (matched without regard to case).
-QString versionItemName(int item);
 
 // Reads one item of the version resource of a PE file (32- or 64-bit) as
 // Windows' version library would give it; the empty text for anything else.

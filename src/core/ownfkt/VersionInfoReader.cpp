@@ -1,7 +1,7 @@
 #include "VersionInfoReader.h"
 
 #include "TextCodec.h"
-#include "VersionInfo.h"
+#include "VersionItems.h"
 
 #include <QIODevice>
 #include <QList>

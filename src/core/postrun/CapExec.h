@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/postrun/LineSink.h"
+
 #include <QString>
 #include <functional>
 
-// Takes one line of program output, or the empty line as a poll, and answers
-// whether the run is to be cancelled.
-using LineSink = std::function<bool(const QString &line)>;
 // Called once per wait cycle; the caller lets its UI process pending events.
 using IdleCallback = std::function<void()>;
 

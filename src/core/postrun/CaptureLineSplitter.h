@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/postrun/CapExec.h"
+#include "core/postrun/LineSink.h"
 
 #include <QByteArray>
 

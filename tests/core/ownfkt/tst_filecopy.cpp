@@ -1,4 +1,6 @@
+#include "core/ownfkt/DirectorySearch.h"
 #include "core/ownfkt/FileCopy.h"
+#include "core/ownfkt/SystemPaths.h"
 
 #include "RecordingUi.h"
 
