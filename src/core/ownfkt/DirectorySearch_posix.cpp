@@ -1,5 +1,6 @@
 #include "core/ownfkt/DirectorySearch.h"
 
+#include "core/ownfkt/FileDescriptor.h"
 #include "core/ownfkt/SystemError.h"
 
 #include <QFile>
@@ -44,29 +45,22 @@ void classify(int dirFd, const dirent *d, DirectoryEntry *entry)
 bool ReadDirectory(const QString &path, DirectoryListing *listing, QString *error)
 {
     listing->entries.clear();
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
+    DIR *dir = nullptr;
+    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !(dir = ::fdopendir(fd.get()))) {
         if (error)
             *error = SystemErrorText(errno);
-        if (fd >= 0)
-            ::close(fd);
         return false;
     }
+    fd.release(); // closedir closes it
     listing->id = idOf(st);
-    DIR *dir = ::fdopendir(fd);
-    if (!dir) {
-        if (error)
-            *error = SystemErrorText(errno);
-        ::close(fd);
-        return false;
-    }
     while (const dirent *d = ::readdir(dir)) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
             continue;
         DirectoryEntry entry;
         entry.name = QFile::decodeName(d->d_name);
-        classify(fd, d, &entry);
+        classify(::dirfd(dir), d, &entry);
         listing->entries.append(std::move(entry));
     }
     ::closedir(dir);

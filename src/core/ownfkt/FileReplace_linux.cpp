@@ -1,5 +1,6 @@
 #include "core/ownfkt/FileReplace.h"
 
+#include "core/ownfkt/FileDescriptor.h"
 #include "core/ownfkt/SystemError.h"
 
 #include <QByteArray>
@@ -18,32 +19,6 @@
 namespace {
 
 const char tempPrefix[] = ".zielwerk-";
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-
-    int get() const { return m_fd; }
-    void reset(int fd)
-    {
-        close();
-        m_fd = fd;
-    }
-    // Returns 0 or the error code of the close.
-    int close()
-    {
-        const int result = m_fd >= 0 && ::close(m_fd) != 0 ? errno : 0;
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 // The copy in the making. While it has no name (O_TMPFILE) a crash leaves
 // nothing behind; a named one is removed unless it took the target's place.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ownfkt/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -50,12 +52,11 @@ public:
 
 private:
     void pollFor(int timeoutMs, bool wakeOnOutput);
-    void closeAll();
 
     int m_pid = -1;
-    int m_pidFd = -1;
-    int m_output = -1;
-    int m_input = -1;
+    FileDescriptor m_pidFd;
+    FileDescriptor m_output;
+    FileDescriptor m_input;
     bool m_outputClosed = false;
     bool m_ended = false;
     bool m_reaped = false;

@@ -26,31 +26,19 @@ constexpr char stopSequence[8] = {3, 3, 3, 3, 3, 3, 3, 3};
 constexpr int outputPipeSize = 1 << 20;
 constexpr int endPollMs = 10;
 
-void closeFd(int &fd)
-{
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
-}
-
 // Both ends close-on-exec and above the standard handles, so that the dup2
 // actions of the child can never overwrite one end with another.
-bool makePipe(int (&ends)[2])
+bool makePipe(FileDescriptor (&ends)[2])
 {
-    if (::pipe2(ends, O_CLOEXEC) != 0)
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
-    for (int &end : ends) {
-        if (end > STDERR_FILENO)
-            continue;
-        const int moved = ::fcntl(end, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-        ::close(end);
-        end = moved;
+    for (int i = 0; i < 2; ++i) {
+        ends[i].reset(fds[i]);
+        if (fds[i] <= STDERR_FILENO)
+            ends[i].reset(::fcntl(fds[i], F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
     }
-    if (ends[0] >= 0 && ends[1] >= 0)
-        return true;
-    closeFd(ends[0]);
-    closeFd(ends[1]);
-    return false;
+    return ends[0].isOpen() && ends[1].isOpen();
 }
 
 int exitCodeOf(const siginfo_t &info)
@@ -133,26 +121,18 @@ CapturedProcess::~CapturedProcess()
         killGroup();
         reap();
     }
-    closeAll();
 }
 
 CapturedProcess::Start CapturedProcess::start(const QString &program, const QStringList &arguments,
                                               const QString &workingDirectory)
 {
-    int output[2];
-    int input[2];
-    if (!makePipe(output))
+    FileDescriptor output[2];
+    FileDescriptor input[2];
+    if (!makePipe(output) || !makePipe(input))
         return Start::PipesFailed;
-    if (!makePipe(input)) {
-        closeFd(output[0]);
-        closeFd(output[1]);
-        return Start::PipesFailed;
-    }
-    m_output = output[0];
-    m_input = input[1];
-    setNonBlocking(m_output);
-    setNonBlocking(m_input);
-    ::fcntl(m_output, F_SETPIPE_SZ, outputPipeSize);
+    setNonBlocking(output[0].get());
+    setNonBlocking(input[1].get());
+    ::fcntl(output[0].get(), F_SETPIPE_SZ, outputPipeSize);
 
     // The child changes directory before it starts the program, so a relative
     // program path must be made absolute here to mean what the caller checked.
@@ -167,28 +147,26 @@ CapturedProcess::Start CapturedProcess::start(const QString &program, const QStr
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    const SpawnSettings settings(input[0], output[1], QFile::encodeName(workingDirectory));
+    const SpawnSettings settings(input[0].get(), output[1].get(), QFile::encodeName(workingDirectory));
     pid_t pid = -1;
     const bool started = settings.ok() && ::posix_spawn(&pid, QFile::encodeName(path).constData(),
                                                         settings.actions(), settings.attributes(),
                                                         argv.data(), environ) == 0;
-    ::close(input[0]);
-    ::close(output[1]);
-    if (!started) {
-        closeAll();
+    if (!started)
         return Start::StartFailed;
-    }
+    m_output.reset(output[0].release());
+    m_input.reset(input[1].release());
     m_pid = pid;
     // Through syscall(): glibc 2.36 declares pidfd_open without C linkage.
     // Without a pidfd (old kernels) the end is still noticed at each timeout.
-    m_pidFd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    m_pidFd.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     return Start::Started;
 }
 
 void CapturedProcess::pollFor(int timeoutMs, bool wakeOnOutput)
 {
-    pollfd fds[2] = {{wakeOnOutput && !m_outputClosed ? m_output : -1, POLLIN, 0},
-                     {m_pidFd, POLLIN, 0}};
+    pollfd fds[2] = {{wakeOnOutput && !m_outputClosed ? m_output.get() : -1, POLLIN, 0},
+                     {m_pidFd.get(), POLLIN, 0}};
     if (::poll(fds, 2, timeoutMs) <= 0)
         return;
     // Hang-up without data: every writer has gone. Stop watching the pipe, or
@@ -231,17 +209,17 @@ bool CapturedProcess::hasEnded()
 void CapturedProcess::readAvailable(QByteArray &pending)
 {
     int available = 0;
-    if (::ioctl(m_output, FIONREAD, &available) != 0 || available <= 0)
+    if (::ioctl(m_output.get(), FIONREAD, &available) != 0 || available <= 0)
         return;
     const qsizetype oldSize = pending.size();
     pending.resize(oldSize + available);
-    const ssize_t got = ::read(m_output, pending.data() + oldSize, available);
+    const ssize_t got = ::read(m_output.get(), pending.data() + oldSize, available);
     pending.resize(oldSize + std::max<ssize_t>(got, 0));
 }
 
 void CapturedProcess::interrupt()
 {
-    writeIgnoringBrokenPipe(m_input, stopSequence, sizeof stopSequence);
+    writeIgnoringBrokenPipe(m_input.get(), stopSequence, sizeof stopSequence);
     ::kill(-m_pid, SIGINT);
 }
 
@@ -265,11 +243,4 @@ void CapturedProcess::reap()
         m_exitCode = exitCodeOf(info);
     }
     m_reaped = true;
-}
-
-void CapturedProcess::closeAll()
-{
-    closeFd(m_input);
-    closeFd(m_output);
-    closeFd(m_pidFd);
 }
