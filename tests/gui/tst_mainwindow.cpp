@@ -5,6 +5,8 @@
 #include "gui/pages/unitFrameProjekt.h"
 #include "gui/pages/unitFrameStatus.h"
 #include "gui/unitMain.h"
+#include "ProjectText.h"
+#include "TestFiles.h"
 #include "core/ui/UserInterface.h"
 #include "gui/pages/unitFrameConstants.h"
 #include "core/project/Project.h"
@@ -37,25 +39,11 @@ namespace {
 QString writeProject(const QTemporaryDir &dir, const QString &name,
                      const QStringList &postRuns = {})
 {
-    QDir(dir.path()).mkpath(u"quelle"_s);
-    QFile source(dir.filePath(u"quelle/app.txt"_s));
-    if (!source.open(QIODevice::WriteOnly))
-        return {};
-    source.write("Inhalt\n");
-    source.close();
-    QString text = u"[Settings]\r\nFileVersionCheckSourceFile=\r\n"_s;
-    if (!postRuns.isEmpty()) {
-        text += u"[PostRuns]\r\n"_s;
-        for (qsizetype i = 0; i < postRuns.size(); ++i)
-            text += u"%1=%2\r\n"_s.arg(i).arg(postRuns.at(i));
-    }
-    text += u"[DestDirs]\r\n0=main;%1\r\n[Files]\r\n0=%2;{main};;\r\n"_s.arg(
-        dir.filePath(u"ziel"_s), source.fileName());
+    const QString source = dir.filePath(u"quelle/app.txt"_s);
     const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!writeFixture(source, "Inhalt\n") ||
+        !writeFixture(path, projectText(dir.filePath(u"ziel"_s), {source + u";{main};;"_s}, postRuns)))
         return {};
-    file.write(text.toUtf8());
     return path;
 }
 

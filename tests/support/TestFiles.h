@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QTest>
 
 // Whole-file reads and writes for test fixtures; a failure shows as an empty
 // read or a failed write.
@@ -16,4 +19,20 @@ inline bool writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Writes a fixture file, creating its directories; executable sets the owner's
+// execute bit, for scripts that a test runs as programs.
+inline bool writeFixture(const QString &path, const QByteArray &bytes, bool executable = false)
+{
+    if (!QDir().mkpath(QFileInfo(path).path()) || !writeAll(path, bytes))
+        return false;
+    QFile file(path);
+    return !executable || file.setPermissions(file.permissions() | QFile::ExeOwner);
+}
+
+// The same inside a test function: a failed write fails the test.
+inline void writeFile(const QString &path, const QByteArray &content = {}, bool executable = false)
+{
+    QVERIFY2(writeFixture(path, content, executable), qPrintable(path));
 }

@@ -1,7 +1,9 @@
 #include "core/console/ConsoleProgram.h"
 #include "core/ui/UserInterface.h"
 
-#include "FixtureFiles.h"
+#include "Processes.h"
+#include "ProjectText.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -20,24 +22,11 @@ const QString checkFilesFault = u"Nicht allen Dateien wurde ein Ziel zugewiesen 
                                 "Zielverzeichnis konnte nicht aufgelöst werden."_s;
 const QString failureLine = u"Deploy mit Fehlern beendet oder vorzeitig abgebrochen."_s;
 
-void writeFile(const QString &path, const QByteArray &content, bool executable = false)
-{
-    QVERIFY(writeFixture(path, content, executable));
-}
-
 // A project file with one destination "main", the given file rows and post-copy rows.
 void writeProject(const QString &path, const QString &destination, const QStringList &files,
                   const QStringList &postRuns = {}, const QString &reference = {})
 {
-    QString text = u"[Settings]\r\nFileVersionCheckSourceFile=%1\r\n"_s.arg(reference);
-    if (!postRuns.isEmpty())
-        text += u"[PostRuns]\r\n"_s;
-    for (qsizetype i = 0; i < postRuns.size(); ++i)
-        text += u"%1=%2\r\n"_s.arg(QString::number(i), postRuns.at(i));
-    text += u"[DestDirs]\r\n0=main;%1\r\n[Files]\r\n"_s.arg(destination);
-    for (qsizetype i = 0; i < files.size(); ++i)
-        text += u"%1=%2\r\n"_s.arg(QString::number(i), files.at(i));
-    writeFile(path, text.toUtf8());
+    writeFile(path, projectText(destination, files, postRuns, reference));
 }
 
 QStringList linesOf(const QByteArray &output)
@@ -46,17 +35,6 @@ QStringList linesOf(const QByteArray &output)
     if (lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-// Alive and not yet a zombie.
-bool processRuns(const QString &pid)
-{
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const char state = text.at(text.lastIndexOf(')') + 2);
-    return state != 'Z' && state != 'X';
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "core/ui/UserInterface.h"
 #include "core/project/Project.h"
 
+#include "ProjectText.h"
 #include "RecordingUi.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,10 +20,7 @@ namespace {
 
 void writeProject(const QString &path, const QString &destination)
 {
-    QFile file(path);
-    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(u"[DestDirs]\r\n0=main;%1\r\n"_s.arg(destination).toUtf8());
+    writeFile(path, projectText(destination));
 }
 
 } // namespace

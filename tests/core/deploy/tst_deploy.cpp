@@ -2,7 +2,7 @@
 #include "core/ui/UserInterface.h"
 #include "core/project/Project.h"
 
-#include "FixtureFiles.h"
+#include "TestFiles.h"
 #include "RecordingUi.h"
 
 #include <QDir>
@@ -28,11 +28,6 @@ void fillTable(ProjectTable &table, const Rows &rows)
 {
     for (qsizetype i = rows.size() - 1; i >= 0; --i)
         QVERIFY(table.InsertRow(rows.at(i)));
-}
-
-void writeFile(const QString &path, const QByteArray &content = "inhalt")
-{
-    QVERIFY(writeFixture(path, content));
 }
 
 void writeScript(const QString &path, const QByteArray &body)
@@ -114,12 +109,12 @@ void TestDeploy::init()
 
 void TestDeploy::successfulRun()
 {
-    writeFile(m_src + u"/a.txt"_s);
+    writeFile(m_src + u"/a.txt"_s, "inhalt");
     writeFile(m_src + u"/b.txt"_s, "bbb");
-    writeFile(m_src + u"/baum/x.txt"_s);
-    writeFile(m_src + u"/baum/y.dat"_s);
-    writeFile(m_src + u"/baum/unter/z.txt"_s);
-    writeFile(m_src + u"/baum/.versteckt/h.txt"_s);
+    writeFile(m_src + u"/baum/x.txt"_s, "inhalt");
+    writeFile(m_src + u"/baum/y.dat"_s, "inhalt");
+    writeFile(m_src + u"/baum/unter/z.txt"_s, "inhalt");
+    writeFile(m_src + u"/baum/.versteckt/h.txt"_s, "inhalt");
 
     RecordingUi ui;
     Project project;
@@ -305,7 +300,7 @@ void TestDeploy::versionTest()
 
 void TestDeploy::failedCopyGoesOn()
 {
-    writeFile(m_src + u"/da.txt"_s);
+    writeFile(m_src + u"/da.txt"_s, "inhalt");
     const QString missing = m_src + u"/fehlt.txt"_s;
 
     RecordingUi ui;
@@ -329,7 +324,7 @@ void TestDeploy::failedCopyGoesOn()
 
 void TestDeploy::emptyDestinationFailsTheEntry()
 {
-    writeFile(m_src + u"/a.txt"_s);
+    writeFile(m_src + u"/a.txt"_s, "inhalt");
     const QString work = path(u"arbeitsverzeichnis"_s);
     QVERIFY(QDir().mkpath(work));
     const QString previous = QDir::currentPath();
@@ -370,7 +365,7 @@ void TestDeploy::cancelInCopyLoop()
 {
     Rows files;
     for (int i = 1; i <= 10; ++i) {
-        writeFile(m_src + u"/%1.txt"_s.arg(i));
+        writeFile(m_src + u"/%1.txt"_s.arg(i), "inhalt");
         files << QStringList{m_src + u"/%1.txt"_s.arg(i), m_dst};
     }
     const QString marker = m_dst + u"/vorgang-lief"_s;
@@ -403,7 +398,7 @@ void TestDeploy::cancelInCheckFiles()
 {
     Rows files;
     for (int i = 1; i <= 3; ++i) {
-        writeFile(m_src + u"/%1.txt"_s.arg(i));
+        writeFile(m_src + u"/%1.txt"_s.arg(i), "inhalt");
         files << QStringList{m_src + u"/%1.txt"_s.arg(i), u"{main}"_s};
     }
 
@@ -499,8 +494,8 @@ void TestDeploy::postRuns()
     QFETCH(QStringList, boxes);
     QFETCH(bool, result);
 
-    writeFile(m_src + u"/a.txt"_s);
-    writeFile(m_src + u"/text.txt"_s);
+    writeFile(m_src + u"/a.txt"_s, "inhalt");
+    writeFile(m_src + u"/text.txt"_s, "inhalt");
     writeScript(m_src + u"/gut.sh"_s, "exit 0");
     writeScript(m_src + u"/ende.sh"_s, "echo \"Verzeichnis: $PWD\"\nexit \"$1\"");
     writeScript(m_src + u"/zeilen.sh"_s, "echo \"Argument: $1\"\necho\necho Fehlerkanal >&2\n"
@@ -561,7 +556,7 @@ void TestDeploy::cancelDuringOperation()
     QFETCH(QStringList, lines);
     QFETCH(QStringList, boxes);
 
-    writeFile(m_src + u"/a.txt"_s);
+    writeFile(m_src + u"/a.txt"_s, "inhalt");
     writeScript(m_src + u"/vorgang.sh"_s, script);
     const QString marker = m_dst + u"/zweiter-lief"_s;
     writeScript(m_src + u"/zweiter.sh"_s, "touch \"$1\"");

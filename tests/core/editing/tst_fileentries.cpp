@@ -220,7 +220,7 @@ void TestFileEntries::droppedFilesLandBeforeTheLastRow()
     project.tblFiles.MoveFirst();
     QStringList dropped;
     for (const QString &name : {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")}) {
-        touch(dir.filePath(name));
+        writeFile(dir.filePath(name));
         dropped << dir.filePath(name);
     }
     QStringList asked;
@@ -240,10 +240,10 @@ void TestFileEntries::droppedDirectoryEachFile()
     RecordingUi ui;
     QTemporaryDir dir;
     const QString app = dir.filePath(QStringLiteral("App"));
-    touch(app + QStringLiteral("/liesmich.txt"));
-    touch(app + QStringLiteral("/.versteckt"));
-    touch(app + QStringLiteral("/bin/x.dll"));
-    touch(app + QStringLiteral("/.svn/entries"));
+    writeFile(app + QStringLiteral("/liesmich.txt"));
+    writeFile(app + QStringLiteral("/.versteckt"));
+    writeFile(app + QStringLiteral("/bin/x.dll"));
+    writeFile(app + QStringLiteral("/.svn/entries"));
     QDir().mkpath(dir.filePath(QStringLiteral("Leer")));
     Project project;
     QStringList asked;
@@ -289,7 +289,7 @@ void TestFileEntries::droppedDirectoryAsPattern()
     QTemporaryDir dir;
     const QString one = dir.filePath(QStringLiteral("Eins"));
     const QString two = dir.filePath(QStringLiteral("Zwei"));
-    touch(one + QStringLiteral("/a.txt"));
+    writeFile(one + QStringLiteral("/a.txt"));
     QDir().mkpath(two);
     Project project;
     QStringList asked;
@@ -318,7 +318,7 @@ void TestFileEntries::duplicateQuestion()
     RecordingUi ui;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("a.txt"));
-    touch(file);
+    writeFile(file);
     Project project;
     // Dropped twice in one drop: the second meets the row the first added.
     ui.answerNext({answer});
@@ -336,8 +336,8 @@ void TestFileEntries::duplicateQuestion()
     // A tree already listed, first choice, every question answered No.
     Project tree;
     const QString sub = dir.filePath(QStringLiteral("T"));
-    touch(sub + QStringLiteral("/1"));
-    touch(sub + QStringLiteral("/2"));
+    writeFile(sub + QStringLiteral("/1"));
+    writeFile(sub + QStringLiteral("/2"));
     QStringList asked;
     AddDroppedPaths(tree, {sub}, answers({{true, true, false}}, &asked));
     tree.ProjectModified = false;
@@ -357,7 +357,7 @@ void TestFileEntries::droppedDestinationsStandAboveCurrentRow()
         QDir().mkpath(dir.filePath(name));
         dropped << dir.filePath(name);
     }
-    touch(dir.filePath(QStringLiteral("datei")));
+    writeFile(dir.filePath(QStringLiteral("datei")));
     dropped.insert(1, dir.filePath(QStringLiteral("datei")));
     dropped << dir.filePath(QStringLiteral("D1"));
     AddDroppedDestinations(project, dropped);

@@ -3,6 +3,7 @@
 #include "core/ownfkt/SystemPaths.h"
 
 #include "RecordingUi.h"
+#include "TestFiles.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -19,14 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-    QCOMPARE(file.write(contents), contents.size());
-}
 
 QByteArray readFile(const QString &path)
 {

@@ -1,6 +1,7 @@
 #include "core/ownfkt/LaunchAndWait.h"
 
 #include "RecordingUi.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,15 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &content, bool executable)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) < 0)
-        return false;
-    return file.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                          : QFile::ReadOwner | QFile::WriteOwner);
-}
 
 QString readText(const QString &path)
 {
@@ -87,7 +79,7 @@ void TestLaunchAndWait::reportsExitCode()
     const QString program = m_programs + QStringLiteral("/ende.sh");
     QFile::remove(program);
     if (!script.isNull())
-        QVERIFY(writeFile(program, "#!/bin/sh\n" + script + '\n', true));
+        QVERIFY(writeFixture(program, "#!/bin/sh\n" + script + '\n', true));
     QCOMPARE(LaunchAndWait(program, QString(), workingDirectory), code);
 }
 
@@ -97,7 +89,7 @@ void TestLaunchAndWait::passesParametersAndWorkingDirectory()
     const QString workDir = m_dir.filePath(u"Arbeit ä"_s);
     const QString record = m_dir.filePath(QStringLiteral("argumente.txt"));
     QVERIFY(QDir().mkpath(workDir));
-    QVERIFY(writeFile(program,
+    QVERIFY(writeFixture(program,
                       "#!/bin/sh\nout=\"$1\"; shift\n"
                       "{ pwd -P; for a; do printf '[%s]\\n' \"$a\"; done; } > \"$out\"\n",
                       true));
@@ -119,7 +111,7 @@ void TestLaunchAndWait::processesEventsWhileWaiting()
     // The program ends only once the UI has processed events during the wait.
     const QString program = m_programs + QStringLiteral("/wartet.sh");
     const QString signal = m_dir.filePath(QStringLiteral("weiter"));
-    QVERIFY(writeFile(program, "#!/bin/sh\nwhile [ ! -e \"$1\" ]; do sleep 0.01; done\n", true));
+    QVERIFY(writeFixture(program, "#!/bin/sh\nwhile [ ! -e \"$1\" ]; do sleep 0.01; done\n", true));
     RecordingUi ui;
     ui.onEvents = [&] { QFile(signal).open(QIODevice::WriteOnly); };
 
@@ -153,9 +145,9 @@ void TestLaunchAndWait::opensOtherFilesWithOpener()
     const QString path = m_dir.filePath(target);
     QFile::remove(record);
     QVERIFY(QDir().mkpath(bin));
-    QVERIFY(QFileInfo::exists(path) || writeFile(path, "Inhalt\n", false));
+    QVERIFY(QFileInfo::exists(path) || writeFixture(path, "Inhalt\n", false));
     if (openerPresent) {
-        QVERIFY(writeFile(bin + QStringLiteral("/xdg-open"),
+        QVERIFY(writeFixture(bin + QStringLiteral("/xdg-open"),
                           QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit %2\n")
                               .arg(record)
                               .arg(openerCode)

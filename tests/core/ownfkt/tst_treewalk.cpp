@@ -1,6 +1,7 @@
 #include "core/ownfkt/TreeWalk.h"
 
 #include "RecordingUi.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,13 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void writeFile(const QString &path)
-{
-    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
-}
 
 // Records the walk as "F <path> <data>" and "D <path> <data>" lines, with the
 // test's directory shown as "@".

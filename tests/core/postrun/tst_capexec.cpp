@@ -1,3 +1,4 @@
+#include "Processes.h"
 #include "core/postrun/CapExec.h"
 #include "core/postrun/CaptureLineSplitter.h"
 
@@ -20,24 +21,6 @@ struct Run
     int code = 0;
     QStringList lines; // what a writing sink keeps: the polls and empty lines dropped
 };
-
-// Processes of the group that are still alive; zombies have ended already.
-QStringList livingMembersOfGroup(int pgid)
-{
-    QStringList living;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        // After the name in parentheses: state, ppid, pgrp.
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toInt() == pgid && fields[0] != "Z" && fields[0] != "X")
-            living << entry;
-    }
-    return living;
-}
 
 int lowestFreeFd()
 {

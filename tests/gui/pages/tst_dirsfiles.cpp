@@ -125,7 +125,7 @@ void TestDirsFiles::dropFilesOnList()
 {
     QStringList dropped;
     for (const char *name : {"X", "Y", "Z"}) {
-        touch(m_dir->filePath(QLatin1String(name)));
+        writeFile(m_dir->filePath(QLatin1String(name)));
         dropped << m_dir->filePath(QLatin1String(name));
     }
     drop(list(), dropped);
@@ -163,8 +163,8 @@ void TestDirsFiles::dropDirectoryOnList()
     QFETCH(bool, tick);
     QFETCH(QStringList, rows);
     const QString app = m_dir->filePath(QStringLiteral("App"));
-    touch(app + QStringLiteral("/a.txt"));
-    touch(app + QStringLiteral("/bin/x.dll"));
+    writeFile(app + QStringLiteral("/a.txt"));
+    writeFile(app + QStringLiteral("/bin/x.dll"));
     auto *dialog = m_window->findChild<TfrmDescideDir *>();
     QVERIFY(dialog);
     whenShown(
@@ -201,7 +201,7 @@ void TestDirsFiles::duplicateQuestion()
 {
     QFETCH(bool, answer);
     const QString file = m_dir->filePath(QStringLiteral("a.txt"));
-    touch(file);
+    writeFile(file);
     drop(list(), {file});
     m_project->ProjectModified = false;
     MessageBox::setNextAnswer(answer ? QMessageBox::Yes : QMessageBox::No);
@@ -228,7 +228,7 @@ void TestDirsFiles::dropDirectoriesOnGrid()
         QDir().mkpath(m_dir->filePath(QLatin1String(name)));
         dropped << m_dir->filePath(QLatin1String(name));
     }
-    touch(m_dir->filePath(QStringLiteral("datei")));
+    writeFile(m_dir->filePath(QStringLiteral("datei")));
     drop(page()->dbGridDirs,
          {dropped.at(0), m_dir->filePath(QStringLiteral("datei")), dropped.at(1), dropped.at(2)});
     QAbstractItemModel *grid = page()->dbGridDirs->model();
@@ -473,10 +473,10 @@ void TestDirsFiles::roundTrip()
     const QString target = m_dir->filePath(QStringLiteral("ziel"));
     QDir().mkpath(target);
     const QString app = m_dir->filePath(QStringLiteral("quelle/App"));
-    touch(app + QStringLiteral("/bin/x.dll"), "x");
-    touch(app + QStringLiteral("/liesmich.txt"), "l");
+    writeFile(app + QStringLiteral("/bin/x.dll"), "x");
+    writeFile(app + QStringLiteral("/liesmich.txt"), "l");
     const QString single = m_dir->filePath(QStringLiteral("quelle/einzeln.txt"));
-    touch(single, "e");
+    writeFile(single, "e");
 
     drop(page()->dbGridDirs, {target});
     DbGrid *grid = page()->dbGridDirs;
