@@ -1,5 +1,6 @@
 #include "Placeholders.h"
 
+#include "core/ownfkt/Clock.h"
 #include "core/ownfkt/Registry.h"
 #include "core/ownfkt/SystemPaths.h"
 #include "core/ownfkt/TextRules.h"
@@ -7,9 +8,7 @@
 #include "core/ownfkt/VersionInfo.h"
 #include "core/project/Project.h"
 
-#include <QDate>
 #include <QFileInfo>
-#include <QTime>
 #include <QVarLengthArray>
 
 namespace {
@@ -195,9 +194,9 @@ QString ExpandPlaceholders(Project &project, const QString &text, bool SkipRefer
     QString s = text;
     expandDestinations(project.tblDirs, s);
     replaceAll(s, u"{%COMSPEC%}", CommandInterpreter);
-    replaceAll(s, u"{%DATE%}", [] { return QDate::currentDate().toString(u"yyyy-MM-dd"); });
+    replaceAll(s, u"{%DATE%}", [] { return CurrentDateTime().date().toString(u"yyyy-MM-dd"); });
     if (storedTime.isEmpty())
-        storedTime = QTime::currentTime().toString(u"HH-mm-ss");
+        storedTime = CurrentDateTime().time().toString(u"HH-mm-ss");
     replaceAll(s, u"{%TIME%}", [] { return storedTime; });
     replaceAll(s, u"{%SELF%}", [] { return StripBackslash(ProgramDirectory()); });
     replaceAll(s, u"{%INNOSETUPPATH%}", [] {

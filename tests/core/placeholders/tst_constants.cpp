@@ -1,22 +1,16 @@
+#include "FixedClock.h"
 #include "ProjectFixture.h"
 #include "core/placeholders/Constants.h"
 #include "core/placeholders/Placeholders.h"
 
-#include <QDate>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
-#include <QTime>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString clockNow()
-{
-    return QTime::currentTime().toString(u"HH-mm-ss");
-}
 
 QStringList placeholders(const QList<ConstantRow> &rows)
 {
@@ -43,6 +37,7 @@ private slots:
 
 private:
     QTemporaryDir m_temp;
+    FixedClock m_clock{QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))};
 };
 
 void TestConstants::initTestCase()
@@ -55,16 +50,14 @@ void TestConstants::initTestCase()
 void TestConstants::builtInRows()
 {
     Project project;
-    const QString before = clockNow();
     const QList<ConstantRow> rows = ConstantsRows(project);
-    const QString after = clockNow();
     QCOMPARE(placeholders(rows),
              QStringList({u"{%SELF%}"_s, u"{%TEMP%}"_s, u"{%DATE%}"_s, u"{%TIME%}"_s,
                           u"{%COMSPEC%}"_s, u"{%SOLLVERSION%}"_s, u"{%INNOSETUPPATH%}"_s}));
     QCOMPARE(rows.at(0).value, QFileInfo(QStringLiteral(TEST_BINARY_DIR)).canonicalFilePath());
     QCOMPARE(rows.at(1).value, m_temp.path());
-    QCOMPARE(rows.at(2).value, QDate::currentDate().toString(u"yyyy-MM-dd"));
-    QVERIFY2(rows.at(3).value >= before && rows.at(3).value <= after, qPrintable(rows.at(3).value));
+    QCOMPARE(rows.at(2).value, u"2026-12-31"_s);
+    QCOMPARE(rows.at(3).value, u"23-59-59"_s);
     QCOMPARE(rows.at(4).value, u"/opt/befehl/sh"_s);
     QCOMPARE(rows.at(5).value, u"{%SOLLVERSION%}"_s); // no reference file
     QCOMPARE(rows.at(6).value, QString());
@@ -105,12 +98,12 @@ void TestConstants::destinationRows()
 void TestConstants::timeOfTheCall()
 {
     Project project;
-    const QString stored = ExpandPlaceholders(project, u"{%TIME%}"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(clockNow() != stored, 2000);
-    const QString before = clockNow();
-    const QString shown = ConstantsRows(project).at(3).value;
-    QVERIFY(shown != stored);
-    QVERIFY2(shown >= before && shown <= clockNow(), qPrintable(shown));
+    QCOMPARE(ExpandPlaceholders(project, u"{%TIME%}"_s), u"23-59-59"_s);
+    m_clock.set(QDateTime(QDate(2027, 1, 1), QTime(0, 0, 1)));
+    const QList<ConstantRow> rows = ConstantsRows(project);
+    m_clock.set(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
+    QCOMPARE(rows.at(2).value, u"2027-01-01"_s);
+    QCOMPARE(rows.at(3).value, u"00-00-01"_s);
 }
 
 void TestConstants::currentRowRestored()

@@ -1,28 +1,17 @@
+#include "FixedClock.h"
 #include "ProjectFixture.h"
 #include "RecordingUi.h"
 #include "core/placeholders/Placeholders.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTime>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString clockNow()
-{
-    return QTime::currentTime().toString(u"HH-mm-ss");
-}
-
-QString today()
-{
-    return QDate::currentDate().toString(u"yyyy-MM-dd");
-}
 
 } // namespace
 
@@ -52,6 +41,8 @@ private:
 
     QTemporaryDir m_temp;
     QTemporaryDir m_scratch;
+    // The last second of a year: a date taken a moment later would differ.
+    FixedClock m_clock{QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))};
 };
 
 void TestPlaceholders::initTestCase()
@@ -67,7 +58,7 @@ QString TestPlaceholders::withValues(QString text) const
     return text.replace(u"$TEMP"_s, m_temp.path())
         .replace(u"$SELF"_s, QFileInfo(QStringLiteral(TEST_BINARY_DIR)).canonicalFilePath())
         .replace(u"$COMSPEC"_s, u"/opt/befehl/sh"_s)
-        .replace(u"$DATE"_s, today())
+        .replace(u"$DATE"_s, u"2026-12-31"_s)
         .replace(u"$DIR"_s, m_scratch.path());
 }
 
@@ -154,24 +145,17 @@ void TestPlaceholders::laterStepValueNotSearchedByEarlier()
 void TestPlaceholders::storedTime()
 {
     Project project;
+    m_clock.set(QDateTime(QDate(2026, 12, 16), QTime(10, 20, 30)));
     ClearStoredTime();
-    const QString before = clockNow();
     ExpandPlaceholders(project, u"{kein Ziel}"_s); // any brace stores the time
-    const QString after = clockNow();
-    QTRY_VERIFY_WITH_TIMEOUT(clockNow() != after, 2000);
-    const QString stored = ExpandPlaceholders(project, u"{%TIME%}|{%time%}"_s);
-    QVERIFY2(stored.section(u'|', 0, 0) >= before && stored.section(u'|', 0, 0) <= after,
-             qPrintable(stored));
-    QCOMPARE(stored.section(u'|', 1, 1), stored.section(u'|', 0, 0));
+    m_clock.advance(61);
+    QCOMPARE(ExpandPlaceholders(project, u"{%TIME%}|{%time%}"_s), u"10-20-30|10-20-30"_s);
 
     ClearStoredTime();
     ExpandPlaceholders(project, u"ohne Klammer"_s); // stores nothing
-    const QString cleared = clockNow();
-    QTRY_VERIFY_WITH_TIMEOUT(clockNow() != cleared, 2000);
-    const QString before2 = clockNow();
-    const QString fresh = ExpandPlaceholders(project, u"{%TIME%}"_s);
-    QVERIFY2(fresh >= before2 && fresh <= clockNow(), qPrintable(fresh));
-    QVERIFY(fresh != stored.section(u'|', 0, 0));
+    m_clock.advance(3600);
+    QCOMPARE(ExpandPlaceholders(project, u"{%TIME%}"_s), u"11-21-31"_s);
+    m_clock.set(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)));
 }
 
 void TestPlaceholders::referenceVersion_data()

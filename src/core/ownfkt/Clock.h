@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+
+// Where the program takes the current date and time from. The system clock
+// serves unless another is installed, as tests do so that no test waits for
+// the wall clock or fails at midnight.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+};
+
+// Installs clock (not owned) for the whole process; nullptr restores the
+// system clock. Returns the previously installed one.
+Clock *InstallClock(Clock *clock);
+
+// The local date and time of the installed clock.
+QDateTime CurrentDateTime();
