@@ -33,7 +33,7 @@ bool isTicked(Qt::CheckState state)
 
 void FillFileList(ProjectTable &files, FileListModel &list)
 {
-    SetBusy(true);
+    const BusyScope busy;
     QList<FileLine> lines;
     lines.reserve(files.RowCount());
     for (files.MoveFirst(); !files.AtEnd(); files.MoveNext()) {
@@ -42,19 +42,17 @@ void FillFileList(ProjectTable &files, FileListModel &list)
                           files.ColumnText(FilesCol::flags)};
     }
     list.setLines(std::move(lines));
-    SetBusy(false);
 }
 
 void StoreFileList(ProjectTable &files, const FileListModel &list)
 {
-    SetBusy(true);
+    const BusyScope busy;
     files.ClearTable();
     for (const FileLine &line : list.lines()) {
         files.InsertRow({TrimControls(line[FilesCol::datei]), TrimControls(line[FilesCol::ziel]),
                          TrimControls(line[FilesCol::zieldateiname]),
                          TrimControls(line[FilesCol::flags])});
     }
-    SetBusy(false);
 }
 
 FileListIndex::FileListIndex(ProjectTable &files) : m_files(files)

@@ -176,7 +176,7 @@ bool LoadProject(Project &project, const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
-    SetBusy(true);
+    const BusyScope busy;
     ClearStatus();
 
     bool exists = false;
@@ -185,7 +185,6 @@ bool LoadProject(Project &project, const QString &path)
     if (!document) {
         ReportFault(
             QStringLiteral("Projektdatei \"%1\" kann nicht gelesen werden: %2").arg(path, error));
-        SetBusy(false);
         return false;
     }
 
@@ -201,13 +200,12 @@ bool LoadProject(Project &project, const QString &path)
     project.ProjectModified = false;
     CurrentUserInterface().constantsChanged();
     ShowPage(Page::DirsFiles);
-    SetBusy(false);
     return true;
 }
 
 bool SaveProject(Project &project, const QString &path)
 {
-    SetBusy(true);
+    const BusyScope busy;
     bool exists = false;
     QString error;
     std::optional<IniDocument> document = ReadIniDocument(path, &exists, &error);
@@ -228,12 +226,10 @@ bool SaveProject(Project &project, const QString &path)
     if (!document || !WriteIniDocument(path, *document, &error)) {
         ReportFault(QStringLiteral("Projektdatei \"%1\" konnte nicht gespeichert werden: %2")
                         .arg(path, error));
-        SetBusy(false);
         return false;
     }
     SetCaption(MainCaption(path));
     project.ProjectPath = path;
     project.ProjectModified = false;
-    SetBusy(false);
     return true;
 }

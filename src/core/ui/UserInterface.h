@@ -67,6 +67,18 @@ void SetBusy(bool busy);
 void ProcessPendingEvents();
 void ShowPage(Page page);
 void SetCaption(const QString &caption);
+// Switches the busy state on for the lifetime of a scope and off again on
+// every path out of it. The state is a switch, not a counter: nested scopes
+// would switch it off at the inner end.
+class BusyScope
+{
+public:
+    BusyScope() { SetBusy(true); }
+    ~BusyScope() { SetBusy(false); }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};
+
 // A fault the user must see now: a status line and the same text in an OK box.
 void ReportFault(const QString &text);
 

@@ -120,11 +120,10 @@ void TFrameDirsFiles::ListViewFilesKeyUp(int key, Qt::KeyboardModifiers shift)
 
 void TFrameDirsFiles::DropWatchFilesFilesDropped(const QStringList &paths)
 {
-    SetBusy(true);
+    const BusyScope busy;
     AddDroppedPaths(m_project, paths,
                     [this](const QString &name) { return m_descideDir->Decide(name); });
     FillFileList();
-    SetBusy(false);
 }
 
 // The grid shows the table directly; the new rows only need to be shown.
