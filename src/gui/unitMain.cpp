@@ -208,12 +208,12 @@ void TfrmMain::showEvent(QShowEvent *event)
 void TfrmMain::FormShow()
 {
     repaint();
-    ShowPage(Page::Projekt);
+    showPage(Page::Projekt);
     QCoreApplication::processEvents();
-    SetBusy(false);
+    setBusy(false);
 }
 
-void TfrmMain::ShowPage(Page page)
+void TfrmMain::showPage(Page page)
 {
     const QList<QWidget *> all = pages();
     for (QWidget *each : all)
@@ -252,7 +252,7 @@ void TfrmMain::FormResize()
         2, std::max(minComputedColumnWidth, frameVorgaenge->contentsRect().width() - others - 40));
 }
 
-void TfrmMain::SetBusy(bool busy)
+void TfrmMain::setBusy(bool busy)
 {
     if (busy) {
         setCursor(Qt::WaitCursor);
@@ -338,13 +338,13 @@ void TfrmMain::actKopiervorgangStartenClick()
         ShowOkBox(QStringLiteral("Fehler beim Kopieren"));
     else if (!AutoMode)
         ShowOkBox(QStringLiteral("Kopieren war erfolgreich"));
-    SetBusy(false);
+    setBusy(false);
 }
 
 void TfrmMain::actKonstantenClick()
 {
     frameConstants->ShowConstants(m_project);
-    ShowPage(Page::Constants);
+    showPage(Page::Constants);
 }
 
 void TfrmMain::addStatusLine(const QString &text)

@@ -30,8 +30,6 @@ public:
     explicit TfrmMain(Project &project, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    void ShowPage(Page page);
-    void SetBusy(bool busy);
     bool isBusy() const { return m_busy; }
     // The title every dialog's caption starts with: the caption set at
     // creation.
@@ -43,9 +41,12 @@ public:
     void setProgressPosition(int position) override;
     void showOkBox(const QString &text) override;
     bool askYesNo(const QString &text, const QString &caption) override;
-    void setBusy(bool busy) override { SetBusy(busy); }
+    // The busy state (a switch, not a counter) and the page switch are the
+    // spec's SetBusy and ShowPage; the free functions of the same names reach
+    // them through the installed interface.
+    void setBusy(bool busy) override;
     void processPendingEvents() override;
-    void showPage(Page page) override { ShowPage(page); }
+    void showPage(Page page) override;
     void setCaption(const QString &caption) override;
     void fileListChanged() override;
     void constantsChanged() override;
@@ -87,16 +88,16 @@ private:
     QList<QWidget *> pages() const;
     void refreshProjectFields();
 
-    void actProjekteinstellungenClick() { ShowPage(Page::Projekt); }
-    void actZipEinstellungenClick() { ShowPage(Page::Zip); }
-    void actDirsFilesClick() { ShowPage(Page::DirsFiles); }
-    void actVorgaengeClick() { ShowPage(Page::Vorgaenge); }
-    void actStatusClick() { ShowPage(Page::Status); }
+    void actProjekteinstellungenClick() { showPage(Page::Projekt); }
+    void actZipEinstellungenClick() { showPage(Page::Zip); }
+    void actDirsFilesClick() { showPage(Page::DirsFiles); }
+    void actVorgaengeClick() { showPage(Page::Vorgaenge); }
+    void actStatusClick() { showPage(Page::Status); }
     void actProjektLadenClick();
     void actProjektSpeichernClick();
     void actKopiervorgangStartenClick();
     void actKonstantenClick();
-    void actInfoClick() { ShowPage(Page::Info); }
+    void actInfoClick() { showPage(Page::Info); }
 
     Project &m_project;
     UserInterface *m_previousUi;

@@ -180,7 +180,7 @@ void TestMainWindow::taskPaneItems()
     QVERIFY(taskItem);
     QCOMPARE(taskItem->text(), caption);
     // Start elsewhere, so that the click has something to switch.
-    m_window->ShowPage(page == u"frameInfo" ? Page::Status : Page::Info);
+    m_window->showPage(page == u"frameInfo" ? Page::Status : Page::Info);
     QTest::mouseClick(taskItem, Qt::LeftButton);
     QCOMPARE(visiblePages(), QStringList{page});
 }
@@ -200,7 +200,7 @@ void TestMainWindow::columnsFollowWidth()
 {
     auto *dirs = m_window->findChild<QTableView *>(u"dbGridDirs"_s);
     auto *postRuns = m_window->findChild<QTableView *>(u"dbGridPostRuns"_s);
-    m_window->ShowPage(Page::DirsFiles);
+    m_window->showPage(Page::DirsFiles);
     QTRY_COMPARE(dirs->columnWidth(1), page("frameDirsFiles")->width() - dirs->columnWidth(0) - 40);
     const int verzeichnis = dirs->columnWidth(1);
 
@@ -210,7 +210,7 @@ void TestMainWindow::columnsFollowWidth()
     QTRY_COMPARE(dirs->columnWidth(1), verzeichnis + 100 + 46);
 
     // The hidden page's column is right once the page shows.
-    m_window->ShowPage(Page::Vorgaenge);
+    m_window->showPage(Page::Vorgaenge);
     int others = 0;
     for (int column : {0, 1, 3, 4})
         others += postRuns->columnWidth(column);
@@ -220,13 +220,13 @@ void TestMainWindow::columnsFollowWidth()
     m_window->resize(300, m_window->height());
     QTRY_VERIFY(page("frameVorgaenge")->width() < others);
     QVERIFY(postRuns->columnWidth(2) >= 80);
-    m_window->ShowPage(Page::DirsFiles);
+    m_window->showPage(Page::DirsFiles);
     QVERIFY(dirs->columnWidth(1) >= 80);
 }
 
 void TestMainWindow::busyStateLocksAndUnlocks()
 {
-    m_window->ShowPage(Page::Status);
+    m_window->showPage(Page::Status);
     QWidget *grpDirs = m_window->findChild<QGroupBox *>(u"grpDirs"_s);
     QWidget *grpFiles = m_window->findChild<QGroupBox *>(u"grpFiles"_s);
     SetBusy(true);
@@ -263,7 +263,7 @@ void TestMainWindow::cancelPicture()
 {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, cancelRequested);
-    m_window->ShowPage(Page::Status);
+    m_window->showPage(Page::Status);
     SetBusy(true);
     MessageBox::setNextAnswer(answer);
     QTest::mouseClick(m_window->frameStatus->Image1, Qt::LeftButton);
@@ -338,7 +338,7 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     QCOMPARE(m_project->ReferenceFile, u"/opt/soll.exe"_s);
     QVERIFY(!m_project->ProjectModified);
 
-    m_window->ShowPage(Page::Info);
+    m_window->showPage(Page::Info);
     m_project->ProjectModified = true;
     const QString copy = dir.filePath(u"kopie.prj"_s);
     FileDialog::setNextFileName(copy);
@@ -480,7 +480,7 @@ void TestMainWindow::closingDuringDeployCancelsIt()
 
 void TestMainWindow::statusReportKeepsEveryLine()
 {
-    m_window->ShowPage(Page::Status);
+    m_window->showPage(Page::Status);
     SetBusy(true);
     constexpr int lines = 20000;
     for (int i = 0; i < lines; ++i) {

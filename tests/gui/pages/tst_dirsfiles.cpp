@@ -92,7 +92,7 @@ void TestDirsFiles::init()
     m_window = std::make_unique<TfrmMain>(*m_project);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->ShowPage(Page::DirsFiles);
+    m_window->showPage(Page::DirsFiles);
 }
 
 void TestDirsFiles::cleanup()
@@ -412,7 +412,7 @@ void TestDirsFiles::gridEditsAndInserts()
 
     // The post-copy grid: a stored row is sorted in at once.
     m_project->ProjectModified = false;
-    m_window->ShowPage(Page::Vorgaenge);
+    m_window->showPage(Page::Vorgaenge);
     DbGrid *postRuns = m_window->frameVorgaenge->dbGridPostRuns;
     QTest::keyClick(postRuns, Qt::Key_Insert);
     postRuns->edit(postRuns->model()->index(0, 0));
@@ -428,7 +428,7 @@ void TestDirsFiles::gridEditsAndInserts()
 
 void TestDirsFiles::postRunDialogOnEmptyTable()
 {
-    m_window->ShowPage(Page::Vorgaenge);
+    m_window->showPage(Page::Vorgaenge);
     DbGrid *grid = m_window->frameVorgaenge->dbGridPostRuns;
     auto *dialog = m_window->findChild<TfrmEditPostRuns *>();
     whenShown(
@@ -493,7 +493,7 @@ void TestDirsFiles::roundTrip()
     drop(list(), {app, single});
     QCOMPARE(m_project->tblFiles.RowCount(), 3);
 
-    m_window->ShowPage(Page::Vorgaenge);
+    m_window->showPage(Page::Vorgaenge);
     auto *postRun = m_window->findChild<TfrmEditPostRuns *>();
     const QString marker = m_dir->filePath(QStringLiteral("nachlauf.txt"));
     whenShown(
