@@ -45,6 +45,8 @@ private slots:
     void editFilesShowsSeveralLinesUndetermined();
     void threeStateBoxCycle();
     void editFilesReturnsWhatWasTyped();
+    void okBeforeCancel_data();
+    void okBeforeCancel();
     void descideDir_data();
     void descideDir();
     void editPostRunsWithChoosers();
@@ -124,6 +126,42 @@ void TestEditWidgets::editFilesReturnsWhatWasTyped()
     QCOMPARE(settings.source, QString());
     QCOMPARE(settings.includeSubdirs, Qt::PartiallyChecked);
     QCOMPARE(settings.fileVersionCheck, Qt::Checked);
+}
+
+void TestEditWidgets::okBeforeCancel_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Dateieinstellungen") << QStringLiteral("frmEditFiles");
+    QTest::newRow("Verzeichnisbestätigung") << QStringLiteral("frmDescideDir");
+    QTest::newRow("Vorgangseinstellungen") << QStringLiteral("frmEditPostRuns");
+}
+
+// Whatever order the desktop gives accept and reject buttons, OK stands left
+// of Abbrechen; Enter means OK, Esc means Abbrechen.
+void TestEditWidgets::okBeforeCancel()
+{
+    QFETCH(QString, dialog);
+    QWidget parent;
+    new TfrmEditFiles(title, &parent);
+    new TfrmDescideDir(title, &parent);
+    new TfrmEditPostRuns(title, &parent);
+    auto *shown = parent.findChild<QDialog *>(dialog);
+    QVERIFY(shown);
+    auto *ok = shown->findChild<QPushButton *>(QStringLiteral("btnOK"));
+    auto *cancel = shown->findChild<QPushButton *>(QStringLiteral("btnCancel"));
+    QVERIFY(ok && cancel);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QVERIFY(ok->mapTo(shown, QPoint()).x() < cancel->mapTo(shown, QPoint()).x());
+    QVERIFY(ok->isDefault());
+    QSignalSpy finished(shown, &QDialog::finished);
+    QTest::keyClick(shown, Qt::Key_Escape);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.constLast().constFirst().toInt(), int(QDialog::Rejected));
+    shown->show();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(finished.constLast().constFirst().toInt(), int(QDialog::Accepted));
 }
 
 void TestEditWidgets::descideDir_data()
