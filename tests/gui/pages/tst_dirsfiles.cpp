@@ -68,6 +68,7 @@ private slots:
     void deleteAndAltEnter();
     void gridEditsAndInserts();
     void postRunDialogOnEmptyTable();
+    void postRunDialogAfterCellEdit();
     void roundTrip();
 
 private:
@@ -464,6 +465,38 @@ void TestDirsFiles::postRunDialogOnEmptyTable()
     QCOMPARE(grid->model()->index(0, 1).data().toString(),
              QStringLiteral("{%INNOSETUPPATH%}/iscc"));
     QVERIFY(m_project->ProjectModified);
+}
+
+// A pending cell edit is stored (and the table sorted) before the dialog
+// opens; the dialog still edits the row that was double-clicked.
+void TestDirsFiles::postRunDialogAfterCellEdit()
+{
+    m_project->tblPostRuns.InsertRow({QStringLiteral("2"), QStringLiteral("/bin/zwei")});
+    m_project->tblPostRuns.InsertRow({QStringLiteral("1"), QStringLiteral("/bin/eins")});
+    m_window->fileListChanged();
+    m_window->showPage(Page::Vorgaenge);
+    DbGrid *grid = m_window->frameVorgaenge->dbGridPostRuns;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 2)).center());
+    QTest::keyClick(grid, Qt::Key_X);
+    QVERIFY(grid->viewport()->findChild<QLineEdit *>());
+    auto *dialog = m_window->findChild<TfrmEditPostRuns *>();
+    whenShown(
+        dialog,
+        [&] {
+            QCOMPARE(dialog->edCmdline->text(), QStringLiteral("/bin/zwei"));
+            QCOMPARE(dialog->edParams->text(), QStringLiteral("x"));
+            dialog->edWorkingDir->setText(QStringLiteral("/arbeit"));
+        },
+        dialog->btnOK);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                       grid->visualRect(grid->model()->index(1, 1)).center());
+    QCOMPARE(tableColumn(m_project->tblPostRuns, PostRunsCol::cmdline),
+             QStringList({QStringLiteral("/bin/eins"), QStringLiteral("/bin/zwei")}));
+    QCOMPARE(tableColumn(m_project->tblPostRuns, PostRunsCol::workdir),
+             QStringList({QString(), QStringLiteral("/arbeit")}));
+    QCOMPARE(m_project->tblPostRuns.RowNumber(), 2);
+    QCOMPARE(grid->currentIndex().row(), 1);
 }
 
 // A project built through the window only, saved, loaded into a fresh window

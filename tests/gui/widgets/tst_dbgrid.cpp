@@ -99,6 +99,7 @@ private slots:
     void deleteAsksAndDeletesMarkedRows();
     void refusedNumberIsToldAndRowStaysInEdit();
     void sortAfterStoreCarriesMarksAlong();
+    void insertAfterCellEditOfSortedTable();
     void modelRowOperations();
 };
 
@@ -348,6 +349,24 @@ void TestDbGrid::sortAfterStoreCarriesMarksAlong()
     ui.answerNext({true});
     QTest::keyClick(f.grid, Qt::Key_Delete);
     QCOMPARE(f.column(1), QStringList({QStringLiteral("p1")}));
+}
+
+// Insert stores the row in edit first, which sorts the table; the new row
+// still goes before the row the user was on.
+void TestDbGrid::insertAfterCellEditOfSortedTable()
+{
+    RecordingUi ui;
+    Project project;
+    for (const char *nr : {"3", "2", "1"})
+        project.tblPostRuns.InsertRow(
+            {QString::fromLatin1(nr), QStringLiteral("p") + QLatin1String(nr)});
+    GridFixture f(project.tblPostRuns, {QStringLiteral("Nr"), QStringLiteral("Befehlszeile")});
+    QVERIFY(f.type(1, 1, QStringLiteral("x")));
+    QTest::keyClick(f.grid, Qt::Key_Insert);
+    QCOMPARE(f.column(1), QStringList({QStringLiteral("p1"), QString(), QStringLiteral("x"),
+                                       QStringLiteral("p3")}));
+    QCOMPARE(f.grid->currentIndex().row(), 1);
+    QCOMPARE(project.tblPostRuns.RowNumber(), 2);
 }
 
 // insertRows and removeRows go through the table: a new row only before an
