@@ -51,6 +51,8 @@ private slots:
     void descideDir();
     void editPostRunsWithChoosers();
     void dropDeliversLocalPaths();
+    void dropIsCopyAndHandledAfterItsEvent_data();
+    void dropIsCopyAndHandledAfterItsEvent();
     void fileListCopyAndTitleClicks();
 };
 
@@ -276,6 +278,37 @@ void TestEditWidgets::dropDeliversLocalPaths()
     QCOMPARE(dropped.constFirst().constFirst().toStringList(), QStringList({file, sub}));
     QVERIFY(!sendDrop(view.viewport(), {QUrl(QStringLiteral("https://x/y"))}));
     QCOMPARE(dropped.size(), 1);
+}
+
+void TestEditWidgets::dropIsCopyAndHandledAfterItsEvent_data()
+{
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("Kopieren") << Qt::DropActions(Qt::CopyAction) << true;
+    QTest::newRow("Umschalt schlägt Verschieben vor") << (Qt::CopyAction | Qt::MoveAction) << true;
+    QTest::newRow("nur Verschieben") << Qt::DropActions(Qt::MoveAction) << false;
+}
+
+// The source is told "copy" whatever it proposed, and the paths are handed
+// on only after the drop event has returned to the source.
+void TestEditWidgets::dropIsCopyAndHandledAfterItsEvent()
+{
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    FileListView view;
+    auto *watch = new DropWatch(QStringLiteral("DropWatchFiles"), &view);
+    QSignalSpy dropped(watch, &DropWatch::filesDropped);
+    view.show();
+    const DropOutcome outcome =
+        sendDropEvent(view.viewport(), {QUrl::fromLocalFile(dir.path())}, offered);
+    QCOMPARE(outcome.entered, taken);
+    QCOMPARE(outcome.accepted, taken);
+    if (taken)
+        QCOMPARE(outcome.action, Qt::CopyAction);
+    QCOMPARE(dropped.size(), 0);
+    QCoreApplication::sendPostedEvents(watch, QEvent::MetaCall);
+    QCOMPARE(dropped.size(), taken ? 1 : 0);
 }
 
 void TestEditWidgets::fileListCopyAndTitleClicks()
