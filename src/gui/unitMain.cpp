@@ -178,8 +178,7 @@ QWidget *TfrmMain::createPageArea()
 
 QFileDialog *TfrmMain::createProjectDialog(const QString &objectName, bool save)
 {
-    auto *dialog = new QFileDialog(this);
-    dialog->setObjectName(objectName);
+    QFileDialog *dialog = FileDialog::create(objectName, this);
     dialog->setNameFilters(
         {QStringLiteral("Projektdateien (*.PRJ)"), QStringLiteral("Alle Dateien (*)")});
     dialog->setDefaultSuffix(QStringLiteral("prj"));

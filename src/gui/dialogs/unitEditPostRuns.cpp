@@ -21,8 +21,8 @@ TfrmEditPostRuns::TfrmEditPostRuns(const QString &applicationTitle, QWidget *par
           "und darf keine Benutzereingaben erfordern)"))),
       chkDeactivated(new QCheckBox(QStringLiteral("Vorgang deaktivieren (nicht ausführen)"))),
       btnOK(new QPushButton(QStringLiteral("&OK"))),
-      btnCancel(new QPushButton(QStringLiteral("A&bbrechen"))), dlgFile(new QFileDialog(this)),
-      dlgFolder(new QFileDialog(this))
+      btnCancel(new QPushButton(QStringLiteral("A&bbrechen"))), dlgFile(FileDialog::create(QStringLiteral("dlgFile"), this)),
+      dlgFolder(FileDialog::create(QStringLiteral("dlgFolder"), this))
 {
     setObjectName(QStringLiteral("frmEditPostRuns"));
     setWindowTitle(applicationTitle + QStringLiteral(" - Vorgangseinstellungen"));
@@ -35,11 +35,9 @@ TfrmEditPostRuns::TfrmEditPostRuns(const QString &applicationTitle, QWidget *par
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
-    dlgFile->setObjectName(QStringLiteral("dlgFile"));
     dlgFile->setFileMode(QFileDialog::ExistingFile);
     // "*" and not "*.*": on Linux a file name need not have a dot.
     dlgFile->setNameFilter(QStringLiteral("Alle Dateien (*)"));
-    dlgFolder->setObjectName(QStringLiteral("dlgFolder"));
     dlgFolder->setFileMode(QFileDialog::Directory);
     dlgFolder->setOption(QFileDialog::ShowDirsOnly);
 

@@ -9,6 +9,14 @@ QList<QString> nextFileNames;
 
 } // namespace
 
+QFileDialog *FileDialog::create(const QString &objectName, QWidget *parent)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    return dialog;
+}
+
 QString FileDialog::exec(QFileDialog &dialog)
 {
     if (!nextFileNames.isEmpty())

@@ -1,3 +1,4 @@
+#include "gui/QtTranslation.h"
 #include "gui/WindowProgram.h"
 
 #include <QApplication>
@@ -5,5 +6,6 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    InstallGermanQtTranslation();
     return RunWindowProgram(app.arguments().mid(1));
 }
