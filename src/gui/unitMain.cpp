@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -83,7 +84,6 @@ void TfrmMain::FormCreate()
     m_project.ProjectPath.clear();
     m_project.ReferenceFile.clear();
     refreshProjectFields();
-    frameProjekt->dlgSollDatei->setDirectory(QCoreApplication::applicationDirPath());
     dlgOpenProject = createProjectDialog(QStringLiteral("dlgOpenProject"), false);
     dlgSaveProject = createProjectDialog(QStringLiteral("dlgSaveProject"), true);
 
@@ -171,6 +171,7 @@ QWidget *TfrmMain::createPageArea()
     }
     frameDirsFiles->installEventFilter(this);
     frameVorgaenge->installEventFilter(this);
+    frameProjekt->setChooser([this](QFileDialog &dialog) { return chooseFile(dialog); });
     connect(frameProjekt, &TframeProjekt::referenceFileEdited, this,
             [this](const QString &path) { m_project.ReferenceFile = path; });
     return pageArea;
@@ -299,14 +300,32 @@ void TfrmMain::refreshProjectFields()
         frameProjekt->edSollDatei->setText(m_project.ReferenceFile);
 }
 
-// Each dialog starts in the program's directory and offers the file name
-// last chosen in it (only the name: a full path would move the start).
+// An installed program lives in /usr/bin, where nobody keeps projects: a
+// chooser starts beside the current project file, else where the last one of
+// this session was left, else in the home directory.
+QString TfrmMain::startDirectory() const
+{
+    if (!m_project.ProjectPath.isEmpty())
+        return QFileInfo(m_project.ProjectPath).absolutePath();
+    return m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory;
+}
+
+QString TfrmMain::chooseFile(QFileDialog &dialog)
+{
+    dialog.setDirectory(startDirectory());
+    const QString path = FileDialog::exec(dialog);
+    if (!path.isEmpty())
+        m_lastDirectory = QFileInfo(path).absolutePath();
+    return path;
+}
+
+// Each dialog offers the file name last chosen in it (only the name: a full
+// path would move the start).
 QString TfrmMain::askProjectFile(QFileDialog *dialog, QString &lastName)
 {
-    dialog->setDirectory(QCoreApplication::applicationDirPath());
     if (!lastName.isEmpty())
         dialog->selectFile(lastName);
-    const QString path = FileDialog::exec(*dialog);
+    const QString path = chooseFile(*dialog);
     if (!path.isEmpty())
         lastName = QFileInfo(path).fileName();
     return path;

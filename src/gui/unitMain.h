@@ -84,6 +84,9 @@ private:
     QFileDialog *createProjectDialog(const QString &objectName, bool save);
     class TaskItem *addItem(class TaskGroup *group, const QString &objectName,
                             const QString &caption, void (TfrmMain::*action)());
+    QString startDirectory() const;
+    // Runs dialog from the start directory; remembers where a file was chosen.
+    QString chooseFile(QFileDialog &dialog);
     QString askProjectFile(QFileDialog *dialog, QString &lastName);
     QList<QWidget *> pages() const;
     void refreshProjectFields();
@@ -107,6 +110,7 @@ private:
     // Set when the user closed the window; nobody is left to answer a box.
     bool m_closed = false;
     QElapsedTimer m_sinceEventRound;
+    QString m_lastDirectory;
     QString m_lastOpenName;
     QString m_lastSaveName;
 };

@@ -77,6 +77,7 @@ private slots:
     void loadAndSaveThroughDialogs();
     void cancelledDialogsChangeNothing();
     void referenceFileChooser();
+    void choosersStartBesideTheProject();
     void constantsRowsRefreshEachTime();
     void deployFromTaskPane_data();
     void deployFromTaskPane();
@@ -330,7 +331,6 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     QCOMPARE(m_window->findChild<QTreeWidget *>(u"listViewConstants"_s)->topLevelItemCount(), 8);
     QCOMPARE(m_window->findChild<QLineEdit *>(u"edProjektDatei"_s)->text(), path);
     QVERIFY(m_window->taskPane->isEnabled());
-    QCOMPARE(open->directory().absolutePath(), QCoreApplication::applicationDirPath());
 
     // The reference field writes into the project; saving stores it.
     auto *reference = m_window->findChild<QLineEdit *>(u"edSollDatei"_s);
@@ -346,12 +346,6 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     QCOMPARE(visiblePages(), QStringList{u"frameInfo"_s});
     QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + copy);
     QVERIFY(!m_project->ProjectModified);
-    QCOMPARE(save->directory().absolutePath(), QCoreApplication::applicationDirPath());
-
-    // The next opening starts in the program's directory again.
-    FileDialog::setNextFileName(copy);
-    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
-    QCOMPARE(open->directory().absolutePath(), QCoreApplication::applicationDirPath());
 
     Project reloaded;
     QVERIFY(LoadProject(reloaded, copy));
@@ -377,7 +371,6 @@ void TestMainWindow::referenceFileChooser()
     auto *chooser = m_window->findChild<QFileDialog *>(u"dlgSollDatei"_s);
     QCOMPARE(chooser->nameFilters(),
              QStringList({u"Programmdateien (*.EXE *.DLL)"_s, u"Alle Dateien (*)"_s}));
-    QCOMPARE(chooser->directory().absolutePath(), QCoreApplication::applicationDirPath());
 
     FileDialog::setNextFileName(u"/opt/app/Setup.exe"_s);
     QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
@@ -389,6 +382,40 @@ void TestMainWindow::referenceFileChooser()
     FileDialog::setNextFileName(QString());
     QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
     QCOMPARE(m_project->ReferenceFile, u"/opt/app/Setup.exe"_s);
+}
+
+// Not in the program's directory (/usr/bin when installed): beside the
+// project file, else where the last chooser of the session was left, else home.
+void TestMainWindow::choosersStartBesideTheProject()
+{
+    auto *open = m_window->findChild<QFileDialog *>(u"dlgOpenProject"_s);
+    auto *save = m_window->findChild<QFileDialog *>(u"dlgSaveProject"_s);
+    auto *reference = m_window->findChild<QFileDialog *>(u"dlgSollDatei"_s);
+    const auto choose = [&](const char *action, const QString &answer) {
+        FileDialog::setNextFileName(answer);
+        if (qstrcmp(action, "btnSollDatei") == 0)
+            QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
+        else
+            QTest::mouseClick(item(action), Qt::LeftButton);
+    };
+
+    choose("actProjektLaden", QString());
+    QCOMPARE(open->directory().absolutePath(), QDir::homePath());
+
+    QTemporaryDir chosen;
+    choose("btnSollDatei", chosen.filePath(u"soll.exe"_s));
+    choose("actProjektSpeichern", QString());
+    QCOMPARE(save->directory().absolutePath(), chosen.path());
+
+    QTemporaryDir projects;
+    const QString path = writeProject(projects, u"projekt.prj"_s);
+    choose("actProjektLaden", path);
+    choose("btnSollDatei", QString());
+    QCOMPARE(reference->directory().absolutePath(), projects.path());
+    choose("actProjektSpeichern", QString());
+    QCOMPARE(save->directory().absolutePath(), projects.path());
+    choose("actProjektLaden", QString());
+    QCOMPARE(open->directory().absolutePath(), projects.path());
 }
 
 void TestMainWindow::constantsRowsRefreshEachTime()

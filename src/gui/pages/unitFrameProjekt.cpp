@@ -41,7 +41,7 @@ TframeProjekt::TframeProjekt(QWidget *parent)
 
 void TframeProjekt::btnSollDateiClick()
 {
-    const QString path = FileDialog::exec(*dlgSollDatei);
+    const QString path = m_chooser(*dlgSollDatei);
     if (path.isEmpty())
         return;
     edSollDatei->setText(path);
