@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 
@@ -41,6 +42,13 @@ constexpr int minComputedColumnWidth = 80;
 // event processing at most this often keeps the window answering at once
 // while leaving the time to the operation.
 constexpr int eventRoundMs = 5;
+
+// Key names as a German keyboard labels them.
+QString keyText(const QKeySequence &keys)
+{
+    return keys.toString(QKeySequence::PortableText).replace(QStringLiteral("Ctrl+"),
+                                                             QStringLiteral("Strg+"));
+}
 
 } // namespace
 
@@ -124,24 +132,38 @@ void TfrmMain::createTaskPane()
     TaskGroup *aktionen =
         taskPane->addGroup(QStringLiteral("grpTaskAktionen"), QStringLiteral("Aktionen"));
     addItem(aktionen, QStringLiteral("actProjektLaden"), QStringLiteral("Projekt &laden"),
-            &TfrmMain::actProjektLadenClick);
+            &TfrmMain::actProjektLadenClick, QKeySequence(Qt::CTRL | Qt::Key_O));
     addItem(aktionen, QStringLiteral("actProjektSpeichern"), QStringLiteral("Projekt &speichern"),
-            &TfrmMain::actProjektSpeichernClick);
+            &TfrmMain::actProjektSpeichernClick, QKeySequence(Qt::CTRL | Qt::Key_S));
     addItem(aktionen, QStringLiteral("actKopiervorgangStarten"),
             QStringLiteral("&Kopiervorgang starten"), &TfrmMain::actKopiervorgangStartenClick);
 
     TaskGroup *info = taskPane->addGroup(QStringLiteral("grpTaskInfo"), QStringLiteral("Info"));
+    // Closing asks the usual question when the project has changed.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            &QWidget::close);
+
     addItem(info, QStringLiteral("actKonstanten"),
             QStringLiteral("Interne K&onstanten und ihre Werte"), &TfrmMain::actKonstantenClick);
     addItem(info, QStringLiteral("actInfo"), QStringLiteral("&Info über Zielwerk"),
             &TfrmMain::actInfoClick);
 }
 
+// The tooltip names the item's keys: its mnemonic and, where it has one, its
+// shortcut. The shortcut clicks the item, so that the busy state, which
+// disables the task pane, locks the key as well.
 TaskItem *TfrmMain::addItem(TaskGroup *group, const QString &objectName, const QString &caption,
-                            void (TfrmMain::*action)())
+                            void (TfrmMain::*action)(), const QKeySequence &shortcut)
 {
     TaskItem *item = group->addItem(objectName, caption);
     connect(item, &TaskItem::clicked, this, action);
+    QStringList keys{keyText(QKeySequence::mnemonic(caption))};
+    if (!shortcut.isEmpty()) {
+        connect(new QShortcut(shortcut, this), &QShortcut::activated, item, &TaskItem::click);
+        keys << keyText(shortcut);
+    }
+    item->setToolTip(QString(caption).remove(u'&') + QStringLiteral(" (") +
+                     keys.join(QStringLiteral(", ")) + u')');
     return item;
 }
 

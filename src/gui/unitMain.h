@@ -3,6 +3,7 @@
 #include "core/ui/UserInterface.h"
 
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QWidget>
 
 class Project;
@@ -83,7 +84,8 @@ private:
     QWidget *createPageArea();
     QFileDialog *createProjectDialog(const QString &objectName, bool save);
     class TaskItem *addItem(class TaskGroup *group, const QString &objectName,
-                            const QString &caption, void (TfrmMain::*action)());
+                            const QString &caption, void (TfrmMain::*action)(),
+                            const QKeySequence &shortcut = {});
     QString startDirectory() const;
     // Runs dialog from the start directory; remembers where a file was chosen.
     QString chooseFile(QFileDialog &dialog);

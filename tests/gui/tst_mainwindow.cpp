@@ -68,6 +68,9 @@ private slots:
     void taskPaneItems_data();
     void taskPaneItems();
     void mnemonicSwitchesPage();
+    void keysInToolTips_data();
+    void keysInToolTips();
+    void controlKeysLoadSaveAndClose();
     void columnsFollowWidth();
     void busyStateLocksAndUnlocks();
     void cancelPicture_data();
@@ -195,6 +198,61 @@ void TestMainWindow::mnemonicSwitchesPage()
     QTRY_COMPARE(visiblePages(), QStringList{u"frameDirsFiles"_s});
     QTest::keyClick(m_window.get(), Qt::Key_F, Qt::AltModifier);
     QTRY_COMPARE(visiblePages(), QStringList{u"frameStatus"_s});
+}
+
+void TestMainWindow::keysInToolTips_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("Projekteinstellungen")
+        << u"actProjekteinstellungen"_s << u"Projekteinstellungen (Alt+P)"_s;
+    QTest::newRow("Projekt laden") << u"actProjektLaden"_s << u"Projekt laden (Alt+L, Strg+O)"_s;
+    QTest::newRow("Projekt speichern")
+        << u"actProjektSpeichern"_s << u"Projekt speichern (Alt+S, Strg+S)"_s;
+    QTest::newRow("Konstanten") << u"actKonstanten"_s
+                                << u"Interne Konstanten und ihre Werte (Alt+O)"_s;
+}
+
+void TestMainWindow::keysInToolTips()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, toolTip);
+    QCOMPARE(m_window->findChild<TaskItem *>(item)->toolTip(), toolTip);
+}
+
+void TestMainWindow::controlKeysLoadSaveAndClose()
+{
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    // Busy, the keys are locked with the task pane.
+    SetBusy(true);
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(m_project->ProjectPath.isEmpty());
+    SetBusy(false);
+
+    FileDialog::setNextFileName(path);
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_project->ProjectPath, path);
+    const QString copy = dir.filePath(u"kopie.prj"_s);
+    m_project->ProjectModified = true;
+    FileDialog::setNextFileName(copy);
+    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFile::exists(copy));
+    QVERIFY(!m_project->ProjectModified);
+
+    m_project->ProjectModified = true;
+    MessageBox::setNextAnswer(QMessageBox::No);
+    QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(m_window->isVisible());
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(answeredTexts(),
+             QStringList(2, u"Das Projekt wurde geändert. Wollen Sie ohne Speichern das "
+                            "Programm beenden?"_s));
 }
 
 void TestMainWindow::columnsFollowWidth()

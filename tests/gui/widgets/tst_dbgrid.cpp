@@ -100,6 +100,7 @@ private slots:
     void refusedNumberIsToldAndRowStaysInEdit();
     void sortAfterStoreCarriesMarksAlong();
     void insertAfterCellEditOfSortedTable();
+    void navigatorKeys();
     void modelRowOperations();
 };
 
@@ -367,6 +368,37 @@ void TestDbGrid::insertAfterCellEditOfSortedTable()
                                        QStringLiteral("p3")}));
     QCOMPARE(f.grid->currentIndex().row(), 1);
     QCOMPARE(project.tblPostRuns.RowNumber(), 2);
+}
+
+// Each navigator button names its key, and the keys of store and refresh act
+// as the buttons do.
+void TestDbGrid::navigatorKeys()
+{
+    RecordingUi ui;
+    Project project;
+    fillDirs(project, {QStringLiteral("a"), QStringLiteral("b")});
+    GridFixture f(project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")});
+    QStringList tips;
+    for (QToolButton *button : {f.navigator->btnInsert, f.navigator->btnDelete, f.navigator->btnPost,
+                                f.navigator->btnCancel, f.navigator->btnRefresh})
+        tips << button->toolTip();
+    QCOMPARE(tips, QStringList({QStringLiteral("Einfügen (Einfg)"), QStringLiteral("Löschen (Entf)"),
+                                QStringLiteral("Speichern (Strg+Eingabe)"),
+                                QStringLiteral("Abbrechen (Esc)"),
+                                QStringLiteral("Aktualisieren (F5)")}));
+
+    QLineEdit *editor = f.type(1, 0, QStringLiteral("neu"));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(!f.model->isEditing());
+    QCOMPARE(project.tblDirs.CellText(2, DirsCol::name), QStringLiteral("neu"));
+
+    // Rows that program code added show after F5.
+    project.tblDirs.MoveFirst();
+    project.tblDirs.InsertRow({QStringLiteral("c"), QStringLiteral("/c")});
+    QCOMPARE(f.model->rowCount(), 2);
+    QTest::keyClick(f.grid, Qt::Key_F5);
+    QCOMPARE(f.model->rowCount(), 3);
 }
 
 // insertRows and removeRows go through the table: a new row only before an
