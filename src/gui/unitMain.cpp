@@ -202,6 +202,8 @@ QWidget *TfrmMain::createPageArea()
 QFileDialog *TfrmMain::createProjectDialog(const QString &objectName, bool save)
 {
     QFileDialog *dialog = FileDialog::create(objectName, this);
+    dialog->setWindowTitle(save ? QStringLiteral("Projekt speichern")
+                                : QStringLiteral("Projekt laden"));
     dialog->setNameFilters(
         {QStringLiteral("Projektdateien (*.PRJ)"), QStringLiteral("Alle Dateien (*)")});
     dialog->setDefaultSuffix(QStringLiteral("prj"));

@@ -378,6 +378,8 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     }
     QCOMPARE(open->acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(open->windowTitle(), u"Projekt laden"_s);
+    QCOMPARE(save->windowTitle(), u"Projekt speichern"_s);
     QVERIFY(!save->testOption(QFileDialog::DontConfirmOverwrite));
 
     FileDialog::setNextFileName(path);
