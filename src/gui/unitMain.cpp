@@ -46,8 +46,8 @@ constexpr int eventRoundMs = 5;
 // Key names as a German keyboard labels them.
 QString keyText(const QKeySequence &keys)
 {
-    return keys.toString(QKeySequence::PortableText).replace(QStringLiteral("Ctrl+"),
-                                                             QStringLiteral("Strg+"));
+    return keys.toString(QKeySequence::PortableText)
+        .replace(QStringLiteral("Ctrl+"), QStringLiteral("Strg+"));
 }
 
 } // namespace

@@ -42,7 +42,8 @@ QString writeProject(const QTemporaryDir &dir, const QString &name,
     const QString source = dir.filePath(u"quelle/app.txt"_s);
     const QString path = dir.filePath(name);
     if (!writeFixture(source, "Inhalt\n") ||
-        !writeFixture(path, projectText(dir.filePath(u"ziel"_s), {source + u";{main};;"_s}, postRuns)))
+        !writeFixture(path,
+                      projectText(dir.filePath(u"ziel"_s), {source + u";{main};;"_s}, postRuns)))
         return {};
     return path;
 }
@@ -454,7 +455,8 @@ void TestMainWindow::choosersStartBesideTheProject()
     const auto choose = [&](const char *action, const QString &answer) {
         FileDialog::setNextFileName(answer);
         if (qstrcmp(action, "btnSollDatei") == 0)
-            QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
+            QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s),
+                              Qt::LeftButton);
         else
             QTest::mouseClick(item(action), Qt::LeftButton);
     };

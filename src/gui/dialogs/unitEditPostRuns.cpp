@@ -21,7 +21,8 @@ TfrmEditPostRuns::TfrmEditPostRuns(const QString &applicationTitle, QWidget *par
           "und darf keine Benutzereingaben erfordern)"))),
       chkDeactivated(new QCheckBox(QStringLiteral("Vorgang deaktivieren (nicht ausführen)"))),
       btnOK(new QPushButton(QStringLiteral("&OK"))),
-      btnCancel(new QPushButton(QStringLiteral("A&bbrechen"))), dlgFile(FileDialog::create(QStringLiteral("dlgFile"), this)),
+      btnCancel(new QPushButton(QStringLiteral("A&bbrechen"))),
+      dlgFile(FileDialog::create(QStringLiteral("dlgFile"), this)),
       dlgFolder(FileDialog::create(QStringLiteral("dlgFolder"), this))
 {
     setObjectName(QStringLiteral("frmEditPostRuns"));

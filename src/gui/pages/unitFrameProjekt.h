@@ -24,7 +24,10 @@ public:
 
     // How the window runs dlgSollDatei (where it starts); the chosen file or
     // the empty text.
-    void setChooser(std::function<QString(QFileDialog &)> chooser) { m_chooser = std::move(chooser); }
+    void setChooser(std::function<QString(QFileDialog &)> chooser)
+    {
+        m_chooser = std::move(chooser);
+    }
 
 signals:
     // The user typed or chose a reference file.

@@ -11,8 +11,8 @@ TableNavigator::TableNavigator(const QString &objectName, QWidget *parent) : QWi
     layout->setSpacing(2);
     btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Einfügen (Einfg)"),
                           QStyle::SP_FileDialogNewFolder);
-    btnDelete =
-        addButton(QStringLiteral("btnDelete"), QStringLiteral("Löschen (Entf)"), QStyle::SP_TrashIcon);
+    btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Löschen (Entf)"),
+                          QStyle::SP_TrashIcon);
     btnPost = addButton(QStringLiteral("btnPost"), QStringLiteral("Speichern (Strg+Eingabe)"),
                         QStyle::SP_DialogApplyButton);
     btnCancel = addButton(QStringLiteral("btnCancel"), QStringLiteral("Abbrechen (Esc)"),

@@ -379,13 +379,14 @@ void TestDbGrid::navigatorKeys()
     fillDirs(project, {QStringLiteral("a"), QStringLiteral("b")});
     GridFixture f(project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")});
     QStringList tips;
-    for (QToolButton *button : {f.navigator->btnInsert, f.navigator->btnDelete, f.navigator->btnPost,
-                                f.navigator->btnCancel, f.navigator->btnRefresh})
+    for (QToolButton *button :
+         {f.navigator->btnInsert, f.navigator->btnDelete, f.navigator->btnPost,
+          f.navigator->btnCancel, f.navigator->btnRefresh})
         tips << button->toolTip();
-    QCOMPARE(tips, QStringList({QStringLiteral("Einfügen (Einfg)"), QStringLiteral("Löschen (Entf)"),
-                                QStringLiteral("Speichern (Strg+Eingabe)"),
-                                QStringLiteral("Abbrechen (Esc)"),
-                                QStringLiteral("Aktualisieren (F5)")}));
+    QCOMPARE(tips, QStringList(
+                       {QStringLiteral("Einfügen (Einfg)"), QStringLiteral("Löschen (Entf)"),
+                        QStringLiteral("Speichern (Strg+Eingabe)"),
+                        QStringLiteral("Abbrechen (Esc)"), QStringLiteral("Aktualisieren (F5)")}));
 
     QLineEdit *editor = f.type(1, 0, QStringLiteral("neu"));
     QVERIFY(editor);

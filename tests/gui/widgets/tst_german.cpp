@@ -87,7 +87,8 @@ void TestGerman::boxes()
     whileOpen<QMessageBox>(
         [&] { answer = MessageBox::question(QStringLiteral("Frage?"), QStringLiteral("Abfrage")); },
         [](QMessageBox *box) {
-            QCOMPARE(buttonTexts(box), QStringList({QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
+            QCOMPARE(buttonTexts(box),
+                     QStringList({QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
             QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
         },
         [](QMessageBox *box) { box->button(QMessageBox::No)->click(); });

@@ -176,8 +176,8 @@ void TestRealDrag::dropsOnFileListAndGrid()
 
     // Two directories and a file onto the grid: the directories become
     // destinations, the file is left out.
-    source = start(QStringLiteral(DRAG_SOURCE),
-                   {dir.filePath(u"D1"_s), single, dir.filePath(u"D2"_s)});
+    source =
+        start(QStringLiteral(DRAG_SOURCE), {dir.filePath(u"D1"_s), single, dir.filePath(u"D2"_s)});
     told.clear();
     QVERIFY2(hears(*source, told, "ready"), told.constData());
     dragTo(grid.x(), grid.y());
@@ -209,8 +209,8 @@ void TestRealDrag::dropsOnFileListAndGrid()
     for (int row = 1; row <= result.tblDirs.RowCount(); ++row)
         destinations << result.tblDirs.CellText(row, DirsCol::verzeichnis);
     destinations.sort();
-    QCOMPARE(destinations, QStringList({dir.filePath(u"D1"_s), dir.filePath(u"D2"_s),
-                                        dir.filePath(u"ziel"_s)}));
+    QCOMPARE(destinations,
+             QStringList({dir.filePath(u"D1"_s), dir.filePath(u"D2"_s), dir.filePath(u"ziel"_s)}));
 }
 
 QTEST_MAIN(TestRealDrag)
