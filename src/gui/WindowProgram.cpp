@@ -17,7 +17,7 @@ int RunWindowProgram(const QStringList &arguments)
     bool succeeded = false;
     if (AutoMode)
         succeeded = RunDeploy(project);
-    frmMain.SetBusy(false);
+    frmMain.setBusy(false);
     if (AutoMode)
         return succeeded ? 0 : 1;
     return QApplication::exec();

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
 
@@ -40,6 +42,13 @@ constexpr int minComputedColumnWidth = 80;
 // event processing at most this often keeps the window answering at once
 // while leaving the time to the operation.
 constexpr int eventRoundMs = 5;
+
+// Key names as a German keyboard labels them.
+QString keyText(const QKeySequence &keys)
+{
+    return keys.toString(QKeySequence::PortableText)
+        .replace(QStringLiteral("Ctrl+"), QStringLiteral("Strg+"));
+}
 
 } // namespace
 
@@ -83,7 +92,6 @@ void TfrmMain::FormCreate()
     m_project.ProjectPath.clear();
     m_project.ReferenceFile.clear();
     refreshProjectFields();
-    frameProjekt->dlgSollDatei->setDirectory(QCoreApplication::applicationDirPath());
     dlgOpenProject = createProjectDialog(QStringLiteral("dlgOpenProject"), false);
     dlgSaveProject = createProjectDialog(QStringLiteral("dlgSaveProject"), true);
 
@@ -124,24 +132,38 @@ void TfrmMain::createTaskPane()
     TaskGroup *aktionen =
         taskPane->addGroup(QStringLiteral("grpTaskAktionen"), QStringLiteral("Aktionen"));
     addItem(aktionen, QStringLiteral("actProjektLaden"), QStringLiteral("Projekt &laden"),
-            &TfrmMain::actProjektLadenClick);
+            &TfrmMain::actProjektLadenClick, QKeySequence(Qt::CTRL | Qt::Key_O));
     addItem(aktionen, QStringLiteral("actProjektSpeichern"), QStringLiteral("Projekt &speichern"),
-            &TfrmMain::actProjektSpeichernClick);
+            &TfrmMain::actProjektSpeichernClick, QKeySequence(Qt::CTRL | Qt::Key_S));
     addItem(aktionen, QStringLiteral("actKopiervorgangStarten"),
             QStringLiteral("&Kopiervorgang starten"), &TfrmMain::actKopiervorgangStartenClick);
 
     TaskGroup *info = taskPane->addGroup(QStringLiteral("grpTaskInfo"), QStringLiteral("Info"));
+    // Closing asks the usual question when the project has changed.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            &QWidget::close);
+
     addItem(info, QStringLiteral("actKonstanten"),
             QStringLiteral("Interne K&onstanten und ihre Werte"), &TfrmMain::actKonstantenClick);
     addItem(info, QStringLiteral("actInfo"), QStringLiteral("&Info über Zielwerk"),
             &TfrmMain::actInfoClick);
 }
 
+// The tooltip names the item's keys: its mnemonic and, where it has one, its
+// shortcut. The shortcut clicks the item, so that the busy state, which
+// disables the task pane, locks the key as well.
 TaskItem *TfrmMain::addItem(TaskGroup *group, const QString &objectName, const QString &caption,
-                            void (TfrmMain::*action)())
+                            void (TfrmMain::*action)(), const QKeySequence &shortcut)
 {
     TaskItem *item = group->addItem(objectName, caption);
     connect(item, &TaskItem::clicked, this, action);
+    QStringList keys{keyText(QKeySequence::mnemonic(caption))};
+    if (!shortcut.isEmpty()) {
+        connect(new QShortcut(shortcut, this), &QShortcut::activated, item, &TaskItem::click);
+        keys << keyText(shortcut);
+    }
+    item->setToolTip(QString(caption).remove(u'&') + QStringLiteral(" (") +
+                     keys.join(QStringLiteral(", ")) + u')');
     return item;
 }
 
@@ -171,6 +193,7 @@ QWidget *TfrmMain::createPageArea()
     }
     frameDirsFiles->installEventFilter(this);
     frameVorgaenge->installEventFilter(this);
+    frameProjekt->setChooser([this](QFileDialog &dialog) { return chooseFile(dialog); });
     connect(frameProjekt, &TframeProjekt::referenceFileEdited, this,
             [this](const QString &path) { m_project.ReferenceFile = path; });
     return pageArea;
@@ -178,8 +201,9 @@ QWidget *TfrmMain::createPageArea()
 
 QFileDialog *TfrmMain::createProjectDialog(const QString &objectName, bool save)
 {
-    auto *dialog = new QFileDialog(this);
-    dialog->setObjectName(objectName);
+    QFileDialog *dialog = FileDialog::create(objectName, this);
+    dialog->setWindowTitle(save ? QStringLiteral("Projekt speichern")
+                                : QStringLiteral("Projekt laden"));
     dialog->setNameFilters(
         {QStringLiteral("Projektdateien (*.PRJ)"), QStringLiteral("Alle Dateien (*)")});
     dialog->setDefaultSuffix(QStringLiteral("prj"));
@@ -208,12 +232,12 @@ void TfrmMain::showEvent(QShowEvent *event)
 void TfrmMain::FormShow()
 {
     repaint();
-    ShowPage(Page::Projekt);
+    showPage(Page::Projekt);
     QCoreApplication::processEvents();
-    SetBusy(false);
+    setBusy(false);
 }
 
-void TfrmMain::ShowPage(Page page)
+void TfrmMain::showPage(Page page)
 {
     const QList<QWidget *> all = pages();
     for (QWidget *each : all)
@@ -252,7 +276,7 @@ void TfrmMain::FormResize()
         2, std::max(minComputedColumnWidth, frameVorgaenge->contentsRect().width() - others - 40));
 }
 
-void TfrmMain::SetBusy(bool busy)
+void TfrmMain::setBusy(bool busy)
 {
     if (busy) {
         setCursor(Qt::WaitCursor);
@@ -300,14 +324,32 @@ void TfrmMain::refreshProjectFields()
         frameProjekt->edSollDatei->setText(m_project.ReferenceFile);
 }
 
-// Each dialog starts in the program's directory and offers the file name
-// last chosen in it (only the name: a full path would move the start).
+// An installed program lives in /usr/bin, where nobody keeps projects: a
+// chooser starts beside the current project file, else where the last one of
+// this session was left, else in the home directory.
+QString TfrmMain::startDirectory() const
+{
+    if (!m_project.ProjectPath.isEmpty())
+        return QFileInfo(m_project.ProjectPath).absolutePath();
+    return m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory;
+}
+
+QString TfrmMain::chooseFile(QFileDialog &dialog)
+{
+    dialog.setDirectory(startDirectory());
+    const QString path = FileDialog::exec(dialog);
+    if (!path.isEmpty())
+        m_lastDirectory = QFileInfo(path).absolutePath();
+    return path;
+}
+
+// Each dialog offers the file name last chosen in it (only the name: a full
+// path would move the start).
 QString TfrmMain::askProjectFile(QFileDialog *dialog, QString &lastName)
 {
-    dialog->setDirectory(QCoreApplication::applicationDirPath());
     if (!lastName.isEmpty())
         dialog->selectFile(lastName);
-    const QString path = FileDialog::exec(*dialog);
+    const QString path = chooseFile(*dialog);
     if (!path.isEmpty())
         lastName = QFileInfo(path).fileName();
     return path;
@@ -338,13 +380,13 @@ void TfrmMain::actKopiervorgangStartenClick()
         ShowOkBox(QStringLiteral("Fehler beim Kopieren"));
     else if (!AutoMode)
         ShowOkBox(QStringLiteral("Kopieren war erfolgreich"));
-    SetBusy(false);
+    setBusy(false);
 }
 
 void TfrmMain::actKonstantenClick()
 {
     frameConstants->ShowConstants(m_project);
-    ShowPage(Page::Constants);
+    showPage(Page::Constants);
 }
 
 void TfrmMain::addStatusLine(const QString &text)

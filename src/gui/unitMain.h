@@ -3,6 +3,7 @@
 #include "core/ui/UserInterface.h"
 
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QWidget>
 
 class Project;
@@ -30,8 +31,6 @@ public:
     explicit TfrmMain(Project &project, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    void ShowPage(Page page);
-    void SetBusy(bool busy);
     bool isBusy() const { return m_busy; }
     // The title every dialog's caption starts with: the caption set at
     // creation.
@@ -43,9 +42,12 @@ public:
     void setProgressPosition(int position) override;
     void showOkBox(const QString &text) override;
     bool askYesNo(const QString &text, const QString &caption) override;
-    void setBusy(bool busy) override { SetBusy(busy); }
+    // The busy state (a switch, not a counter) and the page switch are the
+    // spec's SetBusy and ShowPage; the free functions of the same names reach
+    // them through the installed interface.
+    void setBusy(bool busy) override;
     void processPendingEvents() override;
-    void showPage(Page page) override { ShowPage(page); }
+    void showPage(Page page) override;
     void setCaption(const QString &caption) override;
     void fileListChanged() override;
     void constantsChanged() override;
@@ -82,21 +84,25 @@ private:
     QWidget *createPageArea();
     QFileDialog *createProjectDialog(const QString &objectName, bool save);
     class TaskItem *addItem(class TaskGroup *group, const QString &objectName,
-                            const QString &caption, void (TfrmMain::*action)());
+                            const QString &caption, void (TfrmMain::*action)(),
+                            const QKeySequence &shortcut = {});
+    QString startDirectory() const;
+    // Runs dialog from the start directory; remembers where a file was chosen.
+    QString chooseFile(QFileDialog &dialog);
     QString askProjectFile(QFileDialog *dialog, QString &lastName);
     QList<QWidget *> pages() const;
     void refreshProjectFields();
 
-    void actProjekteinstellungenClick() { ShowPage(Page::Projekt); }
-    void actZipEinstellungenClick() { ShowPage(Page::Zip); }
-    void actDirsFilesClick() { ShowPage(Page::DirsFiles); }
-    void actVorgaengeClick() { ShowPage(Page::Vorgaenge); }
-    void actStatusClick() { ShowPage(Page::Status); }
+    void actProjekteinstellungenClick() { showPage(Page::Projekt); }
+    void actZipEinstellungenClick() { showPage(Page::Zip); }
+    void actDirsFilesClick() { showPage(Page::DirsFiles); }
+    void actVorgaengeClick() { showPage(Page::Vorgaenge); }
+    void actStatusClick() { showPage(Page::Status); }
     void actProjektLadenClick();
     void actProjektSpeichernClick();
     void actKopiervorgangStartenClick();
     void actKonstantenClick();
-    void actInfoClick() { ShowPage(Page::Info); }
+    void actInfoClick() { showPage(Page::Info); }
 
     Project &m_project;
     UserInterface *m_previousUi;
@@ -106,6 +112,7 @@ private:
     // Set when the user closed the window; nobody is left to answer a box.
     bool m_closed = false;
     QElapsedTimer m_sinceEventRound;
+    QString m_lastDirectory;
     QString m_lastOpenName;
     QString m_lastSaveName;
 };

@@ -42,7 +42,8 @@ QString writeProject(const QTemporaryDir &dir, const QString &name,
     const QString source = dir.filePath(u"quelle/app.txt"_s);
     const QString path = dir.filePath(name);
     if (!writeFixture(source, "Inhalt\n") ||
-        !writeFixture(path, projectText(dir.filePath(u"ziel"_s), {source + u";{main};;"_s}, postRuns)))
+        !writeFixture(path,
+                      projectText(dir.filePath(u"ziel"_s), {source + u";{main};;"_s}, postRuns)))
         return {};
     return path;
 }
@@ -68,6 +69,9 @@ private slots:
     void taskPaneItems_data();
     void taskPaneItems();
     void mnemonicSwitchesPage();
+    void keysInToolTips_data();
+    void keysInToolTips();
+    void controlKeysLoadSaveAndClose();
     void columnsFollowWidth();
     void busyStateLocksAndUnlocks();
     void cancelPicture_data();
@@ -77,6 +81,7 @@ private slots:
     void loadAndSaveThroughDialogs();
     void cancelledDialogsChangeNothing();
     void referenceFileChooser();
+    void choosersStartBesideTheProject();
     void constantsRowsRefreshEachTime();
     void deployFromTaskPane_data();
     void deployFromTaskPane();
@@ -180,7 +185,7 @@ void TestMainWindow::taskPaneItems()
     QVERIFY(taskItem);
     QCOMPARE(taskItem->text(), caption);
     // Start elsewhere, so that the click has something to switch.
-    m_window->ShowPage(page == u"frameInfo" ? Page::Status : Page::Info);
+    m_window->showPage(page == u"frameInfo" ? Page::Status : Page::Info);
     QTest::mouseClick(taskItem, Qt::LeftButton);
     QCOMPARE(visiblePages(), QStringList{page});
 }
@@ -196,11 +201,66 @@ void TestMainWindow::mnemonicSwitchesPage()
     QTRY_COMPARE(visiblePages(), QStringList{u"frameStatus"_s});
 }
 
+void TestMainWindow::keysInToolTips_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("Projekteinstellungen")
+        << u"actProjekteinstellungen"_s << u"Projekteinstellungen (Alt+P)"_s;
+    QTest::newRow("Projekt laden") << u"actProjektLaden"_s << u"Projekt laden (Alt+L, Strg+O)"_s;
+    QTest::newRow("Projekt speichern")
+        << u"actProjektSpeichern"_s << u"Projekt speichern (Alt+S, Strg+S)"_s;
+    QTest::newRow("Konstanten") << u"actKonstanten"_s
+                                << u"Interne Konstanten und ihre Werte (Alt+O)"_s;
+}
+
+void TestMainWindow::keysInToolTips()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, toolTip);
+    QCOMPARE(m_window->findChild<TaskItem *>(item)->toolTip(), toolTip);
+}
+
+void TestMainWindow::controlKeysLoadSaveAndClose()
+{
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    // Busy, the keys are locked with the task pane.
+    SetBusy(true);
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(m_project->ProjectPath.isEmpty());
+    SetBusy(false);
+
+    FileDialog::setNextFileName(path);
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_project->ProjectPath, path);
+    const QString copy = dir.filePath(u"kopie.prj"_s);
+    m_project->ProjectModified = true;
+    FileDialog::setNextFileName(copy);
+    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFile::exists(copy));
+    QVERIFY(!m_project->ProjectModified);
+
+    m_project->ProjectModified = true;
+    MessageBox::setNextAnswer(QMessageBox::No);
+    QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(m_window->isVisible());
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(answeredTexts(),
+             QStringList(2, u"Das Projekt wurde geändert. Wollen Sie ohne Speichern das "
+                            "Programm beenden?"_s));
+}
+
 void TestMainWindow::columnsFollowWidth()
 {
     auto *dirs = m_window->findChild<QTableView *>(u"dbGridDirs"_s);
     auto *postRuns = m_window->findChild<QTableView *>(u"dbGridPostRuns"_s);
-    m_window->ShowPage(Page::DirsFiles);
+    m_window->showPage(Page::DirsFiles);
     QTRY_COMPARE(dirs->columnWidth(1), page("frameDirsFiles")->width() - dirs->columnWidth(0) - 40);
     const int verzeichnis = dirs->columnWidth(1);
 
@@ -210,7 +270,7 @@ void TestMainWindow::columnsFollowWidth()
     QTRY_COMPARE(dirs->columnWidth(1), verzeichnis + 100 + 46);
 
     // The hidden page's column is right once the page shows.
-    m_window->ShowPage(Page::Vorgaenge);
+    m_window->showPage(Page::Vorgaenge);
     int others = 0;
     for (int column : {0, 1, 3, 4})
         others += postRuns->columnWidth(column);
@@ -220,13 +280,13 @@ void TestMainWindow::columnsFollowWidth()
     m_window->resize(300, m_window->height());
     QTRY_VERIFY(page("frameVorgaenge")->width() < others);
     QVERIFY(postRuns->columnWidth(2) >= 80);
-    m_window->ShowPage(Page::DirsFiles);
+    m_window->showPage(Page::DirsFiles);
     QVERIFY(dirs->columnWidth(1) >= 80);
 }
 
 void TestMainWindow::busyStateLocksAndUnlocks()
 {
-    m_window->ShowPage(Page::Status);
+    m_window->showPage(Page::Status);
     QWidget *grpDirs = m_window->findChild<QGroupBox *>(u"grpDirs"_s);
     QWidget *grpFiles = m_window->findChild<QGroupBox *>(u"grpFiles"_s);
     SetBusy(true);
@@ -263,7 +323,7 @@ void TestMainWindow::cancelPicture()
 {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, cancelRequested);
-    m_window->ShowPage(Page::Status);
+    m_window->showPage(Page::Status);
     SetBusy(true);
     MessageBox::setNextAnswer(answer);
     QTest::mouseClick(m_window->frameStatus->Image1, Qt::LeftButton);
@@ -319,6 +379,8 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     }
     QCOMPARE(open->acceptMode(), QFileDialog::AcceptOpen);
     QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(open->windowTitle(), u"Projekt laden"_s);
+    QCOMPARE(save->windowTitle(), u"Projekt speichern"_s);
     QVERIFY(!save->testOption(QFileDialog::DontConfirmOverwrite));
 
     FileDialog::setNextFileName(path);
@@ -330,7 +392,6 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     QCOMPARE(m_window->findChild<QTreeWidget *>(u"listViewConstants"_s)->topLevelItemCount(), 8);
     QCOMPARE(m_window->findChild<QLineEdit *>(u"edProjektDatei"_s)->text(), path);
     QVERIFY(m_window->taskPane->isEnabled());
-    QCOMPARE(open->directory().absolutePath(), QCoreApplication::applicationDirPath());
 
     // The reference field writes into the project; saving stores it.
     auto *reference = m_window->findChild<QLineEdit *>(u"edSollDatei"_s);
@@ -338,7 +399,7 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     QCOMPARE(m_project->ReferenceFile, u"/opt/soll.exe"_s);
     QVERIFY(!m_project->ProjectModified);
 
-    m_window->ShowPage(Page::Info);
+    m_window->showPage(Page::Info);
     m_project->ProjectModified = true;
     const QString copy = dir.filePath(u"kopie.prj"_s);
     FileDialog::setNextFileName(copy);
@@ -346,12 +407,6 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     QCOMPARE(visiblePages(), QStringList{u"frameInfo"_s});
     QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + copy);
     QVERIFY(!m_project->ProjectModified);
-    QCOMPARE(save->directory().absolutePath(), QCoreApplication::applicationDirPath());
-
-    // The next opening starts in the program's directory again.
-    FileDialog::setNextFileName(copy);
-    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
-    QCOMPARE(open->directory().absolutePath(), QCoreApplication::applicationDirPath());
 
     Project reloaded;
     QVERIFY(LoadProject(reloaded, copy));
@@ -377,7 +432,6 @@ void TestMainWindow::referenceFileChooser()
     auto *chooser = m_window->findChild<QFileDialog *>(u"dlgSollDatei"_s);
     QCOMPARE(chooser->nameFilters(),
              QStringList({u"Programmdateien (*.EXE *.DLL)"_s, u"Alle Dateien (*)"_s}));
-    QCOMPARE(chooser->directory().absolutePath(), QCoreApplication::applicationDirPath());
 
     FileDialog::setNextFileName(u"/opt/app/Setup.exe"_s);
     QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
@@ -389,6 +443,41 @@ void TestMainWindow::referenceFileChooser()
     FileDialog::setNextFileName(QString());
     QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
     QCOMPARE(m_project->ReferenceFile, u"/opt/app/Setup.exe"_s);
+}
+
+// Not in the program's directory (/usr/bin when installed): beside the
+// project file, else where the last chooser of the session was left, else home.
+void TestMainWindow::choosersStartBesideTheProject()
+{
+    auto *open = m_window->findChild<QFileDialog *>(u"dlgOpenProject"_s);
+    auto *save = m_window->findChild<QFileDialog *>(u"dlgSaveProject"_s);
+    auto *reference = m_window->findChild<QFileDialog *>(u"dlgSollDatei"_s);
+    const auto choose = [&](const char *action, const QString &answer) {
+        FileDialog::setNextFileName(answer);
+        if (qstrcmp(action, "btnSollDatei") == 0)
+            QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s),
+                              Qt::LeftButton);
+        else
+            QTest::mouseClick(item(action), Qt::LeftButton);
+    };
+
+    choose("actProjektLaden", QString());
+    QCOMPARE(open->directory().absolutePath(), QDir::homePath());
+
+    QTemporaryDir chosen;
+    choose("btnSollDatei", chosen.filePath(u"soll.exe"_s));
+    choose("actProjektSpeichern", QString());
+    QCOMPARE(save->directory().absolutePath(), chosen.path());
+
+    QTemporaryDir projects;
+    const QString path = writeProject(projects, u"projekt.prj"_s);
+    choose("actProjektLaden", path);
+    choose("btnSollDatei", QString());
+    QCOMPARE(reference->directory().absolutePath(), projects.path());
+    choose("actProjektSpeichern", QString());
+    QCOMPARE(save->directory().absolutePath(), projects.path());
+    choose("actProjektLaden", QString());
+    QCOMPARE(open->directory().absolutePath(), projects.path());
 }
 
 void TestMainWindow::constantsRowsRefreshEachTime()
@@ -480,7 +569,7 @@ void TestMainWindow::closingDuringDeployCancelsIt()
 
 void TestMainWindow::statusReportKeepsEveryLine()
 {
-    m_window->ShowPage(Page::Status);
+    m_window->showPage(Page::Status);
     SetBusy(true);
     constexpr int lines = 20000;
     for (int i = 0; i < lines; ++i) {

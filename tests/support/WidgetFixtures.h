@@ -2,6 +2,8 @@
 
 // Helpers of the editing tests that drive widgets: modal dialogs answered
 // from inside their loop, and drops as the desktop's file manager sends them.
+#include "gui/widgets/DropWatch.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
@@ -23,15 +25,38 @@ inline void whenShown(QDialog *dialog, const std::function<void()> &act, QPushBu
     });
 }
 
-// Drags urls onto target and drops them; true when target took the drag.
-inline bool sendDrop(QWidget *target, const QList<QUrl> &urls)
+struct DropOutcome
+{
+    bool entered = false;  // the drag was accepted on entering
+    bool accepted = false; // the drop was accepted
+    Qt::DropAction action = Qt::IgnoreAction;
+};
+
+// Drags urls onto target, as a source that offers actions (proposing a move
+// when it offers one, as Shift does), and drops them. What the drop queued
+// for after its event has not run yet.
+inline DropOutcome sendDropEvent(QWidget *target, const QList<QUrl> &urls,
+                                 Qt::DropActions actions = Qt::CopyAction)
 {
     QMimeData data;
     data.setUrls(urls);
     const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    const Qt::KeyboardModifiers keys =
+        actions & Qt::MoveAction ? Qt::ShiftModifier : Qt::NoModifier;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, keys);
     QApplication::sendEvent(target, &drop);
-    return enter.isAccepted();
+    return {enter.isAccepted(), drop.isAccepted(), drop.dropAction()};
+}
+
+// Drops urls on the viewport target and handles them at once; true when the
+// drag was taken.
+inline bool sendDrop(QWidget *target, const QList<QUrl> &urls)
+{
+    const DropOutcome outcome = sendDropEvent(target, urls);
+    for (DropWatch *watch :
+         target->parentWidget()->findChildren<DropWatch *>(Qt::FindDirectChildrenOnly))
+        QCoreApplication::sendPostedEvents(watch, QEvent::MetaCall);
+    return outcome.entered;
 }

@@ -85,7 +85,7 @@ void ProjectTableModel::insertAtCurrent()
 {
     if (m_table.EditState() == ProjectTable::State::Insert && !m_insertTouched)
         return;
-    postRow();
+    finishRow();
     const int row = std::max(0, currentRow());
     m_updating = true;
     beginInsertRows({}, row, row);
@@ -155,10 +155,16 @@ void ProjectTableModel::cancelRow()
     syncCurrent();
 }
 
+// Storing sorts tblPostRuns, which makes its first row current; what follows
+// (the operation dialog, an insert) must still act on the row the user is on.
 void ProjectTableModel::finishRow()
 {
-    if (!dropUntouchedInsert())
-        postRow();
+    if (dropUntouchedInsert() || !isEditing())
+        return;
+    const ProjectTable::Bookmark userRow = m_table.GetBookmark();
+    postRow();
+    if (m_table.GotoBookmark(userRow))
+        syncCurrent();
 }
 
 bool ProjectTableModel::dropUntouchedInsert()

@@ -39,7 +39,8 @@ public:
     // Drops a new row that was left without any change; true when it did.
     bool dropUntouchedInsert();
     // Leaves the row in edit before program code walks the table: a new row
-    // without any change is dropped, any other is stored.
+    // without any change is dropped, any other is stored and stays current
+    // wherever storing sorted it.
     void finishRow();
     void deleteRows(QList<int> rows);
 

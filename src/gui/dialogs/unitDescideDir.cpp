@@ -1,5 +1,7 @@
 #include "unitDescideDir.h"
 
+#include "gui/widgets/OkCancelButtons.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -30,14 +32,11 @@ TfrmDescideDir::TfrmDescideDir(const QString &applicationTitle, QWidget *parent)
     chkIncludeSubDirs->setObjectName(QStringLiteral("chkIncludeSubDirs"));
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnOK->setDefault(true);
 
     auto *choices = new QButtonGroup(this);
     choices->addButton(rbDirFiles, 0);
     choices->addButton(rbDirOnly, 1);
     connect(choices, &QButtonGroup::idToggled, this, &TfrmDescideDir::grpDirDesciderClick);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("Aktuelles Verzeichnis:")));
@@ -45,15 +44,11 @@ TfrmDescideDir::TfrmDescideDir(const QString &applicationTitle, QWidget *parent)
     auto *choiceLayout = new QVBoxLayout(grpDirDescider);
     choiceLayout->addWidget(rbDirFiles);
     choiceLayout->addWidget(rbDirOnly);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(nameRow);
     layout->addWidget(grpDirDescider);
     layout->addWidget(chkIncludeSubDirs);
-    layout->addLayout(buttons);
+    layout->addWidget(OkCancelButtons(this, btnOK, btnCancel));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 

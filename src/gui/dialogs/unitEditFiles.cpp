@@ -1,9 +1,10 @@
 #include "unitEditFiles.h"
 
+#include "gui/widgets/OkCancelButtons.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,9 +41,6 @@ TfrmEditFiles::TfrmEditFiles(const QString &applicationTitle, QWidget *parent)
     chkFileVersionCheck->setObjectName(QStringLiteral("chkFileVersionCheck"));
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *frame = new QFrame;
     frame->setFrameShape(QFrame::StyledPanel);
@@ -52,13 +50,9 @@ TfrmEditFiles::TfrmEditFiles(const QString &applicationTitle, QWidget *parent)
     fields->addRow(QStringLiteral("Zieldateiname :"), edZieldateiname);
     fields->addRow(chkIncludeSubdirs);
     fields->addRow(chkFileVersionCheck);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(frame);
-    layout->addLayout(buttons);
+    layout->addWidget(OkCancelButtons(this, btnOK, btnCancel));
     resize(520, sizeHint().height());
 }
 

@@ -1,11 +1,12 @@
 #include "unitEditPostRuns.h"
 
+#include "gui/widgets/OkCancelButtons.h"
+
 #include "gui/widgets/FileDialog.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,8 +21,9 @@ TfrmEditPostRuns::TfrmEditPostRuns(const QString &applicationTitle, QWidget *par
           "und darf keine Benutzereingaben erfordern)"))),
       chkDeactivated(new QCheckBox(QStringLiteral("Vorgang deaktivieren (nicht ausführen)"))),
       btnOK(new QPushButton(QStringLiteral("&OK"))),
-      btnCancel(new QPushButton(QStringLiteral("A&bbrechen"))), dlgFile(new QFileDialog(this)),
-      dlgFolder(new QFileDialog(this))
+      btnCancel(new QPushButton(QStringLiteral("A&bbrechen"))),
+      dlgFile(FileDialog::create(QStringLiteral("dlgFile"), this)),
+      dlgFolder(FileDialog::create(QStringLiteral("dlgFolder"), this))
 {
     setObjectName(QStringLiteral("frmEditPostRuns"));
     setWindowTitle(applicationTitle + QStringLiteral(" - Vorgangseinstellungen"));
@@ -33,15 +35,10 @@ TfrmEditPostRuns::TfrmEditPostRuns(const QString &applicationTitle, QWidget *par
     chkDeactivated->setObjectName(QStringLiteral("chkDeactivated"));
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    dlgFile->setObjectName(QStringLiteral("dlgFile"));
     dlgFile->setFileMode(QFileDialog::ExistingFile);
     // "*" and not "*.*": on Linux a file name need not have a dot.
     dlgFile->setNameFilter(QStringLiteral("Alle Dateien (*)"));
-    dlgFolder->setObjectName(QStringLiteral("dlgFolder"));
     dlgFolder->setFileMode(QFileDialog::Directory);
     dlgFolder->setOption(QFileDialog::ShowDirsOnly);
 
@@ -60,15 +57,11 @@ TfrmEditPostRuns::TfrmEditPostRuns(const QString &applicationTitle, QWidget *par
         fields->addWidget(field, row, 1);
         fields->addWidget(button, row, 2);
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(chkCaptureOutput);
     layout->addWidget(chkDeactivated);
-    layout->addLayout(buttons);
+    layout->addWidget(OkCancelButtons(this, btnOK, btnCancel));
     // At least the usual 516 by 187; wider where the long box caption needs it.
     setMinimumSize(516, 187);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -11,7 +11,7 @@
 TframeProjekt::TframeProjekt(QWidget *parent)
     : PageFrame(QStringLiteral("frameProjekt"), QStringLiteral("Projekteinstellungen"), parent),
       edProjektDatei(new QLineEdit), edSollDatei(new QLineEdit), btnSollDatei(new QToolButton),
-      dlgSollDatei(new QFileDialog(this))
+      dlgSollDatei(FileDialog::create(QStringLiteral("dlgSollDatei"), this))
 {
     auto *grpProjektDatei = new QGroupBox(QStringLiteral("Aktuelle Projektdatei"), this);
     edProjektDatei->setObjectName(QStringLiteral("edProjektDatei"));
@@ -30,7 +30,6 @@ TframeProjekt::TframeProjekt(QWidget *parent)
     contentLayout()->addWidget(grpSollDatei);
     contentLayout()->addStretch(1);
 
-    dlgSollDatei->setObjectName(QStringLiteral("dlgSollDatei"));
     dlgSollDatei->setAcceptMode(QFileDialog::AcceptOpen);
     dlgSollDatei->setFileMode(QFileDialog::ExistingFile);
     dlgSollDatei->setNameFilters(
@@ -42,7 +41,7 @@ TframeProjekt::TframeProjekt(QWidget *parent)
 
 void TframeProjekt::btnSollDateiClick()
 {
-    const QString path = FileDialog::exec(*dlgSollDatei);
+    const QString path = m_chooser(*dlgSollDatei);
     if (path.isEmpty())
         return;
     edSollDatei->setText(path);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "gui/widgets/FileDialog.h"
 #include "gui/widgets/HeaderBar.h"
+
+#include <functional>
 
 class QFileDialog;
 class QLineEdit;
@@ -19,10 +22,19 @@ public:
     QToolButton *btnSollDatei;
     QFileDialog *dlgSollDatei;
 
+    // How the window runs dlgSollDatei (where it starts); the chosen file or
+    // the empty text.
+    void setChooser(std::function<QString(QFileDialog &)> chooser)
+    {
+        m_chooser = std::move(chooser);
+    }
+
 signals:
     // The user typed or chose a reference file.
     void referenceFileEdited(const QString &path);
 
 private:
     void btnSollDateiClick();
+
+    std::function<QString(QFileDialog &)> m_chooser = FileDialog::exec;
 };

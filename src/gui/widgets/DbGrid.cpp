@@ -167,6 +167,11 @@ void DbGrid::keyPressEvent(QKeyEvent *event)
         deleteMarkedRows();
     } else if (event->key() == Qt::Key_Escape && m_model->isEditing()) {
         cancelRow();
+    } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+               modifiers == Qt::ControlModifier) {
+        storeRow();
+    } else if (event->key() == Qt::Key_F5 && modifiers == Qt::NoModifier) {
+        refresh();
     } else {
         QTableView::keyPressEvent(event);
         return;

@@ -8,9 +8,10 @@ class TableNavigator;
 // The editable grid of a project table. Cells are edited in place and several
 // rows can be marked; Insert opens a new row before the current one, Delete
 // asks and deletes the marked rows (or the current one), Esc abandons the
-// edit of the row. The grid's current row is the table's current row. A new
-// row left without any change is dropped when the keyboard focus leaves the
-// grid. The navigator's five buttons act on the same operations.
+// edit of the row, Ctrl+Return stores it and F5 shows the table anew. The
+// grid's current row is the table's current row. A new row left without any
+// change is dropped when the keyboard focus leaves the grid. The navigator's
+// five buttons act on the same operations.
 class DbGrid : public QTableView
 {
     Q_OBJECT

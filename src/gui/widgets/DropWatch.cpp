@@ -35,30 +35,40 @@ DropWatch::DropWatch(const QString &objectName, QAbstractScrollArea *target) : Q
     target->viewport()->installEventFilter(this);
 }
 
+// Zielwerk only reads the dropped files: a drag is taken as a copy, also when
+// the source proposes a move (Shift), so that no source deletes its files.
 bool DropWatch::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDropEvent *>(event);
-        if (localPaths(drag->mimeData()).isEmpty())
-            drag->ignore();
-        else
-            drag->acceptProposedAction();
+        acceptAsCopy(drag, !localPaths(drag->mimeData()).isEmpty());
         return true;
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         const QStringList paths = localPaths(drop->mimeData());
-        if (paths.isEmpty()) {
-            drop->ignore();
+        if (!acceptAsCopy(drop, !paths.isEmpty()))
             return true;
-        }
-        drop->acceptProposedAction();
-        emit filesDropped(paths);
+        // Sources wait for the drop event to end (on X11 for the finish
+        // message); the dialogs, questions and tree walks come after it.
+        QMetaObject::invokeMethod(
+            this, [this, paths] { emit filesDropped(paths); }, Qt::QueuedConnection);
         return true;
     }
     default:
         return QObject::eventFilter(watched, event);
     }
+}
+
+bool DropWatch::acceptAsCopy(QDropEvent *event, bool hasPaths)
+{
+    if (!hasPaths || !(event->possibleActions() & Qt::CopyAction)) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
 }

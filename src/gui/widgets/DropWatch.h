@@ -4,10 +4,12 @@
 #include <QStringList>
 
 class QAbstractScrollArea;
+class QDropEvent;
 
 // Takes drops of files and directories from the desktop's file manager on a
-// list or grid and hands their local paths, in delivered order, to
-// filesDropped. Drops that carry no local file are refused.
+// list or grid, always as a copy, and hands their local paths, in delivered
+// order, to filesDropped once the drop event has ended (queued). Drops that
+// carry no local file, or that the source offers only as a move, are refused.
 class DropWatch : public QObject
 {
     Q_OBJECT
@@ -19,4 +21,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Accepts event with the copy action; false (and ignored) when it cannot.
+    static bool acceptAsCopy(QDropEvent *event, bool hasPaths);
 };

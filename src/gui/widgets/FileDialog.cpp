@@ -1,6 +1,9 @@
 #include "FileDialog.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QList>
 
 namespace {
@@ -8,6 +11,24 @@ namespace {
 QList<QString> nextFileNames;
 
 } // namespace
+
+QFileDialog *FileDialog::create(const QString &objectName, QWidget *parent)
+{
+    auto *dialog = new QFileDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    // Qt's default widths cut the size, type and date columns to a few
+    // letters; they follow their contents once a directory is read.
+    dialog->resize(820, 500);
+    auto *files = dialog->findChild<QFileSystemModel *>();
+    auto *details = dialog->findChild<QTreeView *>();
+    if (files && details)
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [details] {
+            for (int column = 1; column < details->header()->count(); ++column)
+                details->resizeColumnToContents(column);
+        });
+    return dialog;
+}
 
 QString FileDialog::exec(QFileDialog &dialog)
 {

@@ -9,15 +9,15 @@ TableNavigator::TableNavigator(const QString &objectName, QWidget *parent) : QWi
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(2);
-    btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Einfügen"),
+    btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Einfügen (Einfg)"),
                           QStyle::SP_FileDialogNewFolder);
-    btnDelete =
-        addButton(QStringLiteral("btnDelete"), QStringLiteral("Löschen"), QStyle::SP_TrashIcon);
-    btnPost = addButton(QStringLiteral("btnPost"), QStringLiteral("Speichern"),
+    btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Löschen (Entf)"),
+                          QStyle::SP_TrashIcon);
+    btnPost = addButton(QStringLiteral("btnPost"), QStringLiteral("Speichern (Strg+Eingabe)"),
                         QStyle::SP_DialogApplyButton);
-    btnCancel = addButton(QStringLiteral("btnCancel"), QStringLiteral("Abbrechen"),
+    btnCancel = addButton(QStringLiteral("btnCancel"), QStringLiteral("Abbrechen (Esc)"),
                           QStyle::SP_DialogDiscardButton);
-    btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("Aktualisieren"),
+    btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("Aktualisieren (F5)"),
                            QStyle::SP_BrowserReload);
     layout->addStretch(1);
 }

@@ -1,9 +1,15 @@
+#include "gui/QtTranslation.h"
 #include "gui/WindowProgram.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The icon and the menu entry that an installation brings along.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zielwerk"));
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zielwerk")));
+    InstallGermanQtTranslation();
     return RunWindowProgram(app.arguments().mid(1));
 }

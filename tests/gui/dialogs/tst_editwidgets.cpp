@@ -45,10 +45,14 @@ private slots:
     void editFilesShowsSeveralLinesUndetermined();
     void threeStateBoxCycle();
     void editFilesReturnsWhatWasTyped();
+    void okBeforeCancel_data();
+    void okBeforeCancel();
     void descideDir_data();
     void descideDir();
     void editPostRunsWithChoosers();
     void dropDeliversLocalPaths();
+    void dropIsCopyAndHandledAfterItsEvent_data();
+    void dropIsCopyAndHandledAfterItsEvent();
     void fileListCopyAndTitleClicks();
 };
 
@@ -124,6 +128,42 @@ void TestEditWidgets::editFilesReturnsWhatWasTyped()
     QCOMPARE(settings.source, QString());
     QCOMPARE(settings.includeSubdirs, Qt::PartiallyChecked);
     QCOMPARE(settings.fileVersionCheck, Qt::Checked);
+}
+
+void TestEditWidgets::okBeforeCancel_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Dateieinstellungen") << QStringLiteral("frmEditFiles");
+    QTest::newRow("Verzeichnisbestätigung") << QStringLiteral("frmDescideDir");
+    QTest::newRow("Vorgangseinstellungen") << QStringLiteral("frmEditPostRuns");
+}
+
+// Whatever order the desktop gives accept and reject buttons, OK stands left
+// of Abbrechen; Enter means OK, Esc means Abbrechen.
+void TestEditWidgets::okBeforeCancel()
+{
+    QFETCH(QString, dialog);
+    QWidget parent;
+    new TfrmEditFiles(title, &parent);
+    new TfrmDescideDir(title, &parent);
+    new TfrmEditPostRuns(title, &parent);
+    auto *shown = parent.findChild<QDialog *>(dialog);
+    QVERIFY(shown);
+    auto *ok = shown->findChild<QPushButton *>(QStringLiteral("btnOK"));
+    auto *cancel = shown->findChild<QPushButton *>(QStringLiteral("btnCancel"));
+    QVERIFY(ok && cancel);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QVERIFY(ok->mapTo(shown, QPoint()).x() < cancel->mapTo(shown, QPoint()).x());
+    QVERIFY(ok->isDefault());
+    QSignalSpy finished(shown, &QDialog::finished);
+    QTest::keyClick(shown, Qt::Key_Escape);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.constLast().constFirst().toInt(), int(QDialog::Rejected));
+    shown->show();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(finished.constLast().constFirst().toInt(), int(QDialog::Accepted));
 }
 
 void TestEditWidgets::descideDir_data()
@@ -238,6 +278,37 @@ void TestEditWidgets::dropDeliversLocalPaths()
     QCOMPARE(dropped.constFirst().constFirst().toStringList(), QStringList({file, sub}));
     QVERIFY(!sendDrop(view.viewport(), {QUrl(QStringLiteral("https://x/y"))}));
     QCOMPARE(dropped.size(), 1);
+}
+
+void TestEditWidgets::dropIsCopyAndHandledAfterItsEvent_data()
+{
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("Kopieren") << Qt::DropActions(Qt::CopyAction) << true;
+    QTest::newRow("Umschalt schlägt Verschieben vor") << (Qt::CopyAction | Qt::MoveAction) << true;
+    QTest::newRow("nur Verschieben") << Qt::DropActions(Qt::MoveAction) << false;
+}
+
+// The source is told "copy" whatever it proposed, and the paths are handed
+// on only after the drop event has returned to the source.
+void TestEditWidgets::dropIsCopyAndHandledAfterItsEvent()
+{
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    FileListView view;
+    auto *watch = new DropWatch(QStringLiteral("DropWatchFiles"), &view);
+    QSignalSpy dropped(watch, &DropWatch::filesDropped);
+    view.show();
+    const DropOutcome outcome =
+        sendDropEvent(view.viewport(), {QUrl::fromLocalFile(dir.path())}, offered);
+    QCOMPARE(outcome.entered, taken);
+    QCOMPARE(outcome.accepted, taken);
+    if (taken)
+        QCOMPARE(outcome.action, Qt::CopyAction);
+    QCOMPARE(dropped.size(), 0);
+    QCoreApplication::sendPostedEvents(watch, QEvent::MetaCall);
+    QCOMPARE(dropped.size(), taken ? 1 : 0);
 }
 
 void TestEditWidgets::fileListCopyAndTitleClicks()

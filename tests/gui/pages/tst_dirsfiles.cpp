@@ -68,6 +68,7 @@ private slots:
     void deleteAndAltEnter();
     void gridEditsAndInserts();
     void postRunDialogOnEmptyTable();
+    void postRunDialogAfterCellEdit();
     void roundTrip();
 
 private:
@@ -92,7 +93,7 @@ void TestDirsFiles::init()
     m_window = std::make_unique<TfrmMain>(*m_project);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->ShowPage(Page::DirsFiles);
+    m_window->showPage(Page::DirsFiles);
 }
 
 void TestDirsFiles::cleanup()
@@ -412,7 +413,7 @@ void TestDirsFiles::gridEditsAndInserts()
 
     // The post-copy grid: a stored row is sorted in at once.
     m_project->ProjectModified = false;
-    m_window->ShowPage(Page::Vorgaenge);
+    m_window->showPage(Page::Vorgaenge);
     DbGrid *postRuns = m_window->frameVorgaenge->dbGridPostRuns;
     QTest::keyClick(postRuns, Qt::Key_Insert);
     postRuns->edit(postRuns->model()->index(0, 0));
@@ -428,7 +429,7 @@ void TestDirsFiles::gridEditsAndInserts()
 
 void TestDirsFiles::postRunDialogOnEmptyTable()
 {
-    m_window->ShowPage(Page::Vorgaenge);
+    m_window->showPage(Page::Vorgaenge);
     DbGrid *grid = m_window->frameVorgaenge->dbGridPostRuns;
     auto *dialog = m_window->findChild<TfrmEditPostRuns *>();
     whenShown(
@@ -466,6 +467,38 @@ void TestDirsFiles::postRunDialogOnEmptyTable()
     QVERIFY(m_project->ProjectModified);
 }
 
+// A pending cell edit is stored (and the table sorted) before the dialog
+// opens; the dialog still edits the row that was double-clicked.
+void TestDirsFiles::postRunDialogAfterCellEdit()
+{
+    m_project->tblPostRuns.InsertRow({QStringLiteral("2"), QStringLiteral("/bin/zwei")});
+    m_project->tblPostRuns.InsertRow({QStringLiteral("1"), QStringLiteral("/bin/eins")});
+    m_window->fileListChanged();
+    m_window->showPage(Page::Vorgaenge);
+    DbGrid *grid = m_window->frameVorgaenge->dbGridPostRuns;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(1, 2)).center());
+    QTest::keyClick(grid, Qt::Key_X);
+    QVERIFY(grid->viewport()->findChild<QLineEdit *>());
+    auto *dialog = m_window->findChild<TfrmEditPostRuns *>();
+    whenShown(
+        dialog,
+        [&] {
+            QCOMPARE(dialog->edCmdline->text(), QStringLiteral("/bin/zwei"));
+            QCOMPARE(dialog->edParams->text(), QStringLiteral("x"));
+            dialog->edWorkingDir->setText(QStringLiteral("/arbeit"));
+        },
+        dialog->btnOK);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                       grid->visualRect(grid->model()->index(1, 1)).center());
+    QCOMPARE(tableColumn(m_project->tblPostRuns, PostRunsCol::cmdline),
+             QStringList({QStringLiteral("/bin/eins"), QStringLiteral("/bin/zwei")}));
+    QCOMPARE(tableColumn(m_project->tblPostRuns, PostRunsCol::workdir),
+             QStringList({QString(), QStringLiteral("/arbeit")}));
+    QCOMPARE(m_project->tblPostRuns.RowNumber(), 2);
+    QCOMPARE(grid->currentIndex().row(), 1);
+}
+
 // A project built through the window only, saved, loaded into a fresh window
 // and deployed from its task pane.
 void TestDirsFiles::roundTrip()
@@ -493,7 +526,7 @@ void TestDirsFiles::roundTrip()
     drop(list(), {app, single});
     QCOMPARE(m_project->tblFiles.RowCount(), 3);
 
-    m_window->ShowPage(Page::Vorgaenge);
+    m_window->showPage(Page::Vorgaenge);
     auto *postRun = m_window->findChild<TfrmEditPostRuns *>();
     const QString marker = m_dir->filePath(QStringLiteral("nachlauf.txt"));
     whenShown(

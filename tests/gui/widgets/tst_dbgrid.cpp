@@ -99,6 +99,8 @@ private slots:
     void deleteAsksAndDeletesMarkedRows();
     void refusedNumberIsToldAndRowStaysInEdit();
     void sortAfterStoreCarriesMarksAlong();
+    void insertAfterCellEditOfSortedTable();
+    void navigatorKeys();
     void modelRowOperations();
 };
 
@@ -348,6 +350,56 @@ void TestDbGrid::sortAfterStoreCarriesMarksAlong()
     ui.answerNext({true});
     QTest::keyClick(f.grid, Qt::Key_Delete);
     QCOMPARE(f.column(1), QStringList({QStringLiteral("p1")}));
+}
+
+// Insert stores the row in edit first, which sorts the table; the new row
+// still goes before the row the user was on.
+void TestDbGrid::insertAfterCellEditOfSortedTable()
+{
+    RecordingUi ui;
+    Project project;
+    for (const char *nr : {"3", "2", "1"})
+        project.tblPostRuns.InsertRow(
+            {QString::fromLatin1(nr), QStringLiteral("p") + QLatin1String(nr)});
+    GridFixture f(project.tblPostRuns, {QStringLiteral("Nr"), QStringLiteral("Befehlszeile")});
+    QVERIFY(f.type(1, 1, QStringLiteral("x")));
+    QTest::keyClick(f.grid, Qt::Key_Insert);
+    QCOMPARE(f.column(1), QStringList({QStringLiteral("p1"), QString(), QStringLiteral("x"),
+                                       QStringLiteral("p3")}));
+    QCOMPARE(f.grid->currentIndex().row(), 1);
+    QCOMPARE(project.tblPostRuns.RowNumber(), 2);
+}
+
+// Each navigator button names its key, and the keys of store and refresh act
+// as the buttons do.
+void TestDbGrid::navigatorKeys()
+{
+    RecordingUi ui;
+    Project project;
+    fillDirs(project, {QStringLiteral("a"), QStringLiteral("b")});
+    GridFixture f(project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")});
+    QStringList tips;
+    for (QToolButton *button :
+         {f.navigator->btnInsert, f.navigator->btnDelete, f.navigator->btnPost,
+          f.navigator->btnCancel, f.navigator->btnRefresh})
+        tips << button->toolTip();
+    QCOMPARE(tips, QStringList(
+                       {QStringLiteral("Einfügen (Einfg)"), QStringLiteral("Löschen (Entf)"),
+                        QStringLiteral("Speichern (Strg+Eingabe)"),
+                        QStringLiteral("Abbrechen (Esc)"), QStringLiteral("Aktualisieren (F5)")}));
+
+    QLineEdit *editor = f.type(1, 0, QStringLiteral("neu"));
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(!f.model->isEditing());
+    QCOMPARE(project.tblDirs.CellText(2, DirsCol::name), QStringLiteral("neu"));
+
+    // Rows that program code added show after F5.
+    project.tblDirs.MoveFirst();
+    project.tblDirs.InsertRow({QStringLiteral("c"), QStringLiteral("/c")});
+    QCOMPARE(f.model->rowCount(), 2);
+    QTest::keyClick(f.grid, Qt::Key_F5);
+    QCOMPARE(f.model->rowCount(), 3);
 }
 
 // insertRows and removeRows go through the table: a new row only before an

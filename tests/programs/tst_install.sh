@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix (as a package does into /usr)
+# and runs the installed programs from there: tst_install.sh CMAKE BUILD_DIR.
+set -euo pipefail
+cmake=$1
+build=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "$*" >&2; exit 1; }
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/zielwerk bin/zielwerk-cli share/applications/zielwerk.desktop \
+    share/icons/hicolor/scalable/apps/zielwerk.svg share/icons/hicolor/48x48/apps/zielwerk.png \
+    share/icons/hicolor/256x256/apps/zielwerk.png share/doc/zielwerk/README.md \
+    share/doc/zielwerk/LICENSE; do
+    [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+
+usage=$("$prefix/bin/zielwerk-cli" --help) || fail "the installed zielwerk-cli --help failed"
+grep -q -- '/AUTO' <<<"$usage" || fail "no usage from the installed zielwerk-cli: $usage"
+! ldd "$prefix/bin/zielwerk" | grep 'not found' || fail "the installed zielwerk misses libraries"
+
+entry=$prefix/share/applications/zielwerk.desktop
+desktop-file-validate "$entry" || fail "the desktop entry does not validate"
+! grep -q '^MimeType=' "$entry" || fail "the desktop entry claims a file type"
+echo "installed and started from $prefix"
