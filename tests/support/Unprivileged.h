@@ -59,8 +59,8 @@ inline bool rerunAsNobody()
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                          QStringLiteral("--clear-groups"),
-                          QCoreApplication::applicationFilePath(), testCase});
+                          QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                          testCase});
     const bool finished = child.waitForFinished(120'000);
     const QByteArray output = child.readAll();
     if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {

@@ -19,5 +19,6 @@ bool SameAttributes(const struct stat &source, const struct stat &target);
 // exactly the bytes of the open source (sourceStat: its fstat). Reads both;
 // a file that changes meanwhile, or a target that is no longer the file
 // targetStat describes, counts as different.
-bool SameContents(int sourceFd, const struct stat &sourceStat, const QByteArray &target,
-                  const struct stat &targetStat);
+// target is looked up from directory (AT_FDCWD: the working directory).
+bool SameContents(int sourceFd, const struct stat &sourceStat, int directory,
+                  const QByteArray &target, const struct stat &targetStat);

@@ -58,15 +58,15 @@ bool SameAttributes(const struct stat &source, const struct stat &target)
            sameTime(target.st_mtim, source.st_mtim);
 }
 
-bool SameContents(int sourceFd, const struct stat &sourceStat, const QByteArray &target,
-                  const struct stat &targetStat)
+bool SameContents(int sourceFd, const struct stat &sourceStat, int directory,
+                  const QByteArray &target, const struct stat &targetStat)
 {
     if (!S_ISREG(sourceStat.st_mode) || !S_ISREG(targetStat.st_mode) ||
         sourceStat.st_size != targetStat.st_size)
         return false;
     // O_NOFOLLOW: a link put in the file's place meanwhile is no match.
-    const FileDescriptor in(::open(target.constData(),
-                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor in(::openat(directory, target.constData(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st;
     if (!in.isOpen() || ::fstat(in.get(), &st) != 0 || !SameStamp(st, targetStat))
         return false;

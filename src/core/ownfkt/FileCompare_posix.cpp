@@ -1,6 +1,7 @@
 #include "core/ownfkt/FileCompare.h"
 
 #include "core/ownfkt/ContentCheck.h"
+#include "core/ownfkt/CopyRecord.h"
 #include "core/ownfkt/FileDescriptor.h"
 
 #include <QFile>
@@ -23,6 +24,8 @@ TargetState AssessTarget(const QString &source, const QString &target)
     if (!in.isOpen() || ::fstat(in.get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode) ||
         !SameAttributes(sourceStat, targetStat))
         return TargetState::Changed;
-    return SameContents(in.get(), sourceStat, targetPath, targetStat) ? TargetState::Equal
-                                                                       : TargetState::Changed;
+    return RecordVouches(targetPath, sourceStat, targetStat) ||
+                   SameContents(in.get(), sourceStat, AT_FDCWD, targetPath, targetStat)
+               ? TargetState::Equal
+               : TargetState::Changed;
 }

@@ -21,8 +21,7 @@ const timespec sourceTime = {1'234'567'890, 123'456'789};
 void setTime(const QString &path, const timespec &time)
 {
     const timespec times[2] = {{0, UTIME_OMIT}, time};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times,
-                         AT_SYMLINK_NOFOLLOW),
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW),
              0);
 }
 
@@ -47,8 +46,19 @@ QByteArray pattern(qsizetype size)
 }
 
 // What stands at the target name before the assessment.
-enum class Target { Missing, MissingDirectory, Copy, OtherContents, OtherBits, OtherTime, Directory,
-                    LinkToCopy, LastByteDiffers, Longer };
+enum class Target
+{
+    Missing,
+    MissingDirectory,
+    Copy,
+    OtherContents,
+    OtherBits,
+    OtherTime,
+    Directory,
+    LinkToCopy,
+    LastByteDiffers,
+    Longer
+};
 
 } // namespace
 
@@ -82,8 +92,10 @@ void TestFileCompare::assessTarget_data()
         << small << Target::OtherContents << TargetState::Changed;
     QTest::newRow("large, last byte differs")
         << large << Target::LastByteDiffers << TargetState::Changed;
-    QTest::newRow("same contents, other bits") << small << Target::OtherBits << TargetState::Changed;
-    QTest::newRow("same contents, other time") << small << Target::OtherTime << TargetState::Changed;
+    QTest::newRow("same contents, other bits")
+        << small << Target::OtherBits << TargetState::Changed;
+    QTest::newRow("same contents, other time")
+        << small << Target::OtherTime << TargetState::Changed;
     QTest::newRow("longer target") << small << Target::Longer << TargetState::Changed;
     QTest::newRow("directory at the target name")
         << small << Target::Directory << TargetState::Changed;
