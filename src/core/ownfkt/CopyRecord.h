@@ -52,6 +52,10 @@ private:
 // The coarse clock, read before a file's state is taken: a change time before
 // it cannot be repeated by a later change.
 timespec RecordClock();
+// Puts another clock in RecordClock's place (tests: one that runs ahead, so
+// that files they have just written count as old); returns the previous one.
+using RecordClockSource = timespec (*)();
+RecordClockSource SetRecordClock(RecordClockSource clock);
 
 // True when the session's record holds an entry for target that may vouch;
 // spares the look at both files where it holds none.

@@ -376,11 +376,29 @@ CopyRecordSession::Counts CopyRecordSession::counts()
     return current ? current->counts : Counts{};
 }
 
-timespec RecordClock()
+namespace {
+
+timespec coarseClock()
 {
     timespec now;
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     return now;
+}
+
+RecordClockSource clockSource = &coarseClock;
+
+} // namespace
+
+timespec RecordClock()
+{
+    return clockSource();
+}
+
+RecordClockSource SetRecordClock(RecordClockSource clock)
+{
+    const RecordClockSource previous = clockSource;
+    clockSource = clock;
+    return previous;
 }
 
 bool RecordKnows(const QByteArray &target)
