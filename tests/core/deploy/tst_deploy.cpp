@@ -394,6 +394,10 @@ QByteArrayList filesOf(const QString &directory, bool withInode)
 void TestDeploy::realTree()
 {
     const QByteArray src = QFile::encodeName(m_src);
+    const auto cleanUp = qScopeGuard([&] {
+        removeTree(src);
+        removeTree(QFile::encodeName(m_dst));
+    });
     make(src + "/stdio.h", "int printf(const char *, ...);\n");
     make(src + "/.versteckt.h", "versteckt\n");
     make(src + "/..zwei-punkte.h", "zwei\n");

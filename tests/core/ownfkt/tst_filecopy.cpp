@@ -464,6 +464,7 @@ void TestFileCopy::copyTreeCarriesNameBytes()
     QTemporaryDir dir;
     const QByteArray source = QFile::encodeName(dir.filePath(u"src"_s));
     const QByteArray target = QFile::encodeName(dir.filePath(u"dst"_s));
+    const auto cleanUp = qScopeGuard([&] { removeTree(QFile::encodeName(dir.path())); });
     const QByteArray bad = "bad\xff\xfename.txt";
     const QByteArray latin1Directory = "verzeichnis-\xe4";
     QVERIFY(::mkdir(source.constData(), 0755) == 0);

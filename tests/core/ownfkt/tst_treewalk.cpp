@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -174,6 +175,7 @@ void TestTreeWalk::enumerateTreeDecodesNames()
 {
     QTemporaryDir dir;
     const QByteArray name = QFile::encodeName(dir.path()) + "/bad\xff.txt";
+    const auto cleanUp = qScopeGuard([&] { removeTree(name); });
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
