@@ -36,7 +36,8 @@ public:
 
     static bool active();
 
-    // How the files of this session were settled; for tests and benchmarks.
+    // How the files of this session were settled (or assessed, AssessTarget);
+    // for tests and benchmarks.
     struct Counts
     {
         int vouched = 0;  // equal by the record, nothing read
@@ -79,6 +80,8 @@ enum class Settled
     Compared,
     Written
 };
+// Counts a target as settled without noting anything (AssessTarget).
+void CountSettled(Settled how);
 void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
                   const timespec &sourceSeen, const struct stat &targetStat,
                   const timespec &targetSeen, Settled how);

@@ -203,6 +203,18 @@ public:
         return *it;
     }
 
+    // The record of target's directory; files come directory by directory,
+    // so the last one asked for is kept at hand.
+    DirectoryRecord &ofTarget(const QByteArray &target)
+    {
+        const QByteArrayView directory = QByteArrayView(target).first(target.lastIndexOf('/') + 1);
+        if (!m_last || directory != QByteArrayView(m_lastDirectory)) {
+            m_lastDirectory = directory.toByteArray();
+            m_last = &of(m_lastDirectory);
+        }
+        return *m_last;
+    }
+
     CopyRecordSession::Counts counts;
 
     // The directory's state, taken once per session.
@@ -343,6 +355,8 @@ private:
     QByteArray m_machine;
     QByteArray m_directory; // empty: records are neither read nor kept
     QHash<QByteArray, DirectoryRecord> m_records;
+    QByteArray m_lastDirectory;
+    DirectoryRecord *m_last = nullptr; // set anew whenever of() may have inserted
     QHash<dev_t, bool> m_fineDevices;
 };
 
@@ -405,7 +419,7 @@ bool RecordKnows(const QByteArray &target)
 {
     if (!current)
         return false;
-    const DirectoryRecord &record = current->of(directoryOf(target));
+    const DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(nameOf(target));
     return it != record.entries.cend() && it->vouches;
 }
@@ -414,7 +428,7 @@ bool RecordKnowsAbsent(const QByteArray &target)
 {
     if (!current)
         return false;
-    const DirectoryRecord &record = current->of(directoryOf(target));
+    const DirectoryRecord &record = current->ofTarget(target);
     return record.absentAtStart && !record.entries.contains(nameOf(target));
 }
 
@@ -423,10 +437,20 @@ bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
 {
     if (!current)
         return false;
-    const DirectoryRecord &record = current->of(directoryOf(target));
+    const DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(nameOf(target));
     return it != record.entries.cend() && it->vouches && it->source == stampOf(sourceStat) &&
            it->target == stampOf(targetStat);
+}
+
+void CountSettled(Settled how)
+{
+    if (!current)
+        return;
+    CopyRecordSession::Counts &counts = current->counts;
+    ++(how == Settled::Vouched    ? counts.vouched
+       : how == Settled::Compared ? counts.compared
+                                  : counts.written);
 }
 
 void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
@@ -435,18 +459,18 @@ void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
 {
     if (!current)
         return;
-    CopyRecordSession::Counts &counts = current->counts;
-    ++(how == Settled::Vouched    ? counts.vouched
-       : how == Settled::Compared ? counts.compared
-                                  : counts.written);
+    CountSettled(how);
+    const QByteArray name = nameOf(target);
+    DirectoryRecord &record = current->ofTarget(target);
+    const auto it = record.entries.constFind(name);
+    // Vouched for and left as it was: the entry stands as it is.
+    if (how == Settled::Vouched && it != record.entries.cend() && it->target == stampOf(targetStat))
+        return;
     const QByteArray directory = directoryOf(target);
-    DirectoryRecord &record = current->of(directory);
     Entry entry{stampOf(sourceStat), stampOf(targetStat), false};
     entry.vouches =
         current->trustworthy(directory, record) && !mayRepeat(sourceStat.st_ctim, sourceSeen) &&
         (current->finelyTimed(directory, record) || !mayRepeat(targetStat.st_ctim, targetSeen));
-    const QByteArray name = nameOf(target);
-    const auto it = record.entries.constFind(name);
     if (it != record.entries.cend() && it->vouches == entry.vouches && it->source == entry.source &&
         it->target == entry.target)
         return;
@@ -484,7 +508,7 @@ int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
         const int code = writeBarrier(path);
         return code != 0 ? code : stickyBarrier(dir, targetStat);
     }
-    DirectoryRecord &record = current->of(directory);
+    DirectoryRecord &record = current->ofTarget(target);
     const auto &dir = current->directoryStat(directory, record);
     if (!dir)
         return ENOENT;

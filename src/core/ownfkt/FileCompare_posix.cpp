@@ -24,8 +24,12 @@ TargetState AssessTarget(const QString &source, const QString &target)
     if (!in.isOpen() || ::fstat(in.get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode) ||
         !SameAttributes(sourceStat, targetStat))
         return TargetState::Changed;
-    return RecordVouches(targetPath, sourceStat, targetStat) ||
-                   SameContents(in.get(), sourceStat, AT_FDCWD, targetPath, targetStat)
-               ? TargetState::Equal
-               : TargetState::Changed;
+    if (RecordVouches(targetPath, sourceStat, targetStat)) {
+        CountSettled(Settled::Vouched);
+        return TargetState::Equal;
+    }
+    if (!SameContents(in.get(), sourceStat, AT_FDCWD, targetPath, targetStat))
+        return TargetState::Changed;
+    CountSettled(Settled::Compared);
+    return TargetState::Equal;
 }

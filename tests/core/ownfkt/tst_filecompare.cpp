@@ -1,8 +1,11 @@
+#include "core/ownfkt/CopyRecord.h"
 #include "core/ownfkt/FileCompare.h"
+#include "core/ownfkt/FileCopy.h"
 
 #include "TestFiles.h"
 #include "Unprivileged.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +77,7 @@ private slots:
     void assessTarget();
     void unreadableTarget();
     void unreadableSource();
+    void recordVouchesInReadOnlySession();
 };
 
 void TestFileCompare::assessTarget_data()
@@ -196,6 +200,48 @@ void TestFileCompare::unreadableSource()
     QCOMPARE(AssessTarget(source, dir.filePath(u"neu.txt"_s)), TargetState::New);
     writeFile(dir.filePath(u"alt.txt"_s), "x");
     QCOMPARE(AssessTarget(source, dir.filePath(u"alt.txt"_s)), TargetState::Changed);
+}
+
+// A dry run asks within a ReadOnly session: the record vouches as it does for
+// the deploy, and nothing is saved.
+void TestFileCompare::recordVouchesInReadOnlySession()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"quelle.txt"_s);
+    const QString target = dir.filePath(u"ziel/ziel.txt"_s);
+    writeFile(source, "gleich");
+    setTime(source, sourceTime);
+    // The fixture counts as old only to a clock that runs ahead of its writes.
+    const auto clock = SetRecordClock([] {
+        timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        now.tv_sec += 60;
+        return now;
+    });
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.filePath(u"cache"_s)));
+    const auto back = qScopeGuard([clock, cache] {
+        SetRecordClock(clock);
+        qputenv("XDG_CACHE_HOME", cache);
+    });
+    {
+        const CopyRecordSession deploy;
+        QVERIFY(CopySingleFile(source, target));
+    }
+    const QString records = qEnvironmentVariable("XDG_CACHE_HOME") + u"/zielwerk/records"_s;
+    const QStringList saved = QDir(records).entryList(QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    const QByteArray record = readAll(records + u'/' + saved.first());
+    writeFile(dir.filePath(u"ziel/anders.txt"_s), "anders");
+
+    const CopyRecordSession dryRun(CopyRecordSession::Mode::ReadOnly);
+    QCOMPARE(AssessTarget(source, target), TargetState::Equal);
+    QCOMPARE(CopyRecordSession::counts().vouched, 1);
+    QCOMPARE(AssessTarget(source, dir.filePath(u"ziel/anders.txt"_s)), TargetState::Changed);
+    QCOMPARE(AssessTarget(source, dir.filePath(u"ziel/neu.txt"_s)), TargetState::New);
+    QCOMPARE(CopyRecordSession::counts().compared, 0);
+    QCOMPARE(QDir(records).entryList(QDir::Files), saved);
+    QCOMPARE(readAll(records + u'/' + saved.first()), record);
 }
 
 QTEST_GUILESS_MAIN(TestFileCompare)
