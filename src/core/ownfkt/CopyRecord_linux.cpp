@@ -319,10 +319,14 @@ private:
     {
         struct stat st;
         if (m_machine.isEmpty() ||
-            ::stat(directory.isEmpty() ? "." : directory.constData(), &st) != 0 ||
-            !QDir().mkpath(QFile::decodeName(m_directory)))
+            ::stat(directory.isEmpty() ? "." : directory.constData(), &st) != 0)
+            return;
+        if (!m_directoryMade)
+            m_directoryMade = QDir().mkpath(QFile::decodeName(m_directory));
+        if (!m_directoryMade)
             return;
         QByteArray out = header(directory, st);
+        out.reserve(out.size() + 8 + record.entries.size() * (8 * (2 * stampFields + 2) + 32) + 20);
         putNumber(out, record.entries.size());
         for (auto it = record.entries.cbegin(); it != record.entries.cend(); ++it) {
             putNumber(out, it.key().size());
@@ -354,6 +358,7 @@ private:
     CopyRecordSession::Mode m_mode;
     QByteArray m_machine;
     QByteArray m_directory; // empty: records are neither read nor kept
+    bool m_directoryMade = false;
     QHash<QByteArray, DirectoryRecord> m_records;
     QByteArray m_lastDirectory;
     DirectoryRecord *m_last = nullptr; // set anew whenever of() may have inserted
