@@ -1,7 +1,6 @@
 #include "core/ownfkt/TreeWalk.h"
 
 #include "core/ownfkt/SystemError.h"
-#include "core/ownfkt/SystemPaths.h"
 #include "core/ui/UserInterface.h"
 
 #include <QFile>
