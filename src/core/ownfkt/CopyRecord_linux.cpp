@@ -19,7 +19,30 @@
 
 namespace {
 
-const QByteArray magic("ZWREC\x01\r\n", 8);
+const QByteArray magic("ZWREC\x02\r\n", 8);
+
+// A check sum that finds a damaged record (any one changed word always
+// changes it) at memory speed; a cryptographic hash of every record on every
+// run cost more than the files it spares reading.
+QByteArray checkSum(QByteArrayView data)
+{
+    quint64 sum = 0x9E3779B97F4A7C15ull ^ quint64(data.size());
+    const auto mix = [&sum](quint64 word) {
+        sum = (sum ^ word) * 0xFF51AFD7ED558CCDull;
+        sum ^= sum >> 32;
+    };
+    qsizetype at = 0;
+    for (; at + 8 <= data.size(); at += 8) {
+        quint64 word;
+        std::memcpy(&word, data.data() + at, 8);
+        mix(word);
+    }
+    quint64 tail = 0;
+    if (at < data.size())
+        std::memcpy(&tail, data.data() + at, size_t(data.size() - at));
+    mix(tail);
+    return QByteArray(reinterpret_cast<const char *>(&sum), sizeof sum);
+}
 
 struct Stamp
 {
@@ -288,10 +311,9 @@ private:
             return record;
         const QByteArray data = file.readAll();
         const QByteArray expected = header(directory, *st);
-        const qsizetype hashSize = 20;
+        const qsizetype hashSize = 8;
         if (data.size() < expected.size() + hashSize || !data.startsWith(expected) ||
-            QCryptographicHash::hash(QByteArrayView(data).chopped(hashSize),
-                                     QCryptographicHash::Sha1) != data.right(hashSize))
+            checkSum(QByteArrayView(data).chopped(hashSize)) != data.right(hashSize))
             return record; // foreign or damaged: as if there were none
         const QByteArray body = data.mid(expected.size()).chopped(hashSize);
         Reader reader(body);
@@ -335,7 +357,7 @@ private:
             putStamp(out, it->target);
             putNumber(out, it->vouches ? 1 : 0);
         }
-        out += QCryptographicHash::hash(out, QCryptographicHash::Sha1);
+        out += checkSum(out);
         // A file of its own, renamed into place: a run that saves at the same
         // time replaces the record whole or not at all.
         QByteArray temp = m_directory + ".neu-XXXXXX";
