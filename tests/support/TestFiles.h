@@ -7,6 +7,9 @@
 #include <QString>
 #include <QTest>
 
+#include <cstdio>
+#include <ftw.h>
+
 // Whole-file reads and writes for test fixtures; a failure shows as an empty
 // read or a failed write.
 inline QByteArray readAll(const QString &path)
@@ -35,4 +38,14 @@ inline bool writeFixture(const QString &path, const QByteArray &bytes, bool exec
 inline void writeFile(const QString &path, const QByteArray &content = {}, bool executable = false)
 {
     QVERIFY2(writeFixture(path, content, executable), qPrintable(path));
+}
+
+// Removes a tree by the bytes of its names: QTemporaryDir cannot remove names
+// that are not UTF-8, so tests that make such names clean up with this.
+inline void removeTree(const QByteArray &path)
+{
+    ::nftw(
+        path.constData(),
+        [](const char *entry, const struct stat *, int, struct FTW *) { return ::remove(entry); },
+        16, FTW_DEPTH | FTW_PHYS);
 }

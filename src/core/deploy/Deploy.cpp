@@ -1,6 +1,7 @@
 #include "Deploy.h"
 
 #include "core/deploy/Checks.h"
+#include "core/ownfkt/CopyRecord.h"
 #include "core/ownfkt/FileCopy.h"
 #include "core/ownfkt/SystemPaths.h"
 #include "core/ownfkt/TextRules.h"
@@ -122,6 +123,9 @@ bool copyEntries(Project &project, const QString &referenceVersion)
     SetProgressPosition(0);
     bool ok = true;
     QString createdDirectory;
+    // One record session for the run: each target directory's record is read
+    // once and saved once, however many entries write into it.
+    const CopyRecordSession records;
     files.MoveFirst();
     do {
         const Entry entry = expandEntry(project);

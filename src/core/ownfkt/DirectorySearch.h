@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
-// Directory search for the tree walks. A link counts as what it points to;
-// directories carry their identity so that a walk can refuse to enter one twice
-// (links may form loops or reach the same directory by two roads).
+#include <dirent.h>
+
+// Directory search for the tree walks. Names are the bytes the file system
+// holds (not necessarily UTF-8). A link counts as what it points to;
+// directories carry their identity so that a walk can tell a link back to an
+// ancestor (a loop) from another way to a directory.
 struct DirectoryId
 {
     quint64 device = 0;
@@ -16,7 +20,7 @@ size_t qHash(const DirectoryId &id, size_t seed = 0) noexcept;
 
 struct DirectoryEntry
 {
-    QString name;
+    QByteArray name;
     bool isDirectory = false;
     DirectoryId id; // only for directories
 };
@@ -28,11 +32,16 @@ struct DirectoryListing
 };
 
 // Reads all entries of path at once, so a walk that writes into the tree while
-// it goes sees the tree as it was. False when path is no readable directory;
-// error then receives the system's text.
-bool ReadDirectory(const QString &path, DirectoryListing *listing, QString *error = nullptr);
+// it goes sees the tree as it was. False when path is no readable directory or
+// its read fails before the end; error then receives the error code.
+bool ReadDirectory(const QByteArray &path, DirectoryListing *listing, int *error = nullptr);
 
 // True when path names a directory, or a link to one; id receives its identity.
-bool StatDirectory(const QString &path, DirectoryId *id = nullptr);
+bool StatDirectory(const QByteArray &path, DirectoryId *id = nullptr);
 // True when path names a directory or a link to one.
 bool IsDirectory(const QString &path);
+
+// The call that yields the next entry of an open directory: readdir, unless a
+// test puts a failing one in its place. Returns the one it replaces.
+using DirectoryEntryReader = dirent *(*)(DIR *);
+DirectoryEntryReader SetDirectoryEntryReader(DirectoryEntryReader reader);

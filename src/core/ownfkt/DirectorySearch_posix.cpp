@@ -1,7 +1,6 @@
 #include "core/ownfkt/DirectorySearch.h"
 
 #include "core/ownfkt/FileDescriptor.h"
-#include "core/ownfkt/SystemError.h"
 
 #include <QFile>
 #include <QHashFunctions>
@@ -9,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +18,8 @@ size_t qHash(const DirectoryId &id, size_t seed) noexcept
 }
 
 namespace {
+
+DirectoryEntryReader entryReader = &::readdir;
 
 DirectoryId idOf(const struct stat &st)
 {
@@ -42,38 +42,51 @@ void classify(int dirFd, const dirent *d, DirectoryEntry *entry)
 
 } // namespace
 
-bool ReadDirectory(const QString &path, DirectoryListing *listing, QString *error)
+bool ReadDirectory(const QByteArray &path, DirectoryListing *listing, int *error)
 {
     listing->entries.clear();
-    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray open = path.isEmpty() ? QByteArrayLiteral(".") : path;
+    FileDescriptor fd(::open(open.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
     DIR *dir = nullptr;
     if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !(dir = ::fdopendir(fd.get()))) {
         if (error)
-            *error = SystemErrorText(errno);
+            *error = errno;
         return false;
     }
     fd.release(); // closedir closes it
     listing->id = idOf(st);
-    while (const dirent *d = ::readdir(dir)) {
+    int code = 0;
+    for (;;) {
+        // readdir tells its end and its failure apart only by errno.
+        errno = 0;
+        const dirent *d = entryReader(dir);
+        if (!d) {
+            code = errno;
+            break;
+        }
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
             continue;
         DirectoryEntry entry;
-        entry.name = QFile::decodeName(d->d_name);
+        entry.name = QByteArray(d->d_name);
         classify(::dirfd(dir), d, &entry);
         listing->entries.append(std::move(entry));
     }
     ::closedir(dir);
+    if (code != 0) {
+        if (error)
+            *error = code;
+        return false;
+    }
     std::sort(listing->entries.begin(), listing->entries.end(),
               [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
     return true;
 }
 
-bool StatDirectory(const QString &path, DirectoryId *id)
+bool StatDirectory(const QByteArray &path, DirectoryId *id)
 {
     struct stat st;
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 ||
-        !S_ISDIR(st.st_mode))
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
     if (id)
         *id = idOf(st);
@@ -82,5 +95,12 @@ bool StatDirectory(const QString &path, DirectoryId *id)
 
 bool IsDirectory(const QString &path)
 {
-    return StatDirectory(path);
+    return StatDirectory(QFile::encodeName(path));
+}
+
+DirectoryEntryReader SetDirectoryEntryReader(DirectoryEntryReader reader)
+{
+    const DirectoryEntryReader previous = entryReader;
+    entryReader = reader;
+    return previous;
 }

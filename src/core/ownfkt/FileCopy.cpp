@@ -1,68 +1,142 @@
 #include "core/ownfkt/FileCopy.h"
 
+#include "core/ownfkt/CopyRecord.h"
 #include "core/ownfkt/DirectorySearch.h"
+#include "core/ownfkt/FileDescriptor.h"
 #include "core/ownfkt/FileReplace.h"
-#include "core/ownfkt/SystemPaths.h"
+#include "core/ownfkt/SystemError.h"
 #include "core/ownfkt/TreeWalk.h"
 #include "core/ui/UserInterface.h"
 
+#include <QFile>
+
+#include <fcntl.h>
+#include <optional>
+
 namespace {
 
-void reportCopyFault(const QString &source, const QString &target, const QString &error)
+void reportCopyFault(const QString &source, const QString &target, int error)
 {
     ShowOkBox(QStringLiteral("Beim Kopieren der Datei \"%1\" nach \"%2\" ist ein Fehler "
                              "aufgetreten (%3).")
-                  .arg(source, target, error));
+                  .arg(source, target, SystemErrorText(error)));
 }
 
-bool copyTreeLevel(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-                   bool withSubDirs, QSet<DirectoryId> *visited)
+QByteArray withSeparator(const QByteArray &path)
 {
-    const QString source = AddBackslash(sourceDir);
-    const QString target = AddBackslash(targetDir);
-    DirectoryListing listing;
-    QString error;
-    // A source that cannot be searched would otherwise copy nothing and pass.
-    if (!ReadDirectory(source, &listing, &error)) {
-        reportCopyFault(source + pattern, target, error);
-        return false;
-    }
-    visited->insert(listing.id);
-    bool result = true;
-    for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
-        if (!entry.isDirectory && MatchesPattern(entry.name, pattern) &&
-            !CopySingleFile(source + entry.name, target + entry.name))
-            result = false;
-    }
-    if (!withSubDirs)
-        return result;
-    for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
-        if (IsWalkedDirectory(entry, *visited) &&
-            !copyTreeLevel(source + entry.name, pattern, target + entry.name, true, visited))
-            result = false;
-    }
-    return result;
+    return path.isEmpty() || path.endsWith('/') ? path : path + '/';
 }
+
+bool copyFile(const FilePlace &source, const FilePlace &target)
+{
+    const int error = ReplaceFileWithCopy(source, target);
+    if (error != 0)
+        reportCopyFault(DisplayPath(source.path), DisplayPath(target.path), error);
+    return error == 0;
+}
+
+int openDirectory(const QByteArray &path)
+{
+    return ::open(path.isEmpty() ? "." : path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// One CopyTree: the walk's path, and the target directory, which the walk
+// must not enter when it lies inside the source (or every run would copy the
+// earlier copies once more, one level deeper). It may come into being during
+// the walk, so it is looked for until it is there.
+class TreeCopy
+{
+public:
+    TreeCopy(const QString &pattern, const QByteArray &targetRoot)
+        : m_pattern(pattern), m_targetRoot(targetRoot)
+    {
+    }
+
+    bool copy(const QByteArray &sourceDir, const QByteArray &targetDir, bool withSubDirs)
+    {
+        const QByteArray source = withSeparator(sourceDir);
+        const QByteArray target = withSeparator(targetDir);
+        DirectoryListing listing;
+        int error = 0;
+        // A source that cannot be searched, or only in part, would otherwise
+        // copy nothing, or part, and pass.
+        if (!ReadDirectory(source, &listing, &error)) {
+            reportCopyFault(DisplayPath(source) + m_pattern, DisplayPath(target), error);
+            return false;
+        }
+        bool result = true;
+        // Names are looked up from the two directories held open; the target
+        // directory comes into being with its first file.
+        const FileDescriptor sourceFd(openDirectory(source));
+        FileDescriptor targetFd;
+        for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
+            if (entry.isDirectory || !MatchesPattern(entry.name, m_pattern))
+                continue;
+            if (!targetFd.isOpen())
+                targetFd.reset(openDirectory(target));
+            const auto place = [&entry](const QByteArray &dir, const FileDescriptor &fd) {
+                return fd.isOpen() ? FilePlace(dir + entry.name, fd.get(), entry.name)
+                                   : FilePlace(dir + entry.name);
+            };
+            if (!copyFile(place(source, sourceFd), place(target, targetFd)))
+                result = false;
+        }
+        if (!withSubDirs)
+            return result;
+        m_path.enter(listing.id);
+        for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
+            if (isTarget(entry))
+                continue;
+            switch (m_path.check(entry, source + entry.name)) {
+            case WalkPath::Step::Enter:
+                if (!copy(source + entry.name, target + entry.name, true))
+                    result = false;
+                break;
+            case WalkPath::Step::Refused:
+                result = false;
+                break;
+            case WalkPath::Step::Pass:
+                break;
+            }
+        }
+        m_path.leave();
+        return result;
+    }
+
+private:
+    bool isTarget(const DirectoryEntry &entry)
+    {
+        if (!entry.isDirectory)
+            return false;
+        if (!m_targetId) {
+            DirectoryId id;
+            if (StatDirectory(m_targetRoot, &id))
+                m_targetId = id;
+        }
+        return m_targetId == entry.id;
+    }
+
+    const QString &m_pattern;
+    QByteArray m_targetRoot;
+    std::optional<DirectoryId> m_targetId;
+    WalkPath m_path;
+};
 
 } // namespace
 
 bool CopySingleFile(const QString &source, const QString &target)
 {
-    QString error;
-    if (ReplaceFileWithCopy(source, target, &error))
-        return true;
-    reportCopyFault(source, target, error);
-    return false;
+    return copyFile(FilePlace(QFile::encodeName(source)), FilePlace(QFile::encodeName(target)));
 }
 
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
               bool withSubDirs)
 {
-    QSet<DirectoryId> visited;
-    // A target inside the source is not walked, or every run would copy the
-    // earlier copies once more, one level deeper.
-    DirectoryId targetId;
-    if (withSubDirs && StatDirectory(targetDir, &targetId))
-        visited.insert(targetId);
-    return copyTreeLevel(sourceDir, pattern, targetDir, withSubDirs, &visited);
+    // Without a deploy run around it, the tree is one run of its own.
+    std::optional<CopyRecordSession> session;
+    if (!CopyRecordSession::active())
+        session.emplace();
+    const QByteArray target = QFile::encodeName(targetDir);
+    TreeCopy copy(pattern, target);
+    return copy.copy(QFile::encodeName(sourceDir), target, withSubDirs);
 }

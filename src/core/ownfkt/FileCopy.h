@@ -4,17 +4,21 @@
 
 // Copying of single files and directory trees. Every failed copy is told to
 // the user at once in an OK box with the system's error text; callers only see
-// the result. Paths use "/" and are taken as they stand.
+// the result. Paths use "/" and are taken as they stand; file names found in a
+// tree are carried as the file system's bytes.
+//
+// A target that already holds the source's content is not written again
+// (only its permission bits and time are set where they differ); the end
+// state and the result are those of a full copy (FileReplace.h).
 
 // Copies source to target, replacing an existing target as one step, and
 // creates target's missing directories.
 bool CopySingleFile(const QString &source, const QString &target);
 
 // Copies every file of sourceDir that matches pattern into targetDir, and with
-// withSubDirs the same through all sub-directories. A target directory comes
-// into being only when a file is copied into it. Goes on after a failed copy;
-// a directory that cannot be read counts as one. True when every copy
-// succeeded, also when nothing matched.
+// withSubDirs the same through all sub-directories (TreeWalk.h tells which).
+// A target directory comes into being only when a file is copied into it. Goes
+// on after a failed copy; a directory that cannot be read to its end counts as
+// one. True when every copy succeeded, also when nothing matched.
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
               bool withSubDirs);
-

@@ -1,11 +1,34 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
+
+#include <fcntl.h>
+
+// A file named by its whole path (for the record and the messages) and, where
+// the caller holds its directory open, by that directory and its name: looked
+// up from there, the name costs one step instead of the whole path.
+struct FilePlace
+{
+    explicit FilePlace(const QByteArray &wholePath) : path(wholePath), name(wholePath) {}
+    FilePlace(const QByteArray &wholePath, int openDirectory, const QByteArray &entryName)
+        : path(wholePath), directory(openDirectory), name(entryName)
+    {
+    }
+
+    QByteArray path;
+    int directory = AT_FDCWD; // AT_FDCWD: name is path
+    QByteArray name;
+};
 
 // Copies source over target in one step: the data goes through the kernel
 // (reflink, else copy_file_range, else read/write) into a temporary file in
 // target's directory, which then takes target's place. Missing directories of
 // target are created. A failed copy leaves the old target (or none) and no
 // temporary file. Permission bits and modification time come along; nothing is
-// synced to disk. error receives the system's text.
-bool ReplaceFileWithCopy(const QString &source, const QString &target, QString *error);
+// synced to disk. Returns 0 or the error code.
+//
+// A regular file at target that already holds the source's contents (the
+// copy record vouches for it, or both are read and compared) is kept; only
+// bits and time are set where they differ. It fails as the full copy would
+// where that copy could not replace it (a directory without write permission).
+int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target);

@@ -1,11 +1,10 @@
 #include "core/ownfkt/FileReplace.h"
 
+#include "core/ownfkt/ContentCheck.h"
+#include "core/ownfkt/CopyRecord.h"
 #include "core/ownfkt/FileDescriptor.h"
-#include "core/ownfkt/SystemError.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -68,11 +67,13 @@ mode_t umaskBits()
 
 // Creates the copy-to-be, if it can without a name, with mode as far as the
 // umask lets it. Returns 0 or the error code.
-int createTempIn(const QByteArray &directory, mode_t mode, TempFile *temp)
+int createTempIn(const FilePlace &target, const QByteArray &directory, mode_t mode, TempFile *temp)
 {
     if (canLinkUnnamedFiles()) {
         const QByteArray dir = directory.isEmpty() ? QByteArray(".") : directory;
-        const int fd = ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        const int fd = target.directory != AT_FDCWD
+                           ? ::openat(target.directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)
+                           : ::open(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
         if (fd >= 0) {
             temp->fd.reset(fd);
             return 0;
@@ -90,13 +91,24 @@ int createTempIn(const QByteArray &directory, mode_t mode, TempFile *temp)
     return 0;
 }
 
+// Creates directory with its missing parents, on the bytes of its name.
+void makePath(const QByteArray &directory)
+{
+    for (qsizetype end = directory.indexOf('/', 1); end >= 0; end = directory.indexOf('/', end + 1))
+        ::mkdir(directory.left(end).constData(), 0777);
+    ::mkdir(directory.constData(), 0777);
+}
+
 // Creates target's missing directories only when needed, which spares two
 // system calls per file of a tree. A failed creation shows in the retry.
-int createTemp(const QByteArray &directory, mode_t mode, TempFile *temp)
+int createTemp(const FilePlace &target, mode_t mode, TempFile *temp)
 {
-    int code = createTempIn(directory, mode, temp);
-    if (code == ENOENT && !directory.isEmpty() && QDir().mkpath(QFile::decodeName(directory)))
-        code = createTempIn(directory, mode, temp);
+    const QByteArray directory = directoryOf(target.path);
+    int code = createTempIn(target, directory, mode, temp);
+    if (code == ENOENT && !directory.isEmpty()) {
+        makePath(directory);
+        code = createTempIn(target, directory, mode, temp);
+    }
     const bool modeSet = temp->path.isEmpty() && (mode & umaskBits()) == 0;
     if (code == 0 && !modeSet && ::fchmod(temp->fd.get(), mode) != 0)
         code = errno;
@@ -122,6 +134,8 @@ int readWriteCopy(int in, int out)
         }
         for (ssize_t done = 0; done < got;) {
             const ssize_t put = ::write(out, buffer.constData() + done, size_t(got - done));
+            if (put == 0)
+                return EIO; // nothing taken and no reason given: asking again would loop
             if (put < 0 && errno != EINTR)
                 return errno;
             if (put > 0)
@@ -175,25 +189,25 @@ int copyContents(int in, int out, const struct stat &source)
 }
 
 // Gives the unnamed copy a name. Returns 0 or the error code.
-int linkUnnamed(const TempFile &temp, const QByteArray &name)
+int linkUnnamed(const TempFile &temp, int directory, const QByteArray &name)
 {
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(temp.fd.get());
-    if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) != 0)
+    if (::linkat(AT_FDCWD, self.constData(), directory, name.constData(), AT_SYMLINK_FOLLOW) != 0)
         return errno;
     return 0;
 }
 
 // Gives the finished copy the target's name. Returns 0 or the error code.
-int publish(TempFile *temp, const QByteArray &target)
+int publish(TempFile *temp, const FilePlace &target)
 {
     if (temp->path.isEmpty()) {
-        const int code = linkUnnamed(*temp, target);
+        const int code = linkUnnamed(*temp, target.directory, target.name);
         if (code != EEXIST)
             return code;
         // The target exists: name the copy first, then swap it in.
         for (;;) {
-            const QByteArray name = randomTempName(directoryOf(target));
-            const int code = linkUnnamed(*temp, name);
+            const QByteArray name = randomTempName(directoryOf(target.path));
+            const int code = linkUnnamed(*temp, AT_FDCWD, name);
             if (code == 0) {
                 temp->path = name;
                 break;
@@ -204,7 +218,8 @@ int publish(TempFile *temp, const QByteArray &target)
     } else if (const int code = temp->fd.close()) {
         return code; // a network file system may report a failed write only here
     }
-    if (::rename(temp->path.constData(), target.constData()) != 0)
+    if (::renameat(AT_FDCWD, temp->path.constData(), target.directory, target.name.constData()) !=
+        0)
         return errno;
     temp->path.clear();
     return 0;
@@ -212,9 +227,10 @@ int publish(TempFile *temp, const QByteArray &target)
 
 // Opens source for reading; only regular files (or links to them) qualify, as
 // reading a FIFO or a device would block or never end.
-int openSource(const QByteArray &source, FileDescriptor *in, struct stat *st)
+int openSource(const FilePlace &source, FileDescriptor *in, struct stat *st)
 {
-    in->reset(::open(source.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    in->reset(::openat(source.directory, source.name.constData(),
+                       O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (in->get() < 0 || ::fstat(in->get(), st) != 0)
         return errno;
     if (S_ISDIR(st->st_mode))
@@ -224,30 +240,98 @@ int openSource(const QByteArray &source, FileDescriptor *in, struct stat *st)
     return 0;
 }
 
-int replaceWithCopy(const QByteArray &source, const QByteArray &target)
+// The state of the file just published under target's name.
+int publishedStat(const TempFile &temp, const FilePlace &target, struct stat *st)
 {
-    FileDescriptor in;
-    struct stat st;
-    if (const int code = openSource(source, &in, &st))
-        return code;
+    const int result = temp.fd.isOpen() ? ::fstat(temp.fd.get(), st)
+                                        : ::fstatat(target.directory, target.name.constData(), st,
+                                                    AT_SYMLINK_NOFOLLOW);
+    return result == 0 ? 0 : errno;
+}
+
+int copyOver(int in, const struct stat &st, const timespec &seen, const FilePlace &target)
+{
     TempFile temp;
     // Set-user-ID and set-group-ID are dropped: the copy has a new owner.
-    if (const int code = createTemp(directoryOf(target), st.st_mode & 0777, &temp))
+    if (const int code = createTemp(target, st.st_mode & 0777, &temp))
         return code;
-    if (const int code = copyContents(in.get(), temp.fd.get(), st))
+    if (const int code = copyContents(in, temp.fd.get(), st))
         return code;
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     if (::futimens(temp.fd.get(), times) != 0)
         return errno;
-    return publish(&temp, target);
+    if (const int code = publish(&temp, target))
+        return code;
+    const timespec published = RecordClock();
+    struct stat written;
+    if (publishedStat(temp, target, &written) == 0)
+        RecordTarget(target.path, st, seen, written, published, Settled::Written);
+    return 0;
+}
+
+// Gives an existing target that holds the source's contents the source's bits
+// and time where they differ, as a full copy would leave it. Returns 0 when
+// it is done, the error a full copy would meet, or -1 when only a full copy
+// will do (the target cannot be changed in place, or another name shares it).
+int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &target,
+                const struct stat &old, Settled how)
+{
+    if (const int code = ReplaceBarrier(target.path, old))
+        return code;
+    if (SameAttributes(st, old)) {
+        RecordTarget(target.path, st, seen, old, seen, how);
+        return 0;
+    }
+    if (old.st_nlink > 1)
+        return -1;
+    const FileDescriptor fd(::openat(target.directory, target.name.constData(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat now;
+    if (!fd.isOpen() || ::fstat(fd.get(), &now) != 0 || !SameStamp(now, old))
+        return -1;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    if (((old.st_mode & 07777) != (st.st_mode & 0777) && ::fchmod(fd.get(), st.st_mode & 0777)) ||
+        ::futimens(fd.get(), times) != 0)
+        return -1;
+    const timespec changed = RecordClock();
+    if (::fstat(fd.get(), &now) != 0)
+        return -1;
+    RecordTarget(target.path, st, seen, now, changed, how);
+    return 0;
+}
+
+// The target the record vouches for, settled by two looks at the files
+// without opening either: returns -1 when the record cannot settle it.
+int settleVouched(const FilePlace &source, const FilePlace &target, const timespec &seen)
+{
+    struct stat st;
+    struct stat old;
+    if (!RecordKnows(target.path) ||
+        ::fstatat(source.directory, source.name.constData(), &st, 0) != 0 ||
+        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !RecordVouches(target.path, st, old))
+        return -1;
+    return settleEqual(st, seen, target, old, Settled::Vouched);
 }
 
 } // namespace
 
-bool ReplaceFileWithCopy(const QString &source, const QString &target, QString *error)
+int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target)
 {
-    const int code = replaceWithCopy(QFile::encodeName(source), QFile::encodeName(target));
-    if (code != 0 && error)
-        *error = SystemErrorText(code);
-    return code == 0;
+    const timespec seen = RecordClock();
+    if (const int settled = settleVouched(source, target, seen); settled >= 0)
+        return settled;
+    FileDescriptor in;
+    struct stat st;
+    if (const int code = openSource(source, &in, &st))
+        return code;
+    struct stat old;
+    if (!RecordKnowsAbsent(target.path) &&
+        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode) && old.st_size == st.st_size &&
+        SameContents(in.get(), st, target.directory, target.name, old)) {
+        if (const int settled = settleEqual(st, seen, target, old, Settled::Compared); settled >= 0)
+            return settled;
+    }
+    return copyOver(in.get(), st, seen, target);
 }

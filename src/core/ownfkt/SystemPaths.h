@@ -25,6 +25,10 @@ QString TempDirFrom(const QStringList &variables, const QString &fallback);
 // TEMP, TMP, TMPDIR, then /tmp.
 QString GetTempDir();
 
+// Where the program may keep data that can be made again: XDG_CACHE_HOME
+// when it is an absolute path, else ~/.cache; empty when neither is known.
+QString UserCacheDirectory();
+
 // The command interpreter: COMSPEC when set, otherwise /bin/sh.
 QString CommandInterpreter();
 // The directory that holds the running executable, without a trailing

@@ -9,6 +9,15 @@ QString GetTempDir()
                        QStringLiteral("/tmp"));
 }
 
+QString UserCacheDirectory()
+{
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.startsWith(u'/'))
+        return cache;
+    const QString home = qEnvironmentVariable("HOME");
+    return home.startsWith(u'/') ? home + QStringLiteral("/.cache") : QString();
+}
+
 QString CommandInterpreter()
 {
     return qEnvironmentVariableIsSet("COMSPEC") ? qEnvironmentVariable("COMSPEC")

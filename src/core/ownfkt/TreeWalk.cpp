@@ -1,9 +1,16 @@
 #include "core/ownfkt/TreeWalk.h"
 
-#include "core/ownfkt/SystemPaths.h"
+#include "core/ownfkt/SystemError.h"
 #include "core/ui/UserInterface.h"
 
+#include <QFile>
+
 namespace {
+
+QByteArray withSeparator(const QByteArray &path)
+{
+    return path.isEmpty() || path.endsWith('/') ? path : path + '/';
+}
 
 class TreeWalk
 {
@@ -15,45 +22,53 @@ public:
 
     int count() const { return m_count; }
 
-    void walk(const QString &directory)
+    void walk(const QByteArray &directory)
     {
         DirectoryListing listing;
-        if (ReadDirectory(directory, &listing))
-            m_visited.insert(listing.id);
-        const QString prefix = AddBackslash(directory);
+        int error = 0;
+        const bool read = ReadDirectory(directory, &listing, &error);
+        if (read) {
+            m_path.enter(listing.id);
+        } else {
+            listing.entries.clear(); // a part is no listing
+            ShowOkBox(QStringLiteral("Das Verzeichnis \"%1\" konnte nicht gelesen werden (%2).")
+                          .arg(DisplayPath(directory), SystemErrorText(error)));
+        }
+        const QByteArray prefix = withSeparator(directory);
         bool hasSubDirectories = false;
         for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
-            if (entry.isDirectory)
-                hasSubDirectories = hasSubDirectories || IsWalkedDirectory(entry, m_visited);
-            else
+            if (!entry.isDirectory)
                 call(m_onFile, prefix + entry.name);
+            else
+                hasSubDirectories = hasSubDirectories || m_path.mayEnter(entry);
         }
         call(m_onDirectory, directory);
         ++m_count;
-        if (!hasSubDirectories)
-            return;
-        for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
-            // Checked again here: an earlier sibling may have reached it by a link.
-            if (IsWalkedDirectory(entry, m_visited)) {
-                const QString sub = prefix + entry.name;
-                call(m_onDirectory, sub);
-                walk(sub);
+        if (hasSubDirectories) {
+            for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
+                const QByteArray sub = prefix + entry.name;
+                if (m_path.check(entry, sub) == WalkPath::Step::Enter) {
+                    call(m_onDirectory, sub);
+                    walk(sub);
+                }
+                ProcessPendingEvents();
             }
-            ProcessPendingEvents();
         }
+        if (read)
+            m_path.leave();
     }
 
 private:
-    void call(const TreeCallback &callback, const QString &path) const
+    void call(const TreeCallback &callback, const QByteArray &path) const
     {
         if (callback)
-            callback(path, m_data);
+            callback(QFile::decodeName(path), m_data);
     }
 
     const QString &m_data;
     const TreeCallback &m_onFile;
     const TreeCallback &m_onDirectory;
-    QSet<DirectoryId> m_visited;
+    WalkPath m_path;
     int m_count = 0;
 };
 
@@ -63,7 +78,7 @@ int EnumerateTree(const QString &directory, const QString &data, const TreeCallb
                   const TreeCallback &onDirectory)
 {
     TreeWalk walk(data, onFile, onDirectory);
-    walk.walk(directory);
+    walk.walk(QFile::encodeName(directory));
     return walk.count();
 }
 
@@ -95,12 +110,46 @@ bool MatchesPattern(const QString &name, const QString &pattern)
     return w == wild.size();
 }
 
+bool MatchesPattern(const QByteArray &name, const QString &pattern)
+{
+    // A byte that is not UTF-8 becomes U+FFFD: "?" takes it, no letter does.
+    return pattern == u"*.*" || MatchesPattern(QString::fromUtf8(name), pattern);
+}
+
 bool HoldsWildcard(const QString &name)
 {
     return name.contains(u'*') || name.contains(u'?');
 }
 
-bool IsWalkedDirectory(const DirectoryEntry &entry, const QSet<DirectoryId> &visited)
+bool WalkPath::mayEnter(const DirectoryEntry &entry) const
 {
-    return entry.isDirectory && !entry.name.startsWith(u'.') && !visited.contains(entry.id);
+    return entry.isDirectory && !entry.name.startsWith('.') && !m_path.contains(entry.id);
+}
+
+WalkPath::Step WalkPath::check(const DirectoryEntry &entry, const QByteArray &path)
+{
+    if (!mayEnter(entry))
+        return Step::Pass;
+    int &ways = m_ways[entry.id];
+    if (ways < maxWays)
+        return Step::Enter;
+    if (ways == maxWays) {
+        ++ways; // reported once
+        ReportFault(QStringLiteral("Das Verzeichnis \"%1\" wird ausgelassen: dasselbe Verzeichnis "
+                                   "wurde über Verweise schon %2-mal erreicht.")
+                        .arg(DisplayPath(path))
+                        .arg(maxWays));
+    }
+    return Step::Refused;
+}
+
+void WalkPath::enter(const DirectoryId &id)
+{
+    m_path.append(id);
+    ++m_ways[id];
+}
+
+QString DisplayPath(const QByteArray &path)
+{
+    return QString::fromUtf8(path);
 }

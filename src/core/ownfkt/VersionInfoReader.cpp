@@ -339,13 +339,16 @@ std::optional<qsizetype> VersionBlock::query(QStringView path) const
 }
 
 // The value as stored up to its terminating zero, whatever its value length
-// claims; a value length of 0 is the empty text, not the bytes that follow.
+// claims, as Windows' wide-character interface gives it. With a value length
+// of 0 the zero must lie inside the node: a node without a value is the empty
+// text, not the start of the node that follows.
 QString VersionBlock::text(qsizetype node) const
 {
     const auto start = valueOffset(node);
-    if (!start || word(node + 2) == 0)
+    if (!start)
         return {};
-    for (qsizetype at = *start; has(at, charSize()); at += charSize()) {
+    const qsizetype end = word(node + 2) == 0 ? qMin(node + qsizetype(word(node)), m_size) : m_size;
+    for (qsizetype at = *start; at + charSize() <= end && has(at, charSize()); at += charSize()) {
         if (charAt(at) != 0)
             continue;
         if (!m_wide)

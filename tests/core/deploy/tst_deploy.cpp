@@ -1,14 +1,20 @@
 #include "core/deploy/Deploy.h"
-#include "core/ui/UserInterface.h"
 #include "core/project/Project.h"
+#include "core/ui/UserInterface.h"
 
-#include "TestFiles.h"
 #include "RecordingUi.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +86,8 @@ private slots:
     void versionTest_data();
     void versionTest();
     void failedCopyGoesOn();
+    void patternWithoutDirectory();
+    void realTree();
     void emptyDestinationFailsTheEntry();
     void cancelInCopyLoop();
     void cancelInCheckFiles();
@@ -320,6 +328,125 @@ void TestDeploy::failedCopyGoesOn()
     QVERIFY(ui.okBoxes.first().contains(missing));
     QVERIFY(QFileInfo::exists(m_dst + u"/da.txt"_s));
     QVERIFY(!QFileInfo::exists(m_dst + u"/fehlt.txt"_s));
+}
+
+// An entry "*.txt" without a directory part searches the working directory.
+void TestDeploy::patternWithoutDirectory()
+{
+    writeFile(m_src + u"/a.txt"_s, "a");
+    writeFile(m_src + u"/b.dat"_s, "b");
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_src));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    RecordingUi ui;
+    Project project;
+    fillTable(project.tblDirs, {{u"main"_s, m_dst}});
+    fillTable(project.tblFiles, {{u"*.txt"_s, u"{main}"_s}, {u"b.dat"_s, u"{main}"_s}});
+
+    QVERIFY(RunDeploy(project));
+
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(readAll(m_dst + u"/a.txt"_s), QByteArray("a"));
+    QCOMPARE(readAll(m_dst + u"/b.dat"_s), QByteArray("b"));
+    QVERIFY(!QFileInfo::exists(m_dst + u"/b.txt"_s));
+}
+
+namespace {
+
+// Writes a file or a link of the test tree by the bytes of its name.
+void make(const QByteArray &path, const QByteArray &contents, mode_t mode = 0644)
+{
+    // Directories by their bytes too: QDir would lose those that are not UTF-8.
+    for (qsizetype slash = path.indexOf('/', 1); slash >= 0; slash = path.indexOf('/', slash + 1))
+        ::mkdir(path.left(slash).constData(), 0755);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    QVERIFY2(fd >= 0, path.constData());
+    QCOMPARE(::write(fd, contents.constData(), size_t(contents.size())), ssize_t(contents.size()));
+    QCOMPARE(::fchmod(fd, mode), 0);
+    ::close(fd);
+}
+
+void makeLink(const QByteArray &pointsTo, const QByteArray &path)
+{
+    QVERIFY2(::symlink(pointsTo.constData(), path.constData()) == 0, path.constData());
+}
+
+// The regular files below directory as "path mode mtime inode", by the bytes
+// of their names, links followed as the copy follows them.
+QByteArrayList filesOf(const QString &directory, bool withInode)
+{
+    QProcess find;
+    find.start(u"find"_s, {u"-L"_s, directory, u"-type"_s, u"f"_s, u"-printf"_s,
+                           withInode ? u"%P %m %T@ %i %C@\n"_s : u"%P %m %T@\n"_s});
+    find.waitForFinished();
+    QByteArrayList lines = find.readAllStandardOutput().split('\n');
+    lines.removeAll(QByteArray());
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+} // namespace
+
+// A tree like /usr/include: several names for one directory, a link back to an
+// ancestor, dot-names, long names and names that are not UTF-8. Deployed into
+// an empty target, it differs from its source (diff -r) only by the link back;
+// deployed again, nothing is written and the lines are the same.
+void TestDeploy::realTree()
+{
+    const QByteArray src = QFile::encodeName(m_src);
+    const auto cleanUp = qScopeGuard([&] {
+        removeTree(src);
+        removeTree(QFile::encodeName(m_dst));
+    });
+    make(src + "/stdio.h", "int printf(const char *, ...);\n");
+    make(src + "/.versteckt.h", "versteckt\n");
+    make(src + "/..zwei-punkte.h", "zwei\n");
+    make(src + "/mit Leerzeichen.h", "leer\n");
+    make(src + "/leer.h", "");
+    make(src + '/' + QByteArray(251, 'l') + ".h", "lang\n");
+    make(src + "/bad\xff\xfe.h", "nicht UTF-8\n");
+    make(src + "/verzeichnis-\xe9/x.h", "latin-1\n");
+    make(src + "/skript.sh", "#!/bin/sh\n", 0755);
+    make(src + "/tcl8.6/tcl.h", "tcl\n");
+    make(src + "/tcl8.6/generic/tclInt.h", "intern\n", 0600);
+    makeLink("tcl8.6", src + "/tcl");
+    makeLink("tcl8.6", src + "/tk");
+    makeLink("../..", src + "/tcl8.6/generic/oben"); // back to an ancestor
+    make(src + "/libpng16/png.h", "png\n");
+    makeLink("libpng16", src + "/libpng");
+    makeLink("libpng16/png.h", src + "/png.h");
+    make(src + "/x86_64-linux-gnu/sys/types.h", "types\n");
+    makeLink("x86_64-linux-gnu/sys", src + "/sys");
+    make(src + "/a/b/c/d/e/f/g/h.h", "tief\n");
+    const timespec times[2] = {{0, UTIME_OMIT}, {1'600'000'000, 987'654'321}};
+    QCOMPARE(::utimensat(AT_FDCWD, (src + "/stdio.h").constData(), times, 0), 0);
+    RecordingUi ui;
+    Project project;
+    fillTable(project.tblDirs, {{u"main"_s, m_dst}});
+    fillTable(project.tblFiles, {{m_src + u"/*.*"_s, u"{main}"_s, QString(), IncludeSubDirs}});
+
+    QVERIFY(RunDeploy(project));
+
+    QCOMPARE(ui.okBoxes, QStringList());
+    QProcess diff;
+    diff.start(u"diff"_s, {u"-r"_s, m_src, m_dst});
+    QVERIFY(diff.waitForFinished());
+    QByteArrayList differences = diff.readAllStandardOutput().split('\n');
+    differences.removeAll(QByteArray());
+    const QByteArray only = "Only in " + src;
+    QCOMPARE(differences,
+             (QByteArrayList{only + "/tcl/generic: oben", only + "/tcl8.6/generic: oben",
+                             only + "/tk/generic: oben"}));
+    // Bits and times as well; the link back is not walked, so find does not loop.
+    QByteArrayList sourceFiles = filesOf(m_src, false);
+    sourceFiles.removeIf([](const QByteArray &line) { return line.contains("/oben/"); });
+    QCOMPARE(filesOf(m_dst, false), sourceFiles);
+
+    const QStringList firstLines = ui.statusLines;
+    const QByteArrayList written = filesOf(m_dst, true);
+    QVERIFY(RunDeploy(project));
+    QCOMPARE(ui.statusLines, firstLines);
+    QCOMPARE(filesOf(m_dst, true), written); // same files, not changed
 }
 
 void TestDeploy::emptyDestinationFailsTheEntry()

@@ -1,6 +1,9 @@
 #include "core/ownfkt/DirectorySearch.h"
 #include "core/ownfkt/FileCopy.h"
 #include "core/ownfkt/SystemPaths.h"
+#include "core/ownfkt/TreeWalk.h"
+
+#include "FailingListings.h"
 
 #include "RecordingUi.h"
 #include "TestFiles.h"
@@ -54,6 +57,26 @@ QStringList listTree(const QString &dir)
     return paths;
 }
 
+QByteArray readBytes(const QByteArray &path)
+{
+    QFile file;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+struct FileDescriptorGuard
+{
+    explicit FileDescriptorGuard(int descriptor) : fd(descriptor) {}
+    ~FileDescriptorGuard()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    int fd;
+};
+
 QString copyFault(const QString &source, const QString &target, const QString &error)
 {
     return u"Beim Kopieren der Datei \"%1\" nach \"%2\" ist ein Fehler aufgetreten (%3)."_s.arg(
@@ -97,7 +120,12 @@ private slots:
     void copyTreeSelectsFiles();
     void copyTreeGoesOnAfterFault_data();
     void copyTreeGoesOnAfterFault();
-    void copyTreeFollowsLinksOnce();
+    void copyTreeFollowsLinks_data();
+    void copyTreeFollowsLinks();
+    void copyTreeLimitsWaysToOneDirectory();
+    void copyTreeCarriesNameBytes();
+    void copyTreeReportsFailedListing();
+    void copyTreeOfPatternWithoutDirectory();
     void copyTreeSkipsTargetInsideSource();
     void copyTreeReportsMissingSource();
     void isDirectory_data();
@@ -337,25 +365,148 @@ void TestFileCopy::copyTreeGoesOnAfterFault()
     QVERIFY(!QFileInfo::exists(target + u"sub/m-fehler"_s));
 }
 
-void TestFileCopy::copyTreeFollowsLinksOnce()
+void TestFileCopy::copyTreeFollowsLinks_data()
 {
+    // The source tree: "name" a file holding its name, "name/" a directory,
+    // "name -> where" a link. Expected: the target's entries, "=x" where a
+    // file holds x rather than its own name.
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("link to a file") << QStringList{u"a.txt"_s, u"verweis.txt -> a.txt"_s}
+                                    << QStringList{u"a.txt"_s, u"verweis.txt=a.txt"_s};
+    QTest::newRow("three names for one directory")
+        << QStringList{u"tcl8.6/tcl.h"_s, u"tcl -> tcl8.6"_s, u"tk -> tcl8.6"_s}
+        << QStringList{u"tcl/"_s,         u"tcl/tcl.h"_s, u"tcl8.6/"_s,
+                       u"tcl8.6/tcl.h"_s, u"tk/"_s,       u"tk/tcl.h"_s};
+    QTest::newRow("link back to the top") << QStringList{u"sub/c.txt"_s, u"sub/schleife -> .."_s}
+                                          << QStringList{u"sub/"_s, u"sub/c.txt"_s};
+    QTest::newRow("link back to the parent, deeper")
+        << QStringList{u"a/b/c/d.txt"_s, u"a/b/c/hoch -> .."_s}
+        << QStringList{u"a/"_s, u"a/b/"_s, u"a/b/c/"_s, u"a/b/c/d.txt"_s};
+    QTest::newRow("link chain") << QStringList{u"c/x.txt"_s, u"b -> c"_s, u"a -> b"_s}
+                                << QStringList{u"a/"_s,      u"a/x.txt"_s, u"b/"_s,
+                                               u"b/x.txt"_s, u"c/"_s,      u"c/x.txt"_s};
+    QTest::newRow("link to a sibling that holds a loop")
+        << QStringList{u"x/y.txt"_s, u"x/zurueck -> ../x"_s, u"z -> x"_s}
+        << QStringList{u"x/"_s, u"x/y.txt"_s, u"z/"_s, u"z/y.txt"_s};
+    QTest::newRow("link to a directory outside the tree")
+        << QStringList{u"a.txt"_s, u"aussen -> ../extern"_s}
+        << QStringList{u"a.txt"_s, u"aussen/"_s, u"aussen/e.txt"_s};
+}
+
+void TestFileCopy::copyTreeFollowsLinks()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, expected);
     QTemporaryDir dir;
-    const QString source = dir.filePath(u"src"_s);
-    writeFile(source + u"/a.txt"_s, "a");
-    writeFile(source + u"/sub/c.txt"_s, "c");
-    makeLink(u"a.txt"_s, source + u"/verweis.txt"_s);
-    makeLink(u".."_s, source + u"/sub/schleife"_s); // back to the top: a loop
-    makeLink(u"sub"_s, source + u"/sub2"_s);        // a second road into sub
+    const QString source = dir.filePath(u"src/"_s);
+    writeFile(dir.filePath(u"extern/e.txt"_s), "e.txt");
+    for (const QString &item : std::as_const(tree)) {
+        const qsizetype arrow = item.indexOf(u" -> "_s);
+        if (arrow >= 0) {
+            QVERIFY(QDir().mkpath(QFileInfo(source + item.left(arrow)).path()));
+            makeLink(item.mid(arrow + 4), source + item.left(arrow));
+        } else {
+            writeFile(source + item, QFileInfo(item).fileName().toUtf8());
+        }
+    }
     const QString target = dir.filePath(u"dst"_s);
     RecordingUi ui;
 
     QVERIFY(CopyTree(source, u"*.*"_s, target, true));
 
     QCOMPARE(ui.okBoxes, QStringList());
-    QCOMPARE(listTree(target),
-             (QStringList{u"a.txt"_s, u"sub/"_s, u"sub/c.txt"_s, u"verweis.txt"_s}));
-    QVERIFY(!QFileInfo(target + u"/verweis.txt"_s).isSymLink());
-    QCOMPARE(readFile(target + u"/verweis.txt"_s), QByteArray("a"));
+    QStringList paths;
+    for (const QString &item : std::as_const(expected))
+        paths << item.section(u'=', 0, 0);
+    QCOMPARE(listTree(target), paths);
+    for (const QString &item : std::as_const(expected)) {
+        const QString path = item.section(u'=', 0, 0);
+        const QString copy = target + u'/' + path;
+        QVERIFY2(!QFileInfo(StripBackslash(copy)).isSymLink(), qPrintable(path));
+        if (!path.endsWith(u'/')) {
+            const QString holds =
+                item.contains(u'=') ? item.section(u'=', 1) : QFileInfo(path).fileName();
+            QCOMPARE(readFile(copy), holds.toUtf8());
+        }
+    }
+}
+
+// Links can multiply a tree without a loop; past the limit a way is not
+// walked, and that is said.
+void TestFileCopy::copyTreeLimitsWaysToOneDirectory()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"src"_s);
+    writeFile(source + u"/ziel/a.txt"_s, "a");
+    const int links = WalkPath::maxWays + 1; // and "ziel" itself
+    for (int i = 0; i < links; ++i)
+        makeLink(u"ziel"_s, source + u"/weg%1"_s.arg(i, 3, 10, QLatin1Char('0')));
+    const QString target = dir.filePath(u"dst"_s);
+    RecordingUi ui;
+
+    QVERIFY(!CopyTree(source, u"*.*"_s, target, true));
+
+    // Name order: weg000 ... weg100, then ziel; the 101st way is weg100.
+    const QString fault = u"Das Verzeichnis \"%1/weg100\" wird ausgelassen: dasselbe Verzeichnis "
+                          "wurde über Verweise schon 100-mal erreicht."_s.arg(source);
+    QCOMPARE(ui.statusLines, QStringList{fault});
+    QCOMPARE(ui.okBoxes, QStringList{fault});
+    QVERIFY(QFileInfo::exists(target + u"/weg099/a.txt"_s));
+    QVERIFY(!QFileInfo::exists(target + u"/weg100"_s));
+    QVERIFY(!QFileInfo::exists(target + u"/ziel"_s));
+}
+
+// Linux file names are bytes: a name that is not UTF-8 is copied byte for
+// byte, and shown with U+FFFD where a box names it.
+void TestFileCopy::copyTreeCarriesNameBytes()
+{
+    QTemporaryDir dir;
+    const QByteArray source = QFile::encodeName(dir.filePath(u"src"_s));
+    const QByteArray target = QFile::encodeName(dir.filePath(u"dst"_s));
+    const auto cleanUp = qScopeGuard([&] { removeTree(QFile::encodeName(dir.path())); });
+    const QByteArray bad = "bad\xff\xfename.txt";
+    const QByteArray latin1Directory = "verzeichnis-\xe4";
+    QVERIFY(::mkdir(source.constData(), 0755) == 0);
+    QVERIFY(::mkdir((source + '/' + latin1Directory).constData(), 0755) == 0);
+    // Written by hand: QFile would lose the bytes that are not UTF-8.
+    for (const QByteArray &name : {bad, latin1Directory + '/' + bad}) {
+        const FileDescriptorGuard fd(
+            ::open((source + '/' + name).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        QVERIFY(fd.fd >= 0);
+        QCOMPARE(::write(fd.fd, name.constData(), size_t(name.size())), ssize_t(name.size()));
+    }
+    const QByteArray fifo = "fifo-\xff";
+    QCOMPARE(::mkfifo((source + '/' + fifo).constData(), 0644), 0);
+    RecordingUi ui;
+
+    QVERIFY(!CopyTree(QFile::decodeName(source), u"*.*"_s, QFile::decodeName(target), true));
+
+    QCOMPARE(ui.okBoxes, QStringList{copyFault(QFile::decodeName(source) + u"/fifo-\uFFFD"_s,
+                                               QFile::decodeName(target) + u"/fifo-\uFFFD"_s,
+                                               u"Operation not supported"_s)});
+    for (const QByteArray &name : {bad, latin1Directory + '/' + bad})
+        QCOMPARE(readBytes(target + '/' + name), name);
+}
+
+// A directory whose listing fails midway is a failed copy of that directory:
+// a box, the result false, and the rest of the tree is copied.
+void TestFileCopy::copyTreeReportsFailedListing()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"src/"_s);
+    const QString target = dir.filePath(u"dst/"_s);
+    for (const QString &name : {u"a.txt"_s, u"gut/b.txt"_s, u"kaputt/c.txt"_s, u"kaputt/x/d.txt"_s,
+                                u"kaputt/"_s + failingEntry})
+        writeFile(source + name, "x");
+    const FailingListings failing;
+    RecordingUi ui;
+
+    QVERIFY(!CopyTree(source, u"*.*"_s, target, true));
+
+    QCOMPARE(ui.okBoxes, QStringList{copyFault(source + u"kaputt/*.*"_s, target + u"kaputt/"_s,
+                                               u"Input/output error"_s)});
+    QCOMPARE(listTree(target), (QStringList{u"a.txt"_s, u"gut/"_s, u"gut/b.txt"_s}));
 }
 
 void TestFileCopy::copyTreeSkipsTargetInsideSource()
@@ -371,6 +522,23 @@ void TestFileCopy::copyTreeSkipsTargetInsideSource()
 
     QCOMPARE(ui.okBoxes, QStringList());
     QCOMPARE(listTree(target), QStringList{u"a.txt"_s});
+}
+
+// A pattern without a directory part is searched in the working directory.
+void TestFileCopy::copyTreeOfPatternWithoutDirectory()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"src/a.txt"_s), "a");
+    writeFile(dir.filePath(u"src/b.dat"_s), "b");
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.filePath(u"src"_s)));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    RecordingUi ui;
+
+    QVERIFY(CopyTree(u""_s, u"*.txt"_s, dir.filePath(u"dst"_s), false));
+
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(listTree(dir.filePath(u"dst"_s)), QStringList{u"a.txt"_s});
 }
 
 void TestFileCopy::copyTreeReportsMissingSource()

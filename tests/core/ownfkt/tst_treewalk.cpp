@@ -1,13 +1,16 @@
 #include "core/ownfkt/TreeWalk.h"
 
+#include "FailingListings.h"
 #include "RecordingUi.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -43,8 +46,10 @@ private slots:
     void matchesPattern_data();
     void matchesPattern();
     void enumerateTreeOrderAndCounts();
-    void enumerateTreeSkipsHiddenDirectoriesAndLoops();
+    void enumerateTreeFollowsLinks();
+    void enumerateTreeReportsUnreadableDirectories();
     void enumerateTreeOfMissingDirectory();
+    void enumerateTreeDecodesNames();
 };
 
 void TestTreeWalk::matchesPattern_data()
@@ -101,7 +106,7 @@ void TestTreeWalk::enumerateTreeOrderAndCounts()
     QCOMPARE(ui.eventPolls, 3);
 }
 
-void TestTreeWalk::enumerateTreeSkipsHiddenDirectoriesAndLoops()
+void TestTreeWalk::enumerateTreeFollowsLinks()
 {
     QTemporaryDir dir;
     writeFile(dir.filePath(u".versteckt"_s));
@@ -117,10 +122,37 @@ void TestTreeWalk::enumerateTreeSkipsHiddenDirectoriesAndLoops()
     const int count =
         EnumerateTree(dir.path(), u"x"_s, record.recorder(u"F"_s), record.recorder(u"D"_s));
 
-    QCOMPARE(count, 3);
-    QCOMPARE(record.calls, (QStringList{u"F @/.versteckt x"_s, u"F @/verweis x"_s, u"D @ x"_s,
-                                        u"D @/sub x"_s, u"F @/sub/c.txt x"_s, u"D @/sub x"_s,
-                                        u"D @/sub/leer x"_s, u"D @/sub/leer x"_s}));
+    // The hidden directory and the link back to the top are not entered; the
+    // second way into sub is walked under its own name.
+    QCOMPARE(count, 5);
+    QCOMPARE(
+        record.calls,
+        (QStringList{u"F @/.versteckt x"_s, u"F @/verweis x"_s, u"D @ x"_s, u"D @/sub x"_s,
+                     u"F @/sub/c.txt x"_s, u"D @/sub x"_s, u"D @/sub/leer x"_s, u"D @/sub/leer x"_s,
+                     u"D @/zweiter-weg x"_s, u"F @/zweiter-weg/c.txt x"_s, u"D @/zweiter-weg x"_s,
+                     u"D @/zweiter-weg/leer x"_s, u"D @/zweiter-weg/leer x"_s}));
+    QCOMPARE(ui.okBoxes, QStringList());
+}
+
+// A directory that cannot be read, or not to its end, holds nothing for the
+// walk and is reported; the walk goes on.
+void TestTreeWalk::enumerateTreeReportsUnreadableDirectories()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"a/x.txt"_s));
+    writeFile(dir.filePath(u"b/y.txt"_s));
+    writeFile(dir.filePath(u"b/"_s) + failingEntry);
+    writeFile(dir.filePath(u"c/z.txt"_s));
+    WalkRecord record(dir.path());
+    RecordingUi ui;
+    const FailingListings failing;
+
+    const int count = EnumerateTree(dir.path(), u"x"_s, record.recorder(u"F"_s), {});
+
+    QCOMPARE(count, 4);
+    QCOMPARE(record.calls, (QStringList{u"F @/a/x.txt x"_s, u"F @/c/z.txt x"_s}));
+    QCOMPARE(ui.okBoxes, QStringList{u"Das Verzeichnis \"%1/b\" konnte nicht gelesen werden "
+                                     "(Input/output error)."_s.arg(dir.path())});
 }
 
 void TestTreeWalk::enumerateTreeOfMissingDirectory()
@@ -133,6 +165,26 @@ void TestTreeWalk::enumerateTreeOfMissingDirectory()
     QCOMPARE(EnumerateTree(missing, u"x"_s, record.recorder(u"F"_s), record.recorder(u"D"_s)), 1);
     QCOMPARE(record.calls, QStringList{u"D @/fehlt x"_s});
     QCOMPARE(EnumerateTree(missing, u"x"_s, {}, {}), 1);
+    const QString box = u"Das Verzeichnis \"%1\" konnte nicht gelesen werden (No such file or "
+                        "directory)."_s.arg(missing);
+    QCOMPARE(ui.okBoxes, (QStringList{box, box}));
+}
+
+// Names come to the callbacks decoded; bytes that are not UTF-8 show as U+FFFD.
+void TestTreeWalk::enumerateTreeDecodesNames()
+{
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/bad\xff.txt";
+    const auto cleanUp = qScopeGuard([&] { removeTree(name); });
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    WalkRecord record(dir.path());
+    RecordingUi ui;
+
+    EnumerateTree(dir.path(), u"x"_s, record.recorder(u"F"_s), {});
+
+    QCOMPARE(record.calls, QStringList{u"F @/bad\uFFFD.txt x"_s});
 }
 
 QTEST_GUILESS_MAIN(TestTreeWalk)

@@ -332,6 +332,19 @@ void TestVersionInfo::blockForms_data()
     empty.valueLength = 0;
     QTest::newRow("value length 0, no value")
         << peImage(versionBlock({empty, text(u"ProductName"_s, u"P"_s)})) << QString();
+    Node zeroLength = text(u"FileVersion"_s, u"2.0.1"_s);
+    zeroLength.valueLength = 0;
+    QTest::newRow("value length 0, text with its zero")
+        << peImage(versionBlock({zeroLength, text(u"ProductName"_s, u"P"_s)})) << u"2.0.1"_s;
+    Node zeroLength16 = text(u"FileVersion"_s, u"2.0.2"_s, false);
+    zeroLength16.valueLength = 0;
+    QTest::newRow("16-bit form, value length 0, text with its zero")
+        << peImage(versionBlock({zeroLength16}, false)) << u"2.0.2"_s;
+    Node unterminated = text(u"FileVersion"_s, u"2.0.3"_s);
+    unterminated.value.chop(4); // no zero, and the node ends there
+    unterminated.valueLength = 0;
+    QTest::newRow("value length 0, no zero inside the node")
+        << peImage(versionBlock({unterminated, text(u"ProductName"_s, u"P"_s)})) << QString();
     QTest::newRow("key in other case")
         << peImage(versionBlock({text(u"FILEVERSION"_s, u"1.2"_s)})) << u"1.2"_s;
     QTest::newRow("key longer than the item")

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <sys/stat.h>
+#include <time.h>
+
+// What the last deploys wrote, so that a deploy into the same target again
+// need not read every unchanged file. For each target directory, a file in
+// the user's cache directory holds per target name the state (identity, size,
+// modification and change time, bits) of the target as written and of the
+// source it was copied from. An entry vouches for equal contents only while
+// both files are still in exactly that state: any change of contents or bits
+// moves the change time, which no program can set back. Where the file
+// system's change times cannot be relied on (unknown or network file systems,
+// a change within the same clock tick as the one recorded) the entry is kept
+// but does not vouch, and the contents are compared instead. A damaged or
+// foreign record file is ignored; each is replaced whole by a rename, so two
+// runs at once can lose each other's entries but never corrupt them.
+
+// Makes records available from construction to destruction (one deploy run,
+// one tree copy); without a session nothing is recorded or vouched for.
+// Write sessions save what changed when they end; ReadOnly ones only consult.
+class CopyRecordSession
+{
+public:
+    enum class Mode
+    {
+        Write,
+        ReadOnly
+    };
+    explicit CopyRecordSession(Mode mode = Mode::Write);
+    ~CopyRecordSession();
+    CopyRecordSession(const CopyRecordSession &) = delete;
+    CopyRecordSession &operator=(const CopyRecordSession &) = delete;
+
+    static bool active();
+
+    // How the files of this session were settled (or assessed, AssessTarget);
+    // for tests and benchmarks.
+    struct Counts
+    {
+        int vouched = 0;  // equal by the record, nothing read
+        int compared = 0; // equal after reading both
+        int written = 0;  // copied
+    };
+    static Counts counts();
+
+private:
+    bool m_nested = false; // an inner session uses the outer one
+};
+
+// The coarse clock, read before a file's state is taken: a change time before
+// it cannot be repeated by a later change.
+timespec RecordClock();
+// Puts another clock in RecordClock's place (tests: one that runs ahead, so
+// that files they have just written count as old); returns the previous one.
+using RecordClockSource = timespec (*)();
+RecordClockSource SetRecordClock(RecordClockSource clock);
+
+// True when the session's record holds an entry for target that may vouch;
+// spares the look at both files where it holds none.
+bool RecordKnows(const QByteArray &target);
+
+// True when nothing can stand at target but what another program put there
+// meanwhile: its directory was missing when the session first looked, and
+// the session has put nothing there under this name since.
+bool RecordKnowsAbsent(const QByteArray &target);
+
+// True when the session's record vouches that target (targetStat, from lstat)
+// holds the contents of the source (sourceStat, from fstat).
+bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
+                   const struct stat &targetStat);
+
+// Notes that target (targetStat, taken at targetSeen) holds the contents of
+// the source (sourceStat, taken at sourceSeen); how counts which count.
+enum class Settled
+{
+    Vouched,
+    Compared,
+    Written
+};
+// Counts a target as settled without noting anything (AssessTarget).
+void CountSettled(Settled how);
+void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
+                  const timespec &sourceSeen, const struct stat &targetStat,
+                  const timespec &targetSeen, Settled how);
+
+// 0 when a full copy could put a new file in target's place (its directory
+// writable, no sticky bit in the way); otherwise the error code it would meet.
+int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat);
