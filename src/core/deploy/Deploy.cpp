@@ -158,6 +158,15 @@ bool RunDeploy(Project &project)
                                    "Zielverzeichnis konnte nicht aufgelöst werden."));
         return false;
     }
+    // A project that did not load whole would deploy without what it lost.
+    if (!project.LoadFaults.isEmpty()) {
+        for (const QString &fault : std::as_const(project.LoadFaults))
+            AddStatusLine(fault);
+        ReportFault(QStringLiteral("Das Projekt wurde nicht vollständig geladen. Vor dem Kopieren "
+                                   "muss die Projektdatei korrigiert und neu geladen oder das "
+                                   "Projekt gespeichert werden."));
+        return false;
+    }
     QString referenceVersion;
     if (versionTest) {
         referenceVersion = readReferenceVersion(project);
