@@ -5,6 +5,7 @@
 #include "core/ownfkt/SystemPaths.h"
 #include "core/ownfkt/TextRules.h"
 #include "core/ownfkt/TreeWalk.h"
+#include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 #include "core/ownfkt/VersionInfo.h"
 #include "core/placeholders/Placeholders.h"
@@ -39,6 +40,7 @@ QString readReferenceVersion(Project &project)
 bool checkFileVersion(const QString &source, const QString &referenceVersion)
 {
     const QString version = GetVersionString(source, FileVersion);
+    CurrentRunWatcher().versionTested(source, version, referenceVersion);
     if (version.isEmpty())
         ReportFault(QStringLiteral("Die FileVersion von \"%1\" konnte nicht ermittelt werden.")
                         .arg(source));
@@ -129,6 +131,7 @@ bool copyEntries(Project &project, const QString &referenceVersion)
         AddStatusLine(QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\"")
                           .arg(QString::number(files.RowNumber()), QString::number(count),
                                entry.source, entry.target));
+        CurrentRunWatcher().entryStarted(files.RowNumber(), count, entry.source, entry.target);
         ProcessPendingEvents();
         if (!copyEntry(entry, referenceVersion, createdDirectory))
             ok = false;

@@ -4,6 +4,7 @@
 #include "core/ownfkt/FileReplace.h"
 #include "core/ownfkt/SystemPaths.h"
 #include "core/ownfkt/TreeWalk.h"
+#include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
 namespace {
@@ -48,10 +49,15 @@ bool copyTreeLevel(const QString &sourceDir, const QString &pattern, const QStri
 
 bool CopySingleFile(const QString &source, const QString &target)
 {
+    RunWatcher &watcher = CurrentRunWatcher();
+    watcher.fileStarted(source);
     QString error;
-    if (ReplaceFileWithCopy(source, target, &error))
+    if (ReplaceFileWithCopy(source, target, &error)) {
+        watcher.fileFinished(source, CopyOutcome::Copied);
         return true;
+    }
     reportCopyFault(source, target, error);
+    watcher.fileFinished(source, CopyOutcome::Failed);
     return false;
 }
 

@@ -1,9 +1,13 @@
 #include "LaunchAndWait.h"
 
+#include "core/ownfkt/ProcessGroups.h"
 #include "core/ui/UserInterface.h"
 
 #include <QFileInfo>
 #include <QProcess>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -33,10 +37,17 @@ int LaunchAndWait(const QString &file, const QString &parameters, const QString 
     // Nobody can type into a launched program: it must see the end of its
     // input rather than wait for it forever.
     process.setStandardInputFile(QProcess::nullDevice());
+    // A group of its own, so that stopping it reaches what it started; and a
+    // broken pipe ends it as usual even where this program ignores SIGPIPE.
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::signal(SIGPIPE, SIG_DFL);
+    });
     process.start();
     if (!process.waitForStarted(-1))
         return -1;
 
+    const RunningGroup running(process.processId());
     do {
         ProcessPendingEvents();
     } while (!process.waitForFinished(waitSliceMs) && process.state() != QProcess::NotRunning);
