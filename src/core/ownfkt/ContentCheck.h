@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <sys/stat.h>
+
+// The test that decides whether a target must be written, shared by the copy
+// (FileReplace) and by AssessTarget (FileCompare), on the paths' bytes.
+
+// True when both describe the same state of the same file: identity, size,
+// modification and change time, type and bits.
+bool SameStamp(const struct stat &a, const struct stat &b);
+
+// True when target's permission bits and modification time are those a copy
+// of source gets (set-user-ID, set-group-ID and sticky bits are not copied).
+bool SameAttributes(const struct stat &source, const struct stat &target);
+
+// True when the regular file target, as lstat found it (targetStat), holds
+// exactly the bytes of the open source (sourceStat: its fstat). Reads both;
+// a file that changes meanwhile, or a target that is no longer the file
+// targetStat describes, counts as different.
+bool SameContents(int sourceFd, const struct stat &sourceStat, const QByteArray &target,
+                  const struct stat &targetStat);
