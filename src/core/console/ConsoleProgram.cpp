@@ -141,7 +141,8 @@ int runDeploy(Project &project, const ConsoleOptions &options, ConsoleUserInterf
     });
 
     const CancelSignals cancelSignals;
-    const bool succeeded = RunDeploy(project);
+    const bool succeeded =
+        RunDeploy(project, options.dryRun ? DeployMode::DryRun : DeployMode::Copy);
     SetBusy(false);
     return finish(succeeded);
 }

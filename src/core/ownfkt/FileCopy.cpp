@@ -16,8 +16,8 @@ void reportCopyFault(const QString &source, const QString &target, const QString
                   .arg(source, target, error));
 }
 
-bool copyTreeLevel(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-                   bool withSubDirs, QSet<DirectoryId> *visited)
+bool walkTreeLevel(const QString &sourceDir, const QString &pattern, const QString &targetDir,
+                   bool withSubDirs, QSet<DirectoryId> *visited, const TreeFileAction &action)
 {
     const QString source = AddBackslash(sourceDir);
     const QString target = AddBackslash(targetDir);
@@ -25,21 +25,22 @@ bool copyTreeLevel(const QString &sourceDir, const QString &pattern, const QStri
     QString error;
     // A source that cannot be searched would otherwise copy nothing and pass.
     if (!ReadDirectory(source, &listing, &error)) {
-        reportCopyFault(source + pattern, target, error);
+        action(source + pattern, target, error);
         return false;
     }
     visited->insert(listing.id);
     bool result = true;
     for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
         if (!entry.isDirectory && MatchesPattern(entry.name, pattern) &&
-            !CopySingleFile(source + entry.name, target + entry.name))
+            !action(source + entry.name, target + entry.name, QString()))
             result = false;
     }
     if (!withSubDirs)
         return result;
     for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
         if (IsWalkedDirectory(entry, *visited) &&
-            !copyTreeLevel(source + entry.name, pattern, target + entry.name, true, visited))
+            !walkTreeLevel(source + entry.name, pattern, target + entry.name, true, visited,
+                           action))
             result = false;
     }
     return result;
@@ -61,8 +62,8 @@ bool CopySingleFile(const QString &source, const QString &target)
     return false;
 }
 
-bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-              bool withSubDirs)
+bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QString &targetDir,
+                  bool withSubDirs, const TreeFileAction &action)
 {
     QSet<DirectoryId> visited;
     // A target inside the source is not walked, or every run would copy the
@@ -70,5 +71,17 @@ bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &t
     DirectoryId targetId;
     if (withSubDirs && StatDirectory(targetDir, &targetId))
         visited.insert(targetId);
-    return copyTreeLevel(sourceDir, pattern, targetDir, withSubDirs, &visited);
+    return walkTreeLevel(sourceDir, pattern, targetDir, withSubDirs, &visited, action);
+}
+
+bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
+              bool withSubDirs)
+{
+    return WalkTreeCopy(sourceDir, pattern, targetDir, withSubDirs,
+                        [](const QString &source, const QString &target, const QString &error) {
+                            if (error.isEmpty())
+                                return CopySingleFile(source, target);
+                            reportCopyFault(source, target, error);
+                            return false;
+                        });
 }

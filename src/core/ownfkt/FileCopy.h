@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Copying of single files and directory trees. Every failed copy is told to
 // the user at once in an OK box with the system's error text; callers only see
 // the result. Paths use "/" and are taken as they stand.
@@ -17,4 +19,16 @@ bool CopySingleFile(const QString &source, const QString &target);
 // succeeded, also when nothing matched.
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
               bool withSubDirs);
+
+// What the walk of a tree copy does with each file it comes to, or with a
+// directory it cannot read (then error is set and source is that directory
+// plus the pattern); false counts as a failure.
+using TreeFileAction =
+    std::function<bool(const QString &source, const QString &target, const QString &error)>;
+
+// Goes through the files that CopyTree copies, in the same order, handing
+// each to action instead. True when action never returned false and every
+// directory could be read.
+bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QString &targetDir,
+                  bool withSubDirs, const TreeFileAction &action);
 

@@ -13,30 +13,6 @@
 
 namespace {
 
-// The operation of the current row as it would run: its texts expanded (also
-// for a deactivated one), its working directory as the program gets it, and
-// how it runs or why it does not.
-PostRunRecord describeOperation(Project &project)
-{
-    const ProjectTable &postRuns = project.tblPostRuns;
-    PostRunRecord record;
-    record.nr = postRuns.ColumnText(PostRunsCol::Nr);
-    record.program = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::cmdline));
-    record.workingDirectory =
-        ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::workdir));
-    record.parameters = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::params));
-    const QString flags = postRuns.ColumnText(PostRunsCol::flags);
-    if (HasFlag(flags, Deactivated))
-        record.mode = PostRunMode::Deactivated;
-    else if (!QFileInfo(record.program).isFile())
-        record.mode = PostRunMode::Missing;
-    else
-        record.mode = HasFlag(flags, CaptureOutput) ? PostRunMode::Captured : PostRunMode::Launched;
-    if (record.workingDirectory.isEmpty() && record.mode != PostRunMode::Missing)
-        record.workingDirectory = DirectoryPart(record.program);
-    return record;
-}
-
 // Starts the described program and waits for its end; the result code.
 int startOperation(PostRunRecord &record)
 {
@@ -58,7 +34,7 @@ int startOperation(PostRunRecord &record)
 // Runs the operation of the current row; false when it failed.
 bool runOperation(Project &project)
 {
-    PostRunRecord record = describeOperation(project);
+    PostRunRecord record = DescribePostRun(project);
     const QString &nr = record.nr;
     RunWatcher &watcher = CurrentRunWatcher();
     watcher.postRunStarted(project.tblPostRuns.RowNumber(), project.tblPostRuns.RowCount(),
@@ -115,4 +91,26 @@ bool RunPostRuns(Project &project)
             break;
     }
     return ok && !CancelRequested;
+}
+
+PostRunRecord DescribePostRun(Project &project)
+{
+    // The texts are expanded also for a deactivated operation.
+    const ProjectTable &postRuns = project.tblPostRuns;
+    PostRunRecord record;
+    record.nr = postRuns.ColumnText(PostRunsCol::Nr);
+    record.program = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::cmdline));
+    record.workingDirectory =
+        ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::workdir));
+    record.parameters = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::params));
+    const QString flags = postRuns.ColumnText(PostRunsCol::flags);
+    if (HasFlag(flags, Deactivated))
+        record.mode = PostRunMode::Deactivated;
+    else if (!QFileInfo(record.program).isFile())
+        record.mode = PostRunMode::Missing;
+    else
+        record.mode = HasFlag(flags, CaptureOutput) ? PostRunMode::Captured : PostRunMode::Launched;
+    if (record.workingDirectory.isEmpty() && record.mode != PostRunMode::Missing)
+        record.workingDirectory = DirectoryPart(record.program);
+    return record;
 }
