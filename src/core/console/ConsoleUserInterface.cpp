@@ -15,8 +15,7 @@ constexpr qsizetype flushThreshold = 1 << 16;
 constexpr qint64 flushIntervalMs = 30;
 } // namespace
 
-ConsoleUserInterface::ConsoleUserInterface(QIODevice &out, QIODevice &err)
-    : m_out{out}, m_err{err}
+ConsoleUserInterface::ConsoleUserInterface(QIODevice &out, QIODevice &err) : m_out{out}, m_err{err}
 {
     m_sinceFlush.start();
 }
@@ -57,11 +56,11 @@ void ConsoleUserInterface::lose(Stream &stream)
     m_outputLost = true;
     CancelRequested = true;
     const bool out = &stream == &m_out;
-    const QString text = QStringLiteral("Beim Schreiben auf die %1 ist ein Fehler aufgetreten (%2), "
-                                        "der Vorgang wird abgebrochen.")
-                             .arg(out ? QStringLiteral("Standardausgabe")
-                                      : QStringLiteral("Standardfehlerausgabe"),
-                                  stream.device.errorString());
+    const QString text =
+        QStringLiteral("Beim Schreiben auf die %1 ist ein Fehler aufgetreten (%2), "
+                       "der Vorgang wird abgebrochen.")
+            .arg(out ? QStringLiteral("Standardausgabe") : QStringLiteral("Standardfehlerausgabe"),
+                 stream.device.errorString());
     if (m_report)
         m_report->fault(text);
     if (out)

@@ -55,8 +55,7 @@ public:
     void fileListChanged() override {}
     void constantsChanged() override {}
 
-    void entryStarted(int number, int count, const QString &source,
-                      const QString &target) override;
+    void entryStarted(int number, int count, const QString &source, const QString &target) override;
     void fileStarted(const QString &source) override;
     void fileFinished(const QString &source, CopyOutcome outcome) override;
     void versionTested(const QString &file, const QString &version,

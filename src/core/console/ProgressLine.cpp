@@ -52,8 +52,8 @@ void ProgressLine::fileFinished(qint64 bytes)
 
 QString ProgressLine::head() const
 {
-    const QString files = m_files == 1 ? QStringLiteral("1 Datei")
-                                       : QStringLiteral("%1 Dateien").arg(m_files);
+    const QString files =
+        m_files == 1 ? QStringLiteral("1 Datei") : QStringLiteral("%1 Dateien").arg(m_files);
     const QString bytes =
         QLocale(QLocale::German).formattedDataSize(m_bytes, 1, QLocale::DataSizeSIFormat);
     return QStringLiteral("%1, %2, %3").arg(m_step, files, bytes);

@@ -127,15 +127,14 @@ bool RunReport::write(const QString &path, Result result, int exitCode, QString 
     for (const Entry &entry : m_entries) {
         const auto count = [&entry](CopyOutcome outcome) { return entry.files[int(outcome)]; };
         const auto bytes = [&entry](CopyOutcome outcome) { return entry.bytes[int(outcome)]; };
-        entries.append(QJsonObject{
-            {QStringLiteral("source"), entry.source},
-            {QStringLiteral("target"), entry.target},
-            {QStringLiteral("copied"), count(CopyOutcome::Copied)},
-            {QStringLiteral("copiedBytes"), bytes(CopyOutcome::Copied)},
-            {QStringLiteral("equal"), count(CopyOutcome::Equal)},
-            {QStringLiteral("equalBytes"), bytes(CopyOutcome::Equal)},
-            {QStringLiteral("failed"), count(CopyOutcome::Failed)},
-            {QStringLiteral("failedBytes"), bytes(CopyOutcome::Failed)}});
+        entries.append(QJsonObject{{QStringLiteral("source"), entry.source},
+                                   {QStringLiteral("target"), entry.target},
+                                   {QStringLiteral("copied"), count(CopyOutcome::Copied)},
+                                   {QStringLiteral("copiedBytes"), bytes(CopyOutcome::Copied)},
+                                   {QStringLiteral("equal"), count(CopyOutcome::Equal)},
+                                   {QStringLiteral("equalBytes"), bytes(CopyOutcome::Equal)},
+                                   {QStringLiteral("failed"), count(CopyOutcome::Failed)},
+                                   {QStringLiteral("failedBytes"), bytes(CopyOutcome::Failed)}});
     }
     QJsonArray postRuns;
     for (const PostRunRecord &record : m_postRuns)
@@ -158,8 +157,7 @@ bool RunReport::write(const QString &path, Result result, int exitCode, QString 
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) < 0 ||
-        !file.commit()) {
+        file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
         *error = file.errorString();
         return false;
     }

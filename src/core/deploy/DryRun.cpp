@@ -127,15 +127,14 @@ void listPostRuns(Project &project, Counts &counts)
         case PostRunMode::Captured:
             AddStatusLine(QStringLiteral("Vorgang (%1) würde ausgeführt, Ausgabe im Statusbericht: "
                                          "\"%2 %3\" im Verzeichnis \"%4\"")
-                              .arg(nr, record.program, record.parameters,
-                                   record.workingDirectory));
+                              .arg(nr, record.program, record.parameters, record.workingDirectory));
             ++counts.toRun;
             break;
         case PostRunMode::Launched:
-            AddStatusLine(QStringLiteral("Vorgang (%1) würde gestartet und abgewartet: \"%2 %3\" im "
-                                         "Verzeichnis \"%4\"")
-                              .arg(nr, record.program, record.parameters,
-                                   record.workingDirectory));
+            AddStatusLine(
+                QStringLiteral("Vorgang (%1) würde gestartet und abgewartet: \"%2 %3\" im "
+                               "Verzeichnis \"%4\"")
+                    .arg(nr, record.program, record.parameters, record.workingDirectory));
             ++counts.toRun;
             break;
         case PostRunMode::Deactivated:

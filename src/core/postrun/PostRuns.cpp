@@ -37,8 +37,7 @@ bool runOperation(Project &project)
     PostRunRecord record = DescribePostRun(project);
     const QString &nr = record.nr;
     RunWatcher &watcher = CurrentRunWatcher();
-    watcher.postRunStarted(project.tblPostRuns.RowNumber(), project.tblPostRuns.RowCount(),
-                           record);
+    watcher.postRunStarted(project.tblPostRuns.RowNumber(), project.tblPostRuns.RowCount(), record);
 
     AddStatusLine(QStringLiteral(" "));
     if (record.mode == PostRunMode::Deactivated) {

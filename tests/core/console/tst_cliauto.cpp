@@ -77,9 +77,9 @@ void TestCliAuto::initTestCase()
     writeProject(path(u"nr.prj"_s), path(u"Zielö"_s), {path(u"Quellé/Äpfel.txt;{main}"_s)},
                  {u"0000000000005;%1;fünf;;CaptureOutput "_s.arg(says),
                   u"+2;%1;zwei;;CaptureOutput "_s.arg(says)});
-    writeProject(path(u"halb.prj"_s), path(u"Zielö"_s), {path(u"Quellé/Äpfel.txt;{main}"_s)},
-                 {u"1;%1;eins;;CaptureOutput "_s.arg(says),
-                  u"2 3;%1;kaputt;;CaptureOutput "_s.arg(says)});
+    writeProject(
+        path(u"halb.prj"_s), path(u"Zielö"_s), {path(u"Quellé/Äpfel.txt;{main}"_s)},
+        {u"1;%1;eins;;CaptureOutput "_s.arg(says), u"2 3;%1;kaputt;;CaptureOutput "_s.arg(says)});
 }
 
 void TestCliAuto::unattendedRun_data()
@@ -138,19 +138,18 @@ void TestCliAuto::unattendedRun_data()
                                     u"Prüfe Dateiziel \"%1\" : OK"_s.arg(target)};
     QTest::newRow("Nr of 13 characters, zero-padded")
         << QStringList{u"/P:nr.prj"_s, u"/AUTO"_s} << 0
-        << checkedApples +
-               QStringList{u"Dateien kopieren (1/1): von: \"%1/Äpfel.txt\" nach: "
-                           "\"%2/Äpfel.txt\""_s.arg(source, target),
-                           u"Verarbeite Vorgänge...."_s,
-                           u" "_s,
-                           u"Verarbeite Vorgang (2): \"%1 zwei\""_s.arg(says),
-                           u"zwei"_s,
-                           u"Vorgang (2) wurde erfolgreich gestartet."_s,
-                           u" "_s,
-                           u"Verarbeite Vorgang (5): \"%1 fünf\""_s.arg(says),
-                           u"fünf"_s,
-                           u"Vorgang (5) wurde erfolgreich gestartet."_s,
-                           u"Deploy erfolgreich beendet"_s}
+        << checkedApples + QStringList{u"Dateien kopieren (1/1): von: \"%1/Äpfel.txt\" nach: "
+                                       "\"%2/Äpfel.txt\""_s.arg(source, target),
+                                       u"Verarbeite Vorgänge...."_s,
+                                       u" "_s,
+                                       u"Verarbeite Vorgang (2): \"%1 zwei\""_s.arg(says),
+                                       u"zwei"_s,
+                                       u"Vorgang (2) wurde erfolgreich gestartet."_s,
+                                       u" "_s,
+                                       u"Verarbeite Vorgang (5): \"%1 fünf\""_s.arg(says),
+                                       u"fünf"_s,
+                                       u"Vorgang (5) wurde erfolgreich gestartet."_s,
+                                       u"Deploy erfolgreich beendet"_s}
         << QStringList() << path(u"Zielö/Äpfel.txt"_s);
     const QString refused = u"Projektdatei \"%1\", [PostRuns] 1: \"2 3\" ist keine ganze Zahl, "
                             "der Vorgang wurde nicht übernommen."_s.arg(path(u"halb.prj"_s));

@@ -35,17 +35,17 @@ QStringList linesOf(const QByteArray &output)
 QStringList snapshot(const QString &directory)
 {
     QStringList state;
-    QDirIterator it(directory, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(directory,
+                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         struct stat st;
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
             continue;
-        state << u"%1 %2 %3.%4 %5"_s.arg(path, QString::number(st.st_mode, 8),
-                                         QString::number(st.st_mtim.tv_sec),
-                                         QString::number(st.st_mtim.tv_nsec),
-                                         QString::fromLatin1(readAll(path).toBase64()));
+        state << u"%1 %2 %3.%4 %5"_s.arg(
+            path, QString::number(st.st_mode, 8), QString::number(st.st_mtim.tv_sec),
+            QString::number(st.st_mtim.tv_nsec), QString::fromLatin1(readAll(path).toBase64()));
     }
     state.sort();
     return state;
@@ -100,16 +100,15 @@ void TestCliDryRun::listsWithoutWritingOrStarting()
     const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
     // A load puts the rows in the reverse order of the file.
     writeFile(path(u"probe.prj"_s),
-              projectText(target,
-                          {fixtures + u"/commas64.exe;{main}/programme;;CheckFileVersion "_s,
-                           source + u"/fehlt.txt;{main}"_s,
-                           source + u"/einzeln.dat;{main};umbenannt.dat"_s,
-                           source + u"/*.*;{main}/baum;;IncludeSubDirs "_s},
-                          {u"1;%1/erfasst.sh;-v \"mit Blank\";{main};CaptureOutput "_s.arg(bin),
-                           u"2;%1/gestartet.sh;;;"_s.arg(bin),
-                           u"3;%1/aus.sh;x;;Deactivated "_s.arg(bin),
-                           u"4;%1/fehlt.sh;;;"_s.arg(bin)},
-                          fixtures + u"/full32.exe"_s));
+              projectText(
+                  target,
+                  {fixtures + u"/commas64.exe;{main}/programme;;CheckFileVersion "_s,
+                   source + u"/fehlt.txt;{main}"_s, source + u"/einzeln.dat;{main};umbenannt.dat"_s,
+                   source + u"/*.*;{main}/baum;;IncludeSubDirs "_s},
+                  {u"1;%1/erfasst.sh;-v \"mit Blank\";{main};CaptureOutput "_s.arg(bin),
+                   u"2;%1/gestartet.sh;;;"_s.arg(bin), u"3;%1/aus.sh;x;;Deactivated "_s.arg(bin),
+                   u"4;%1/fehlt.sh;;;"_s.arg(bin)},
+                  fixtures + u"/full32.exe"_s));
     const QStringList before = snapshot(m_dir.path());
 
     QProcess cli;
@@ -139,13 +138,15 @@ void TestCliDryRun::listsWithoutWritingOrStarting()
         u"Prüfe Eintrag \"%1\" : OK"_s.arg(exe),
         u"Prüfe Dateiziel \"%1/programme\" : OK"_s.arg(target),
         u"Würde kopieren (1/4): von: \"%1/*.*\" nach: \"%2/baum/*.*\""_s.arg(source, target),
-        file.arg(source + u"/anders.txt"_s, target + u"/baum/anders.txt"_s, u"Ziel würde geändert"_s),
+        file.arg(source + u"/anders.txt"_s, target + u"/baum/anders.txt"_s,
+                 u"Ziel würde geändert"_s),
         file.arg(source + u"/einzeln.dat"_s, target + u"/baum/einzeln.dat"_s, u"Ziel neu"_s),
-        file.arg(source + u"/gleich.txt"_s, target + u"/baum/gleich.txt"_s, u"Ziel bereits gleich"_s),
+        file.arg(source + u"/gleich.txt"_s, target + u"/baum/gleich.txt"_s,
+                 u"Ziel bereits gleich"_s),
         file.arg(source + u"/neu.txt"_s, target + u"/baum/neu.txt"_s, u"Ziel neu"_s),
         file.arg(source + u"/unter/tief.txt"_s, target + u"/baum/unter/tief.txt"_s, u"Ziel neu"_s),
         u"Würde kopieren (2/4): von: \"%1/einzeln.dat\" nach: \"%2/umbenannt.dat\""_s.arg(source,
-                                                                                       target),
+                                                                                          target),
         file.arg(source + u"/einzeln.dat"_s, target + u"/umbenannt.dat"_s, u"Ziel neu"_s),
         u"Würde kopieren (3/4): von: \"%1/fehlt.txt\" nach: \"%2/fehlt.txt\""_s.arg(source, target),
         file.arg(source + u"/fehlt.txt"_s, target + u"/fehlt.txt"_s,
@@ -177,11 +178,10 @@ void TestCliDryRun::listsWithoutWritingOrStarting()
     QCOMPARE(entries.size(), 4);
     const auto counts = [&entries](int i) {
         const QJsonObject entry = entries.at(i).toObject();
-        return QList<qint64>{entry.value(u"copied"_s).toInteger(),
-                             entry.value(u"copiedBytes"_s).toInteger(),
-                             entry.value(u"equal"_s).toInteger(),
-                             entry.value(u"equalBytes"_s).toInteger(),
-                             entry.value(u"failed"_s).toInteger()};
+        return QList<qint64>{
+            entry.value(u"copied"_s).toInteger(), entry.value(u"copiedBytes"_s).toInteger(),
+            entry.value(u"equal"_s).toInteger(), entry.value(u"equalBytes"_s).toInteger(),
+            entry.value(u"failed"_s).toInteger()};
     };
     QCOMPARE(counts(0), (QList<qint64>{4, 17 + 7 + 3 + 4, 1, 6, 0}));
     QCOMPARE(counts(2), (QList<qint64>{0, 0, 0, 0, 1}));

@@ -286,8 +286,9 @@ void TestCliPipeline::initTestCase()
     // A captured program that talks until it is stopped and leaves a
     // background process that ignores the interrupt, as non-interactive
     // shells make it.
-    writeScript(u"redet.sh"_s, "sleep 60 &\necho $! > \"$1/hinten.pid\"\necho $$ > \"$1/selbst.pid\"\n"
-                               "echo bereit\nwhile true; do echo weiter; sleep 0.01; done");
+    writeScript(u"redet.sh"_s,
+                "sleep 60 &\necho $! > \"$1/hinten.pid\"\necho $$ > \"$1/selbst.pid\"\n"
+                "echo bereit\nwhile true; do echo weiter; sleep 0.01; done");
     writeProject(u"redet.prj"_s, rows.mid(297),
                  {u"1;%1;%2;;CaptureOutput "_s.arg(path(u"bin/redet.sh"_s), m_dir.path())});
 
@@ -326,8 +327,8 @@ void TestCliPipeline::readerGoesAway_data()
     QTest::addColumn<int>("entries");
     QTest::addColumn<bool>("allCopied");
 
-    QTest::newRow("reader gone before the first line") << u"viele.prj"_s << QByteArray() << 300
-                                                      << false;
+    QTest::newRow("reader gone before the first line")
+        << u"viele.prj"_s << QByteArray() << 300 << false;
     QTest::newRow("reader leaves while a captured program talks")
         << u"redet.prj"_s << QByteArray("\nbereit\n") << 3 << true;
 }
@@ -352,8 +353,8 @@ void TestCliPipeline::readerGoesAway()
     // temporary file is left behind.
     const QString target = path(u"Ziel-"_s + project);
     int copied = 0;
-    while (copied < entries && QFileInfo::exists(target + u'/' +
-                                                 QFileInfo(m_manyFiles.at(copied)).fileName()))
+    while (copied < entries &&
+           QFileInfo::exists(target + u'/' + QFileInfo(m_manyFiles.at(copied)).fileName()))
         ++copied;
     QVERIFY(copied >= 1);
     QCOMPARE(copied == entries, allCopied);
@@ -432,20 +433,25 @@ void TestCliPipeline::report_data()
     const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
     const QString full32Size = QString::number(QFileInfo(fixtures + u"/full32.exe"_s).size());
     QTest::newRow("success") << u"gut.prj"_s << QByteArray() << u"success"_s << 0
-                             << QStringList{fixtures + u"/full32.exe"_s, u"1"_s, full32Size,
-                                            u"0"_s, path(u"Baum/*.*"_s), u"2"_s, u"8"_s, u"0"_s}
-                             << QStringList{u"captured"_s, u"0"_s, u"2"_s, u"deactivated"_s,
-                                            u"null"_s, u"0"_s}
+                             << QStringList{fixtures + u"/full32.exe"_s, u"1"_s, full32Size, u"0"_s,
+                                            path(u"Baum/*.*"_s),         u"2"_s, u"8"_s,     u"0"_s}
+                             << QStringList{u"captured"_s,    u"0"_s,    u"2"_s,
+                                            u"deactivated"_s, u"null"_s, u"0"_s}
                              << QStringList();
     const QString missing = path(u"Baum/fehlt.txt"_s);
     QTest::newRow("failed copy")
-        << u"fehlt.prj"_s << QByteArray() << u"failure"_s << 1
-        << QStringList{path(u"Baum/a.txt"_s), u"1"_s, u"3"_s, u"0"_s, missing, u"0"_s, u"0"_s,
-                       u"1"_s}
+        << u"fehlt.prj"_s << QByteArray() << u"failure"_s << 1 << QStringList{path(u"Baum/a.txt"_s),
+                                                                              u"1"_s,
+                                                                              u"3"_s,
+                                                                              u"0"_s,
+                                                                              missing,
+                                                                              u"0"_s,
+                                                                              u"0"_s,
+                                                                              u"1"_s}
         << QStringList()
         << QStringList{u"Beim Kopieren der Datei \"%1\" nach \"%2/fehlt.txt\" ist ein Fehler "
-                       "aufgetreten (No such file or directory)."_s.arg(
-                           missing, path(u"Ziel-fehlt.prj"_s))};
+                       "aufgetreten (No such file or directory)."_s.arg(missing,
+                                                                        path(u"Ziel-fehlt.prj"_s))};
     QTest::newRow("failed post-copy program")
         << u"programm-scheitert.prj"_s << QByteArray() << u"failure"_s << 1
         << QStringList{path(u"Baum/a.txt"_s), u"1"_s, u"3"_s, u"0"_s}
@@ -503,9 +509,9 @@ void TestCliPipeline::report()
         const QString source = entries.at(4 * i);
         QCOMPARE(entry.value(u"source"_s).toString(), source);
         QCOMPARE(entry.value(u"target"_s).toString(),
-                 path(u"Ziel-"_s + project) + (source.endsWith(u"*.*") ? u"/baum/*.*"_s
-                                                                       : u'/' +
-                                                                             QFileInfo(source).fileName()));
+                 path(u"Ziel-"_s + project) + (source.endsWith(u"*.*")
+                                                   ? u"/baum/*.*"_s
+                                                   : u'/' + QFileInfo(source).fileName()));
         QCOMPARE(entry.value(u"copied"_s).toInteger(), entries.at(4 * i + 1).toLongLong());
         QCOMPARE(entry.value(u"copiedBytes"_s).toInteger(), entries.at(4 * i + 2).toLongLong());
         QCOMPARE(entry.value(u"failed"_s).toInteger(), entries.at(4 * i + 3).toLongLong());
@@ -546,9 +552,8 @@ void TestCliPipeline::reportFileThatCannotBeWritten()
     QCOMPARE(cli.finish(), 1);
     QVERIFY(linesOf(cli.out).contains(u"Deploy erfolgreich beendet"_s));
     QCOMPARE(linesOf(cli.err).size(), 1);
-    QVERIFY(cli.err.startsWith(u"Der Bericht \"%1\" konnte nicht geschrieben werden: "_s
-                                   .arg(reportPath)
-                                   .toUtf8()));
+    QVERIFY(cli.err.startsWith(
+        u"Der Bericht \"%1\" konnte nicht geschrieben werden: "_s.arg(reportPath).toUtf8()));
     QDir(path(u"Ziel-gut.prj"_s)).removeRecursively();
 }
 

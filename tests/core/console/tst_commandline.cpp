@@ -1,7 +1,7 @@
 #include "core/console/CommandLine.h"
 #include "core/console/ConsoleProgram.h"
-#include "core/ui/UserInterface.h"
 #include "core/project/Project.h"
+#include "core/ui/UserInterface.h"
 
 #include "ProjectText.h"
 #include "RecordingUi.h"
@@ -117,7 +117,7 @@ void TestCommandLine::helpPrintsUsage()
     // Every option is described, and shown in an example call of its own.
     const QStringList lines = QString::fromUtf8(out.data()).split(u'\n');
     for (const QString &option : {u"/P:"_s, u"/AUTO"_s, u"--dry-run"_s, u"--report"_s,
-                                 u"--constants"_s, u"--version-info"_s, u"--help"_s}) {
+                                  u"--constants"_s, u"--version-info"_s, u"--help"_s}) {
         const auto described = [&](const QString &line) {
             return line.startsWith(u"  "_s + option);
         };
@@ -149,8 +149,8 @@ void TestCommandLine::reportOption_data()
     QTest::newRow("file name holding /AUTO")
         << QStringList{u"/P:a.prj"_s, u"--report"_s, u"/tmp/AUTO.json"_s} << 0 << noDeploy
         << QByteArray();
-    QTest::newRow("with equals sign") << QStringList{u"--report=/x/AUTO.json"_s} << 0 << noDeploy
-                                      << QByteArray();
+    QTest::newRow("with equals sign")
+        << QStringList{u"--report=/x/AUTO.json"_s} << 0 << noDeploy << QByteArray();
     QTest::newRow("file name missing")
         << QStringList{u"/P:a.prj"_s, u"/AUTO"_s, u"--report"_s} << 1 << QByteArray() << noFile;
     QTest::newRow("empty after equals sign")
