@@ -1,6 +1,7 @@
 #include "core/console/ConsoleProgram.h"
 #include "core/ui/UserInterface.h"
 
+#include "OutputLines.h"
 #include "Processes.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
@@ -27,14 +28,6 @@ void writeProject(const QString &path, const QString &destination, const QString
                   const QStringList &postRuns = {}, const QString &reference = {})
 {
     writeFile(path, projectText(destination, files, postRuns, reference));
-}
-
-QStringList linesOf(const QByteArray &output)
-{
-    QStringList lines = QString::fromUtf8(output).split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // zielwerk-cli /AUTO --dry-run through the real binary: what it lists, that
 // it writes nothing and starts nothing, and that its checks fail as a
 // deploy's do.
+#include "OutputLines.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
 
@@ -21,14 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QStringList linesOf(const QByteArray &output)
-{
-    QStringList lines = QString::fromUtf8(output).split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 // Every entry under directory with its type, permission bits, modification
 // time and content: equal snapshots mean an unchanged tree.

@@ -1,6 +1,7 @@
 // zielwerk-cli as a build server runs it: a reader that goes away, a second
 // cancel, the JSON report, the progress line on a terminal. Every case runs
 // the real binary with its streams on pipes or a pseudo-terminal.
+#include "OutputLines.h"
 #include "Processes.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
@@ -182,14 +183,6 @@ private:
     int m_out = -1;
     int m_err = -1;
 };
-
-QStringList linesOf(const QByteArray &output)
-{
-    QStringList lines = QString::fromUtf8(output).split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 // What a terminal shows after bytes: carriage return, line feed and "erase
 // to the end of the line" obeyed, every other character written at the cursor.
