@@ -93,7 +93,7 @@ void ConsoleUserInterface::clearProgress()
 
 void ConsoleUserInterface::showProgress()
 {
-    if (m_progress && m_progress->due())
+    if (m_progress && !m_launchedProgramRuns && m_progress->due())
         write(m_err, m_progress->draw(TerminalColumns(m_err.device)));
 }
 
@@ -184,6 +184,13 @@ void ConsoleUserInterface::postRunStarted(int number, int count, const PostRunRe
 {
     if (m_report)
         m_report->postRunStarted(record);
+    // A launched program writes to the same streams itself: what is pending
+    // goes first, and the progress line keeps out of its way.
+    if (record.mode == PostRunMode::Launched) {
+        flush();
+        clearProgress();
+        m_launchedProgramRuns = true;
+    }
     if (m_progress) {
         m_progress->postRunStarted(number, count, record.program);
         showProgress();
@@ -192,6 +199,7 @@ void ConsoleUserInterface::postRunStarted(int number, int count, const PostRunRe
 
 void ConsoleUserInterface::postRunFinished(const PostRunRecord &record)
 {
+    m_launchedProgramRuns = false;
     if (m_report)
         m_report->postRunFinished(record);
 }

@@ -83,6 +83,7 @@ private:
     QByteArray m_pending;
     QElapsedTimer m_sinceFlush;
     std::optional<ProgressLine> m_progress;
+    bool m_launchedProgramRuns = false; // a launched program shares the streams
     RunReport *m_report = nullptr;
     std::function<void()> m_secondCancel;
 };

@@ -36,18 +36,19 @@ bool runOperation(Project &project)
 {
     PostRunRecord record = DescribePostRun(project);
     const QString &nr = record.nr;
+    const bool deactivated = record.mode == PostRunMode::Deactivated;
+    AddStatusLine(QStringLiteral(" "));
+    AddStatusLine((deactivated ? QStringLiteral("Überspringe Vorgang (%1): \"%2 %3\"")
+                               : QStringLiteral("Verarbeite Vorgang (%1): \"%2 %3\""))
+                      .arg(nr, record.program, record.parameters));
+    // Told after the line, so that what a launched program writes itself
+    // comes after it.
     RunWatcher &watcher = CurrentRunWatcher();
     watcher.postRunStarted(project.tblPostRuns.RowNumber(), project.tblPostRuns.RowCount(), record);
-
-    AddStatusLine(QStringLiteral(" "));
-    if (record.mode == PostRunMode::Deactivated) {
-        AddStatusLine(QStringLiteral("Überspringe Vorgang (%1): \"%2 %3\"")
-                          .arg(nr, record.program, record.parameters));
+    if (deactivated) {
         watcher.postRunFinished(record);
         return true;
     }
-    AddStatusLine(QStringLiteral("Verarbeite Vorgang (%1): \"%2 %3\"")
-                      .arg(nr, record.program, record.parameters));
     if (record.mode == PostRunMode::Missing) {
         ReportFault(QStringLiteral("Datei \"%1\" aus Vorgang (%2) wurde nicht gefunden.")
                         .arg(record.program, nr));

@@ -56,8 +56,8 @@ public:
                                const QString & /*referenceVersion*/)
     {
     }
-    // Post-copy operation number of count, before it runs (without its
-    // outcome) and when it is done.
+    // Post-copy operation number of count, once its status line is written
+    // and before it runs (without its outcome), and when it is done.
     virtual void postRunStarted(int /*number*/, int /*count*/, const PostRunRecord &) {}
     virtual void postRunFinished(const PostRunRecord &) {}
 };

@@ -399,6 +399,8 @@ void TestCliPipeline::secondSignalEndsTheRunAtOnce()
     ::kill(cli.pid(), second);
     QCOMPARE(cli.finish(), 1);
     QCOMPARE(linesOf(cli.out).constLast(), QString::fromUtf8(secondCancelLine));
+    // The program's own output comes after the line that announces it.
+    QVERIFY(cli.out.indexOf("Verarbeite Vorgang (1)") < cli.out.indexOf("gestartet"));
     QTRY_VERIFY(!processRuns(launched));
     QTRY_VERIFY(!processRuns(background));
 
