@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -238,6 +239,7 @@ private slots:
     void initTestCase();
     void readerGoesAway_data();
     void readerGoesAway();
+    void fullDeviceCancelsTheRun();
     void secondSignalEndsTheRunAtOnce_data();
     void secondSignalEndsTheRunAtOnce();
     void report_data();
@@ -365,6 +367,23 @@ void TestCliPipeline::readerGoesAway()
         QTRY_VERIFY(!processRuns(pidIn(path(u"hinten.pid"_s))));
     }
     QDir(target).removeRecursively();
+}
+
+void TestCliPipeline::fullDeviceCancelsTheRun()
+{
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir.path());
+    cli.setStandardOutputFile(u"/dev/full"_s);
+    cli.start(QStringLiteral(ZIELWERK_CLI), {u"/P:viele.prj"_s, u"/AUTO"_s});
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    QCOMPARE(linesOf(cli.readAllStandardError()),
+             QStringList{u"Beim Schreiben auf die Standardausgabe ist ein Fehler aufgetreten (No "
+                         "space left on device), der Vorgang wird abgebrochen."_s});
+    QVERIFY(!QFileInfo::exists(path(u"Ziel-viele.prj/"_s) +
+                               QFileInfo(m_manyFiles.constLast()).fileName()));
+    QDir(path(u"Ziel-viele.prj"_s)).removeRecursively();
 }
 
 void TestCliPipeline::secondSignalEndsTheRunAtOnce_data()
