@@ -144,6 +144,7 @@ int runDeploy(Project &project, const ConsoleOptions &options, ConsoleUserInterf
     const bool succeeded =
         RunDeploy(project, options.dryRun ? DeployMode::DryRun : DeployMode::Copy);
     SetBusy(false);
+    ui.onSecondCancel({});
     return finish(succeeded);
 }
 
