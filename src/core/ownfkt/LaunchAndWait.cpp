@@ -6,9 +6,6 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <csignal>
-#include <unistd.h>
-
 namespace {
 
 // Short enough that the UI feels continuous, long enough not to spin.
@@ -37,12 +34,8 @@ int LaunchAndWait(const QString &file, const QString &parameters, const QString 
     // Nobody can type into a launched program: it must see the end of its
     // input rather than wait for it forever.
     process.setStandardInputFile(QProcess::nullDevice());
-    // A group of its own, so that stopping it reaches what it started; and a
-    // broken pipe ends it as usual even where this program ignores SIGPIPE.
-    process.setChildProcessModifier([] {
-        ::setpgid(0, 0);
-        ::signal(SIGPIPE, SIG_DFL);
-    });
+    // A group of its own, so that stopping it reaches what it started.
+    process.setChildProcessModifier(BecomeGroupLeader);
     process.start();
     if (!process.waitForStarted(-1))
         return -1;

@@ -10,6 +10,10 @@
 // below: kill(-0) would reach this program's own group, kill(-(-1)) init.
 void SignalProcessGroup(qint64 leader, int signal);
 
+// For a child between fork and exec: it leads a group of its own, and a
+// broken pipe ends it as usual even where this program ignores SIGPIPE.
+void BecomeGroupLeader();
+
 // Registers leader's group for the lifetime of the object.
 class RunningGroup
 {

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +20,12 @@ void SignalProcessGroup(qint64 leader, int signal)
 {
     if (leader > 0)
         ::kill(pid_t(-leader), signal);
+}
+
+void BecomeGroupLeader()
+{
+    ::setpgid(0, 0);
+    ::signal(SIGPIPE, SIG_DFL);
 }
 
 RunningGroup::RunningGroup(qint64 leader) : m_leader(leader)
