@@ -85,6 +85,7 @@ private slots:
     void constantsRowsRefreshEachTime();
     void deployFromTaskPane_data();
     void deployFromTaskPane();
+    void incompleteLoadDeploysOnlyAfterSave();
     void closingDuringDeployCancelsIt();
     void statusReportKeepsEveryLine();
     void autoRunAsProcess();
@@ -537,6 +538,33 @@ void TestMainWindow::deployFromTaskPane()
     const QString report = m_window->frameStatus->memoStatus->toPlainText();
     QVERIFY2(report.startsWith(u"Starte deploy..."_s), qPrintable(report));
     QCOMPARE(report.endsWith(u"Deploy erfolgreich beendet"_s), sourcePresent);
+}
+
+void TestMainWindow::incompleteLoadDeploysOnlyAfterSave()
+{
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s, {u"eins;/bin/true;;;"_s});
+    QVERIFY(LoadProject(*m_project, path));
+
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(item("actKopiervorgangStarten"), Qt::LeftButton);
+    QCOMPARE(answeredTexts(),
+             (QStringList{u"Das Projekt wurde nicht vollständig geladen. Vor dem Kopieren muss "
+                          "die Projektdatei korrigiert und neu geladen oder das Projekt "
+                          "gespeichert werden."_s,
+                          u"Fehler beim Kopieren"_s}));
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"ziel"_s)));
+    const QString report = m_window->frameStatus->memoStatus->toPlainText();
+    QVERIFY2(report.contains(u"[PostRuns] 0: \"eins\" ist keine ganze Zahl"_s), qPrintable(report));
+    QVERIFY(m_window->taskPane->isEnabled());
+
+    // Saved as it now stands, the project is whole.
+    QVERIFY(SaveProject(*m_project, path));
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(item("actKopiervorgangStarten"), Qt::LeftButton);
+    QCOMPARE(answeredTexts(), QStringList{u"Kopieren war erfolgreich"_s});
+    QVERIFY(QFile::exists(dir.filePath(u"ziel/app.txt"_s)));
 }
 
 void TestMainWindow::closingDuringDeployCancelsIt()

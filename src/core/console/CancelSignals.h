@@ -1,9 +1,10 @@
 #pragma once
 
 // Ctrl+C and a termination request as the console's cancel control. The
-// handler only records the signal; the console interface turns it into
-// CancelRequested at its next event poll, where it is safe to act on it.
-// Interrupted system calls resume, so a copy in progress is not broken off.
+// handler only counts the signals; the console interface turns the first into
+// CancelRequested and a second into the end of the run at its next event
+// poll, where it is safe to act on them. Interrupted system calls resume, so a
+// copy in progress is not broken off.
 class CancelSignals
 {
 public:
@@ -13,6 +14,6 @@ public:
     CancelSignals(const CancelSignals &) = delete;
     CancelSignals &operator=(const CancelSignals &) = delete;
 
-    // True once a signal has arrived while handlers were installed.
-    static bool received();
+    // How many signals have arrived while handlers were installed (at most 2).
+    static int received();
 };

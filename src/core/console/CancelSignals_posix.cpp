@@ -10,7 +10,8 @@ struct sigaction previousTerm;
 
 void recordSignal(int)
 {
-    signalled = 1;
+    if (signalled < 2)
+        signalled = signalled + 1;
 }
 
 } // namespace
@@ -32,7 +33,7 @@ CancelSignals::~CancelSignals()
     sigaction(SIGTERM, &previousTerm, nullptr);
 }
 
-bool CancelSignals::received()
+int CancelSignals::received()
 {
-    return signalled != 0;
+    return signalled;
 }

@@ -1,6 +1,12 @@
 #include "ConsoleUserInterface.h"
 
 #include "core/console/CancelSignals.h"
+#include "core/console/RunReport.h"
+#include "core/console/Terminal.h"
+
+#include <QFileInfo>
+
+#include <utility>
 
 namespace {
 // Beyond this much unwritten output a write happens without waiting for a poll.
@@ -9,14 +15,58 @@ constexpr qsizetype flushThreshold = 1 << 16;
 constexpr qint64 flushIntervalMs = 30;
 } // namespace
 
-ConsoleUserInterface::ConsoleUserInterface(QIODevice &out, QIODevice &err) : m_out(out), m_err(err)
+ConsoleUserInterface::ConsoleUserInterface(QIODevice &out, QIODevice &err) : m_out{out}, m_err{err}
 {
     m_sinceFlush.start();
 }
 
 ConsoleUserInterface::~ConsoleUserInterface()
 {
+    endRun();
+}
+
+void ConsoleUserInterface::beginRun(RunReport *report)
+{
+    m_report = report;
+    if (IsTerminal(m_err.device))
+        m_progress.emplace();
+}
+
+void ConsoleUserInterface::endRun()
+{
+    clearProgress();
+    m_progress.reset();
     flush();
+    m_report = nullptr;
+}
+
+void ConsoleUserInterface::write(Stream &stream, const QByteArray &bytes)
+{
+    if (stream.lost || bytes.isEmpty())
+        return;
+    if (stream.device.write(bytes) != bytes.size())
+        lose(stream);
+}
+
+// The run cannot be followed any more: it ends as cancelled. What went wrong
+// is told on the other stream while that one still works.
+void ConsoleUserInterface::lose(Stream &stream)
+{
+    stream.lost = true;
+    m_outputLost = true;
+    CancelRequested = true;
+    const bool out = &stream == &m_out;
+    const QString text =
+        QStringLiteral("Beim Schreiben auf die %1 ist ein Fehler aufgetreten (%2), "
+                       "der Vorgang wird abgebrochen.")
+            .arg(out ? QStringLiteral("Standardausgabe") : QStringLiteral("Standardfehlerausgabe"),
+                 stream.device.errorString());
+    if (m_report)
+        m_report->fault(text);
+    if (out)
+        writeErr(text);
+    else
+        addStatusLine(text);
 }
 
 void ConsoleUserInterface::flush()
@@ -24,8 +74,27 @@ void ConsoleUserInterface::flush()
     if (m_pending.isEmpty())
         return;
     m_sinceFlush.restart();
-    m_out.write(m_pending);
-    m_pending.clear();
+    clearProgress();
+    write(m_out, std::exchange(m_pending, {}));
+}
+
+void ConsoleUserInterface::writeErr(const QString &text)
+{
+    flush();
+    clearProgress();
+    write(m_err, text.toUtf8() + '\n');
+}
+
+void ConsoleUserInterface::clearProgress()
+{
+    if (m_progress)
+        write(m_err, m_progress->clear());
+}
+
+void ConsoleUserInterface::showProgress()
+{
+    if (m_progress && !m_launchedProgramRuns && m_progress->due())
+        write(m_err, m_progress->draw(TerminalColumns(m_err.device)));
 }
 
 void ConsoleUserInterface::addStatusLine(const QString &text)
@@ -41,23 +110,96 @@ void ConsoleUserInterface::addStatusLine(const QString &text)
         flush();
 }
 
+void ConsoleUserInterface::pollCancel()
+{
+    const int received = CancelSignals::received();
+    if (received > 0 || m_outputLost)
+        CancelRequested = true;
+    if (received > 1 && m_secondCancel)
+        m_secondCancel();
+}
+
 void ConsoleUserInterface::processPendingEvents()
 {
-    if (CancelSignals::received())
-        CancelRequested = true;
+    pollCancel();
     if (m_sinceFlush.hasExpired(flushIntervalMs))
         flush();
+    showProgress();
 }
 
 void ConsoleUserInterface::showOkBox(const QString &text)
 {
-    flush();
-    m_err.write(text.toUtf8() + '\n');
+    if (m_report)
+        m_report->fault(text);
+    writeErr(text);
 }
 
 bool ConsoleUserInterface::askYesNo(const QString &text, const QString &caption)
 {
-    flush();
-    m_err.write((caption + QStringLiteral(": ") + text + QStringLiteral(" -> Nein\n")).toUtf8());
+    writeErr(caption + QStringLiteral(": ") + text + QStringLiteral(" -> Nein"));
     return false;
+}
+
+void ConsoleUserInterface::entryStarted(int number, int count, const QString &source,
+                                        const QString &target)
+{
+    if (m_report)
+        m_report->entryStarted(source, target);
+    if (m_progress) {
+        m_progress->entryStarted(number, count);
+        showProgress();
+    }
+}
+
+void ConsoleUserInterface::fileStarted(const QString &source)
+{
+    if (m_progress) {
+        m_progress->fileStarted(source);
+        showProgress();
+    }
+}
+
+void ConsoleUserInterface::fileFinished(const QString &source, CopyOutcome outcome)
+{
+    if (m_report || m_progress) {
+        const qint64 bytes = QFileInfo(source).size();
+        if (m_report)
+            m_report->fileFinished(outcome, bytes);
+        if (m_progress)
+            m_progress->fileFinished(bytes);
+    }
+    // A tree copy has no event poll of its own; a second cancel must not
+    // wait for the whole tree.
+    pollCancel();
+}
+
+void ConsoleUserInterface::versionTested(const QString &file, const QString &version,
+                                         const QString &referenceVersion)
+{
+    if (m_report)
+        m_report->versionTested(file, version, referenceVersion);
+}
+
+void ConsoleUserInterface::postRunStarted(int number, int count, const PostRunRecord &record)
+{
+    if (m_report)
+        m_report->postRunStarted(record);
+    // A launched program writes to the same streams itself: what is pending
+    // goes first, and the progress line keeps out of its way.
+    if (record.mode == PostRunMode::Launched) {
+        flush();
+        clearProgress();
+        m_launchedProgramRuns = true;
+    }
+    if (m_progress) {
+        m_progress->postRunStarted(number, count, record.program);
+        showProgress();
+    }
+}
+
+void ConsoleUserInterface::postRunFinished(const PostRunRecord &record)
+{
+    m_launchedProgramRuns = false;
+    if (m_report)
+        m_report->postRunFinished(record);
 }

@@ -1,24 +1,45 @@
 #pragma once
 
+#include "core/console/ProgressLine.h"
+#include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QIODevice>
 
+#include <functional>
+#include <optional>
+
+class RunReport;
+
 // Status lines go to out, OK-box texts and questions to err. Lines are
 // collected and written at an event poll once a wait cycle (30 ms) has passed
 // since the last write, and always before a box or question: a watcher sees
 // each line promptly, while a program that prints a million lines does not
-// cost a million writes. An event poll also turns Ctrl+C or a termination
-// request (CancelSignals) into CancelRequested.
-class ConsoleUserInterface final : public UserInterface
+// cost a million writes. A write that fails (the reader of a pipe has gone, a
+// full disk) cancels the run; that stream is not written again. An event poll
+// turns Ctrl+C or a termination request (CancelSignals) into CancelRequested,
+// and a second one into a call of the handler for it. When err is a terminal,
+// a progress line stands there while a run goes on.
+class ConsoleUserInterface final : public UserInterface, public RunWatcher
 {
 public:
     ConsoleUserInterface(QIODevice &out, QIODevice &err);
     ~ConsoleUserInterface() override;
 
     void flush();
+    // True once a write to out or err has failed.
+    bool outputLost() const { return m_outputLost; }
+
+    // Shows the progress line from now on (only where err is a terminal) and
+    // hands faults and run events to report (not owned; may be null).
+    void beginRun(RunReport *report);
+    // Erases the progress line, writes what is pending and lets go of the report.
+    void endRun();
+    // Called at the event poll after a second cancel signal; it is not
+    // expected to return.
+    void onSecondCancel(std::function<void()> handler) { m_secondCancel = std::move(handler); }
 
     void addStatusLine(const QString &text) override;
     void clearStatus() override {}
@@ -34,9 +55,35 @@ public:
     void fileListChanged() override {}
     void constantsChanged() override {}
 
+    void entryStarted(int number, int count, const QString &source, const QString &target) override;
+    void fileStarted(const QString &source) override;
+    void fileFinished(const QString &source, CopyOutcome outcome) override;
+    void versionTested(const QString &file, const QString &version,
+                       const QString &referenceVersion) override;
+    void postRunStarted(int number, int count, const PostRunRecord &record) override;
+    void postRunFinished(const PostRunRecord &record) override;
+
 private:
-    QIODevice &m_out;
-    QIODevice &m_err;
+    struct Stream
+    {
+        QIODevice &device;
+        bool lost = false;
+    };
+
+    void write(Stream &stream, const QByteArray &bytes);
+    void writeErr(const QString &text);
+    void lose(Stream &stream);
+    void pollCancel();
+    void showProgress();
+    void clearProgress();
+
+    Stream m_out;
+    Stream m_err;
+    bool m_outputLost = false;
     QByteArray m_pending;
     QElapsedTimer m_sinceFlush;
+    std::optional<ProgressLine> m_progress;
+    bool m_launchedProgramRuns = false; // a launched program shares the streams
+    RunReport *m_report = nullptr;
+    std::function<void()> m_secondCancel;
 };

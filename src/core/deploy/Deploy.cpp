@@ -1,11 +1,14 @@
 #include "Deploy.h"
 
 #include "core/deploy/Checks.h"
+#include "core/deploy/DeployEntries.h"
+#include "core/deploy/DryRun.h"
 #include "core/ownfkt/CopyRecord.h"
 #include "core/ownfkt/FileCopy.h"
 #include "core/ownfkt/SystemPaths.h"
 #include "core/ownfkt/TextRules.h"
 #include "core/ownfkt/TreeWalk.h"
+#include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 #include "core/ownfkt/VersionInfo.h"
 #include "core/placeholders/Placeholders.h"
@@ -40,6 +43,7 @@ QString readReferenceVersion(Project &project)
 bool checkFileVersion(const QString &source, const QString &referenceVersion)
 {
     const QString version = GetVersionString(source, FileVersion);
+    CurrentRunWatcher().versionTested(source, version, referenceVersion);
     if (version.isEmpty())
         ReportFault(QStringLiteral("Die FileVersion von \"%1\" konnte nicht ermittelt werden.")
                         .arg(source));
@@ -56,34 +60,11 @@ bool checkFileVersion(const QString &source, const QString &referenceVersion)
     return true;
 }
 
-struct Entry
-{
-    QString source;
-    QString targetName;
-    QString destinationDirectory;
-    QString target;
-    QString flags;
-};
-
-Entry expandEntry(Project &project)
-{
-    const ProjectTable &files = project.tblFiles;
-    Entry entry;
-    entry.source = ExpandPlaceholders(project, files.ColumnText(FilesCol::datei));
-    entry.targetName = files.ColumnText(FilesCol::zieldateiname);
-    if (entry.targetName.isEmpty())
-        entry.targetName = FileNamePart(entry.source);
-    entry.destinationDirectory = ExpandPlaceholders(project, files.ColumnText(FilesCol::ziel));
-    entry.target = AddBackslash(entry.destinationDirectory) + entry.targetName;
-    entry.flags = files.ColumnText(FilesCol::flags);
-    return entry;
-}
-
 // Copies one entry; false when anything about it failed. referenceVersion is
 // empty when the version test is off. createdDirectory is the destination
 // directory made last: entries in a row mostly share one, and nothing removes
 // it between them.
-bool copyEntry(const Entry &entry, const QString &referenceVersion, QString &createdDirectory)
+bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QString &createdDirectory)
 {
     // An empty destination (a placeholder without a value) would otherwise
     // make the target relative and write into the working directory.
@@ -117,39 +98,29 @@ bool copyEntry(const Entry &entry, const QString &referenceVersion, QString &cre
 // any entry failed.
 bool copyEntries(Project &project, const QString &referenceVersion)
 {
-    ProjectTable &files = project.tblFiles;
-    const int count = files.RowCount();
-    SetProgressMax(count);
-    SetProgressPosition(0);
-    bool ok = true;
     QString createdDirectory;
     // One record session for the run: each target directory's record is read
     // once and saved once, however many entries write into it.
     const CopyRecordSession records;
-    files.MoveFirst();
-    do {
-        const Entry entry = expandEntry(project);
-        SetProgressPosition(files.RowNumber());
-        AddStatusLine(QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\"")
-                          .arg(QString::number(files.RowNumber()), QString::number(count),
-                               entry.source, entry.target));
-        ProcessPendingEvents();
-        if (!copyEntry(entry, referenceVersion, createdDirectory))
-            ok = false;
-        files.MoveNext();
-    } while (!files.AtEnd() && !CancelRequested);
-    return ok;
+    return ForEachEntry(project,
+                        QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
+                        [&](const DeployEntry &entry) {
+                            return copyEntry(entry, referenceVersion, createdDirectory);
+                        });
 }
 
 } // namespace
 
-bool RunDeploy(Project &project)
+bool RunDeploy(Project &project, DeployMode mode)
 {
     ClearStoredTime();
     ShowPage(Page::Status);
     CancelRequested = false;
     ClearStatus();
     AddStatusLine(QStringLiteral("Starte deploy..."));
+    if (mode == DeployMode::DryRun)
+        AddStatusLine(QStringLiteral("Probelauf: Es wird nichts kopiert und kein Vorgang "
+                                     "gestartet."));
     SetBusy(true);
     const bool versionTest = !TrimControls(project.ReferenceFile).isEmpty();
 
@@ -162,6 +133,15 @@ bool RunDeploy(Project &project)
                                    "Zielverzeichnis konnte nicht aufgelöst werden."));
         return false;
     }
+    // A project that did not load whole would deploy without what it lost.
+    if (!project.LoadFaults.isEmpty()) {
+        for (const QString &fault : std::as_const(project.LoadFaults))
+            AddStatusLine(fault);
+        ReportFault(QStringLiteral("Das Projekt wurde nicht vollständig geladen. Vor dem Kopieren "
+                                   "muss die Projektdatei korrigiert und neu geladen oder das "
+                                   "Projekt gespeichert werden."));
+        return false;
+    }
     QString referenceVersion;
     if (versionTest) {
         referenceVersion = readReferenceVersion(project);
@@ -169,14 +149,18 @@ bool RunDeploy(Project &project)
             return false;
     }
 
-    bool ok = copyEntries(project, referenceVersion);
-    if (!CancelRequested && project.tblPostRuns.RowCount() > 0 && !RunPostRuns(project))
-        ok = false;
-
-    const bool result = ok && !CancelRequested;
-    AddStatusLine(result
-                      ? QStringLiteral("Deploy erfolgreich beendet")
-                      : QStringLiteral("Deploy mit Fehlern beendet oder vorzeitig abgebrochen."));
+    bool result = false;
+    if (mode == DeployMode::DryRun) {
+        result = ListDeploy(project, referenceVersion);
+    } else {
+        bool ok = copyEntries(project, referenceVersion);
+        if (!CancelRequested && project.tblPostRuns.RowCount() > 0 && !RunPostRuns(project))
+            ok = false;
+        result = ok && !CancelRequested;
+        AddStatusLine(result ? QStringLiteral("Deploy erfolgreich beendet")
+                             : QStringLiteral("Deploy mit Fehlern beendet oder vorzeitig "
+                                              "abgebrochen."));
+    }
     SetProgressPosition(0);
     SetBusy(false);
     return result;

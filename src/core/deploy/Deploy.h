@@ -8,4 +8,13 @@ class Project;
 // also an OK box. True when every step succeeded and nobody cancelled.
 // After an early failure (checks, reference file) it returns without
 // switching the busy state off; callers call SetBusy(false) in every case.
-bool RunDeploy(Project &project);
+// A dry run does the same up to the first write, then lists what the copy
+// and the post-copy operations would do instead of doing it: it writes
+// nothing and starts nothing, and is true when a deploy would get past its
+// checks and nobody cancelled.
+enum class DeployMode
+{
+    Copy,
+    DryRun
+};
+bool RunDeploy(Project &project, DeployMode mode = DeployMode::Copy);

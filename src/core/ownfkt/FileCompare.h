@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // What a copy of source onto target would have to do; reads only, writes nothing.
@@ -14,4 +15,8 @@ enum class TargetState
     Changed,
     Equal
 };
+TargetState AssessTarget(const QByteArray &source, const QByteArray &target);
 TargetState AssessTarget(const QString &source, const QString &target);
+
+// True when path names a regular file, or a link to one.
+bool IsRegularFile(const QByteArray &path);

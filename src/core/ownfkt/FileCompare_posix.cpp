@@ -12,13 +12,23 @@
 
 TargetState AssessTarget(const QString &source, const QString &target)
 {
-    const QByteArray targetPath = QFile::encodeName(target);
+    return AssessTarget(QFile::encodeName(source), QFile::encodeName(target));
+}
+
+bool IsRegularFile(const QByteArray &path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+TargetState AssessTarget(const QByteArray &sourcePath, const QByteArray &targetPath)
+{
     struct stat targetStat;
     if (::lstat(targetPath.constData(), &targetStat) != 0)
         return errno == ENOENT || errno == ENOTDIR ? TargetState::New : TargetState::Changed;
     if (!S_ISREG(targetStat.st_mode))
         return TargetState::Changed;
-    const FileDescriptor in(::open(QFile::encodeName(source).constData(),
+    const FileDescriptor in(::open(sourcePath.constData(),
                                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat sourceStat;
     if (!in.isOpen() || ::fstat(in.get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode) ||

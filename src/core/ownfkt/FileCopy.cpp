@@ -6,6 +6,7 @@
 #include "core/ownfkt/FileReplace.h"
 #include "core/ownfkt/SystemError.h"
 #include "core/ownfkt/TreeWalk.h"
+#include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
 #include <QFile>
@@ -27,12 +28,24 @@ QByteArray withSeparator(const QByteArray &path)
     return path.isEmpty() || path.endsWith('/') ? path : path + '/';
 }
 
+// A target that the copy found equal was not written: the record session
+// counts what it wrote.
 bool copyFile(const FilePlace &source, const FilePlace &target)
 {
+    RunWatcher &watcher = CurrentRunWatcher();
+    const QString shown = DisplayPath(source.path);
+    watcher.fileStarted(shown);
+    const int writtenBefore = CopyRecordSession::counts().written;
     const int error = ReplaceFileWithCopy(source, target);
-    if (error != 0)
-        reportCopyFault(DisplayPath(source.path), DisplayPath(target.path), error);
-    return error == 0;
+    if (error != 0) {
+        reportCopyFault(shown, DisplayPath(target.path), error);
+        watcher.fileFinished(shown, CopyOutcome::Failed);
+        return false;
+    }
+    const bool written =
+        !CopyRecordSession::active() || CopyRecordSession::counts().written != writtenBefore;
+    watcher.fileFinished(shown, written ? CopyOutcome::Copied : CopyOutcome::Equal);
+    return true;
 }
 
 int openDirectory(const QByteArray &path)
@@ -47,8 +60,8 @@ int openDirectory(const QByteArray &path)
 class TreeCopy
 {
 public:
-    TreeCopy(const QString &pattern, const QByteArray &targetRoot)
-        : m_pattern(pattern), m_targetRoot(targetRoot)
+    TreeCopy(const QString &pattern, const QByteArray &targetRoot, const TreeFileAction &action)
+        : m_pattern(pattern), m_targetRoot(targetRoot), m_action(action)
     {
     }
 
@@ -61,7 +74,7 @@ public:
         // A source that cannot be searched, or only in part, would otherwise
         // copy nothing, or part, and pass.
         if (!ReadDirectory(source, &listing, &error)) {
-            reportCopyFault(DisplayPath(source) + m_pattern, DisplayPath(target), error);
+            m_action(FilePlace(source + QFile::encodeName(m_pattern)), FilePlace(target), error);
             return false;
         }
         bool result = true;
@@ -78,7 +91,7 @@ public:
                 return fd.isOpen() ? FilePlace(dir + entry.name, fd.get(), entry.name)
                                    : FilePlace(dir + entry.name);
             };
-            if (!copyFile(place(source, sourceFd), place(target, targetFd)))
+            if (!m_action(place(source, sourceFd), place(target, targetFd), 0))
                 result = false;
         }
         if (!withSubDirs)
@@ -118,6 +131,7 @@ private:
 
     const QString &m_pattern;
     QByteArray m_targetRoot;
+    const TreeFileAction &m_action;
     std::optional<DirectoryId> m_targetId;
     WalkPath m_path;
 };
@@ -129,6 +143,14 @@ bool CopySingleFile(const QString &source, const QString &target)
     return copyFile(FilePlace(QFile::encodeName(source)), FilePlace(QFile::encodeName(target)));
 }
 
+bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QString &targetDir,
+                  bool withSubDirs, const TreeFileAction &action)
+{
+    const QByteArray target = QFile::encodeName(targetDir);
+    TreeCopy walk(pattern, target, action);
+    return walk.copy(QFile::encodeName(sourceDir), target, withSubDirs);
+}
+
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
               bool withSubDirs)
 {
@@ -136,7 +158,12 @@ bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &t
     std::optional<CopyRecordSession> session;
     if (!CopyRecordSession::active())
         session.emplace();
-    const QByteArray target = QFile::encodeName(targetDir);
-    TreeCopy copy(pattern, target);
-    return copy.copy(QFile::encodeName(sourceDir), target, withSubDirs);
+    return WalkTreeCopy(sourceDir, pattern, targetDir, withSubDirs,
+                        [](const FilePlace &source, const FilePlace &target, int error) {
+                            if (error == 0)
+                                return copyFile(source, target);
+                            reportCopyFault(DisplayPath(source.path), DisplayPath(target.path),
+                                            error);
+                            return false;
+                        });
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/ownfkt/FileReplace.h"
+
 #include <QString>
+
+#include <functional>
 
 // Copying of single files and directory trees. Every failed copy is told to
 // the user at once in an OK box with the system's error text; callers only see
@@ -22,3 +26,15 @@ bool CopySingleFile(const QString &source, const QString &target);
 // one. True when every copy succeeded, also when nothing matched.
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
               bool withSubDirs);
+
+// What the walk of a tree copy does with each file it comes to (error 0), or
+// with a directory it cannot read to its end (error set; source is that
+// directory plus the pattern); false counts as a failure.
+using TreeFileAction =
+    std::function<bool(const FilePlace &source, const FilePlace &target, int error)>;
+
+// Goes through the files that CopyTree copies, in the same order, handing
+// each to action instead. True when action never returned false and no
+// directory was refused.
+bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QString &targetDir,
+                  bool withSubDirs, const TreeFileAction &action);

@@ -1,5 +1,6 @@
 #include "LaunchAndWait.h"
 
+#include "core/ownfkt/ProcessGroups.h"
 #include "core/ui/UserInterface.h"
 
 #include <QFileInfo>
@@ -33,10 +34,13 @@ int LaunchAndWait(const QString &file, const QString &parameters, const QString 
     // Nobody can type into a launched program: it must see the end of its
     // input rather than wait for it forever.
     process.setStandardInputFile(QProcess::nullDevice());
+    // A group of its own, so that stopping it reaches what it started.
+    process.setChildProcessModifier(BecomeGroupLeader);
     process.start();
     if (!process.waitForStarted(-1))
         return -1;
 
+    const RunningGroup running(process.processId());
     do {
         ProcessPendingEvents();
     } while (!process.waitForFinished(waitSliceMs) && process.state() != QProcess::NotRunning);

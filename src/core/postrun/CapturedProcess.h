@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/ownfkt/FileDescriptor.h"
+#include "core/ownfkt/ProcessGroups.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // One console program with standard output and standard error on a single
 // pipe and standard input on another, in a process group of its own so that
@@ -54,6 +57,7 @@ private:
     void pollFor(int timeoutMs, bool wakeOnOutput);
 
     int m_pid = -1;
+    std::optional<RunningGroup> m_running; // from the start until reaped
     FileDescriptor m_pidFd;
     FileDescriptor m_output;
     FileDescriptor m_input;

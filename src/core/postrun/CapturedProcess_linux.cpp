@@ -157,6 +157,7 @@ CapturedProcess::Start CapturedProcess::start(const QString &program, const QStr
     m_output.reset(output[0].release());
     m_input.reset(input[1].release());
     m_pid = pid;
+    m_running.emplace(pid);
     // Through syscall(): glibc 2.36 declares pidfd_open without C linkage.
     // Without a pidfd (old kernels) the end is still noticed at each timeout.
     m_pidFd.reset(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
@@ -220,12 +221,12 @@ void CapturedProcess::readAvailable(QByteArray &pending)
 void CapturedProcess::interrupt()
 {
     writeIgnoringBrokenPipe(m_input.get(), stopSequence, sizeof stopSequence);
-    ::kill(-m_pid, SIGINT);
+    SignalProcessGroup(m_pid, SIGINT);
 }
 
 void CapturedProcess::killGroup()
 {
-    ::kill(-m_pid, SIGKILL);
+    SignalProcessGroup(m_pid, SIGKILL);
 }
 
 int CapturedProcess::exitCode() const
@@ -235,6 +236,8 @@ int CapturedProcess::exitCode() const
 
 void CapturedProcess::reap()
 {
+    if (m_pid <= 0)
+        return;
     siginfo_t info{};
     while (::waitid(P_PID, m_pid, &info, WEXITED) != 0 && errno == EINTR) {
     }
@@ -243,4 +246,5 @@ void CapturedProcess::reap()
         m_exitCode = exitCodeOf(info);
     }
     m_reaped = true;
+    m_running.reset();
 }

@@ -6,60 +6,70 @@
 #include "core/placeholders/Placeholders.h"
 #include "core/postrun/CapExec.h"
 #include "core/project/Project.h"
+#include "core/ui/RunWatcher.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace {
 
-// Polls (empty lines) only give the user a chance to cancel.
-bool statusLineSink(const QString &line)
+// Starts the described program and waits for its end; the result code.
+int startOperation(PostRunRecord &record)
 {
-    if (!line.isEmpty())
-        AddStatusLine(line);
-    ProcessPendingEvents();
-    return CancelRequested;
+    if (record.mode == PostRunMode::Launched)
+        return LaunchAndWait(record.program, record.parameters, record.workingDirectory);
+    // Polls (empty lines) only give the user a chance to cancel.
+    const auto statusLineSink = [&record](const QString &line) {
+        if (!line.isEmpty()) {
+            AddStatusLine(line);
+            ++record.capturedLines;
+        }
+        ProcessPendingEvents();
+        return CancelRequested;
+    };
+    return ExecAndCapture(record.program, record.parameters, record.workingDirectory,
+                          statusLineSink, ProcessPendingEvents);
 }
 
 // Runs the operation of the current row; false when it failed.
 bool runOperation(Project &project)
 {
-    const ProjectTable &postRuns = project.tblPostRuns;
-    const QString nr = postRuns.ColumnText(PostRunsCol::Nr);
-    const QString program = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::cmdline));
-    QString workingDirectory =
-        ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::workdir));
-    const QString parameters =
-        ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::params));
-    const QString flags = postRuns.ColumnText(PostRunsCol::flags);
-
+    PostRunRecord record = DescribePostRun(project);
+    const QString &nr = record.nr;
+    const bool deactivated = record.mode == PostRunMode::Deactivated;
     AddStatusLine(QStringLiteral(" "));
-    if (HasFlag(flags, Deactivated)) {
-        AddStatusLine(
-            QStringLiteral("Überspringe Vorgang (%1): \"%2 %3\"").arg(nr, program, parameters));
+    AddStatusLine((deactivated ? QStringLiteral("Überspringe Vorgang (%1): \"%2 %3\"")
+                               : QStringLiteral("Verarbeite Vorgang (%1): \"%2 %3\""))
+                      .arg(nr, record.program, record.parameters));
+    // Told after the line, so that what a launched program writes itself
+    // comes after it.
+    RunWatcher &watcher = CurrentRunWatcher();
+    watcher.postRunStarted(project.tblPostRuns.RowNumber(), project.tblPostRuns.RowCount(), record);
+    if (deactivated) {
+        watcher.postRunFinished(record);
         return true;
     }
-    AddStatusLine(
-        QStringLiteral("Verarbeite Vorgang (%1): \"%2 %3\"").arg(nr, program, parameters));
-    if (!QFileInfo(program).isFile()) {
-        ReportFault(
-            QStringLiteral("Datei \"%1\" aus Vorgang (%2) wurde nicht gefunden.").arg(program, nr));
+    if (record.mode == PostRunMode::Missing) {
+        ReportFault(QStringLiteral("Datei \"%1\" aus Vorgang (%2) wurde nicht gefunden.")
+                        .arg(record.program, nr));
+        watcher.postRunFinished(record);
         return false;
     }
-    if (workingDirectory.isEmpty())
-        workingDirectory = DirectoryPart(program);
 
-    const int code = HasFlag(flags, CaptureOutput)
-                         ? ExecAndCapture(program, parameters, workingDirectory, statusLineSink,
-                                          ProcessPendingEvents)
-                         : LaunchAndWait(program, parameters, workingDirectory);
+    QElapsedTimer duration;
+    duration.start();
+    const int code = startOperation(record);
+    record.durationMs = duration.elapsed();
+    record.exitCode = code;
     if (code != 0) {
         ReportFault(QStringLiteral("Vorgang (%1) konnte nicht gestartet werden oder endete mit "
                                    "Rückgabewert: %2")
                         .arg(nr, QString::number(code)));
-        return false;
+    } else {
+        AddStatusLine(QStringLiteral("Vorgang (%1) wurde erfolgreich gestartet.").arg(nr));
     }
-    AddStatusLine(QStringLiteral("Vorgang (%1) wurde erfolgreich gestartet.").arg(nr));
-    return true;
+    watcher.postRunFinished(record);
+    return code == 0;
 }
 
 } // namespace
@@ -81,4 +91,26 @@ bool RunPostRuns(Project &project)
             break;
     }
     return ok && !CancelRequested;
+}
+
+PostRunRecord DescribePostRun(Project &project)
+{
+    // The texts are expanded also for a deactivated operation.
+    const ProjectTable &postRuns = project.tblPostRuns;
+    PostRunRecord record;
+    record.nr = postRuns.ColumnText(PostRunsCol::Nr);
+    record.program = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::cmdline));
+    record.workingDirectory =
+        ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::workdir));
+    record.parameters = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::params));
+    const QString flags = postRuns.ColumnText(PostRunsCol::flags);
+    if (HasFlag(flags, Deactivated))
+        record.mode = PostRunMode::Deactivated;
+    else if (!QFileInfo(record.program).isFile())
+        record.mode = PostRunMode::Missing;
+    else
+        record.mode = HasFlag(flags, CaptureOutput) ? PostRunMode::Captured : PostRunMode::Launched;
+    if (record.workingDirectory.isEmpty() && record.mode != PostRunMode::Missing)
+        record.workingDirectory = DirectoryPart(record.program);
+    return record;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/RunWatcher.h"
+
 class Project;
 
 // Runs the post-copy operations of project in Nr order: each one either
@@ -9,3 +11,8 @@ class Project;
 // ends the loop after the operation in hand. True when nothing failed and
 // nobody cancelled.
 bool RunPostRuns(Project &project);
+
+// The operation of the current row of tblPostRuns as it would run, without
+// running it: program, parameters and working directory expanded (the
+// program's directory when none is set), and how it runs or why it does not.
+PostRunRecord DescribePostRun(Project &project);

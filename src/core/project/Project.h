@@ -46,6 +46,10 @@ public:
     QString ReferenceFile;
     QString ProjectPath;
     bool ProjectModified = false;
+    // What the last load could not take over (a refused row), one text each.
+    // They stay until the project is loaded again or saved; while there are
+    // any, a deploy reports them and copies nothing.
+    QStringList LoadFaults;
 };
 
 // Flag words of the flags column.

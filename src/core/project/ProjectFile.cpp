@@ -137,9 +137,11 @@ void loadTables(Project &project, const IniDocument &document, const QString &pa
     for (const IniDocument::Entry &entry : document.entries(postRunsSection)) {
         const QStringList fields = rowFields(entry.value, 5);
         if (!project.tblPostRuns.InsertRow(fields)) {
-            AddStatusLine(QStringLiteral("Projektdatei \"%1\", [PostRuns] %2: \"%3\" ist keine "
-                                         "ganze Zahl, der Vorgang wurde nicht übernommen.")
-                              .arg(path, entry.key, fields.constFirst()));
+            project.LoadFaults.append(
+                QStringLiteral("Projektdatei \"%1\", [PostRuns] %2: \"%3\" ist keine ganze "
+                               "Zahl, der Vorgang wurde nicht übernommen.")
+                    .arg(path, entry.key, fields.constFirst()));
+            AddStatusLine(project.LoadFaults.constLast());
         }
     }
 
@@ -191,6 +193,7 @@ bool LoadProject(Project &project, const QString &path)
     project.tblDirs.ClearTable();
     project.tblPostRuns.ClearTable();
     project.tblFiles.ClearTable();
+    project.LoadFaults.clear();
     project.ReferenceFile = decodeField(document->value(settingsSection, referenceKey));
     loadTables(project, *document, path);
 
@@ -231,5 +234,6 @@ bool SaveProject(Project &project, const QString &path)
     SetCaption(MainCaption(path));
     project.ProjectPath = path;
     project.ProjectModified = false;
+    project.LoadFaults.clear();
     return true;
 }

@@ -6,19 +6,26 @@
 
 namespace {
 
-// A whole decimal number in the 32-bit signed range: optional sign, digits only.
+// A whole decimal number in the 32-bit signed range: optional sign, digits
+// only, as many leading zeros as it likes ("0000000000005" is 5).
 bool parseInt32(const QString &text, qint32 *value)
 {
-    qsizetype i = (text.startsWith(u'-') || text.startsWith(u'+')) ? 1 : 0;
-    if (i == text.size() || text.size() > 12)
+    const bool negative = text.startsWith(u'-');
+    qsizetype first = (negative || text.startsWith(u'+')) ? 1 : 0;
+    if (first == text.size())
         return false;
-    for (qsizetype k = i; k < text.size(); ++k) {
+    for (qsizetype k = first; k < text.size(); ++k) {
         if (text.at(k) < u'0' || text.at(k) > u'9')
             return false;
     }
-    bool ok = false;
-    const qlonglong number = text.toLongLong(&ok);
-    if (!ok || number < INT32_MIN || number > INT32_MAX)
+    while (first + 1 < text.size() && text.at(first) == u'0')
+        ++first;
+    // Ten digits hold every 32-bit value; more are out of range for sure.
+    if (text.size() - first > 10)
+        return false;
+    const qlonglong magnitude = QStringView(text).mid(first).toLongLong();
+    const qlonglong number = negative ? -magnitude : magnitude;
+    if (number < INT32_MIN || number > INT32_MAX)
         return false;
     *value = qint32(number);
     return true;

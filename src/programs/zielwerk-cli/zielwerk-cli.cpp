@@ -3,11 +3,15 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <csignal>
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // A reader that goes away (| head) would otherwise end the program between
+    // two files; a failed write cancels the run instead.
+    std::signal(SIGPIPE, SIG_IGN);
     QFile out;
     QFile err;
     // By descriptor: a QFile over stdout's FILE would keep whole pipe-buffers

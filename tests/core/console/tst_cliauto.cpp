@@ -1,6 +1,7 @@
 #include "core/console/ConsoleProgram.h"
 #include "core/ui/UserInterface.h"
 
+#include "OutputLines.h"
 #include "Processes.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
@@ -27,14 +28,6 @@ void writeProject(const QString &path, const QString &destination, const QString
                   const QStringList &postRuns = {}, const QString &reference = {})
 {
     writeFile(path, projectText(destination, files, postRuns, reference));
-}
-
-QStringList linesOf(const QByteArray &output)
-{
-    QStringList lines = QString::fromUtf8(output).split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 } // namespace
@@ -72,6 +65,14 @@ void TestCliAuto::initTestCase()
               "#!/bin/sh\nsleep 60 &\necho $! > \"$1\"\necho bereit\nwait\necho nie\n", true);
     writeProject(path(u"wartet.prj"_s), path(u"Wartet"_s), {path(u"Quellé/Äpfel.txt;{main}"_s)},
                  {u"1;%1;%2;;CaptureOutput "_s.arg(path(u"bin/wartet.sh"_s), path(u"pid"_s))});
+    writeFile(path(u"bin/sagt.sh"_s), "#!/bin/sh\necho \"$1\"\n", true);
+    const QString says = path(u"bin/sagt.sh"_s);
+    writeProject(path(u"nr.prj"_s), path(u"Zielö"_s), {path(u"Quellé/Äpfel.txt;{main}"_s)},
+                 {u"0000000000005;%1;fünf;;CaptureOutput "_s.arg(says),
+                  u"+2;%1;zwei;;CaptureOutput "_s.arg(says)});
+    writeProject(
+        path(u"halb.prj"_s), path(u"Zielö"_s), {path(u"Quellé/Äpfel.txt;{main}"_s)},
+        {u"1;%1;eins;;CaptureOutput "_s.arg(says), u"2 3;%1;kaputt;;CaptureOutput "_s.arg(says)});
 }
 
 void TestCliAuto::unattendedRun_data()
@@ -121,6 +122,38 @@ void TestCliAuto::unattendedRun_data()
                        mismatch,
                        failureLine}
         << QStringList{mismatch} << path(u"Version/commas64.exe"_s);
+    const QString says = path(u"bin/sagt.sh"_s);
+    const QStringList checkedApples{u"Starte deploy..."_s,
+                                    u"Prüfe Zielverzeichnisse..."_s,
+                                    u"Prüfe Zielverzeichnis \"main\": OK"_s,
+                                    u"Prüfe Dateien..."_s,
+                                    u"Prüfe Eintrag \"%1/Äpfel.txt\" : OK"_s.arg(source),
+                                    u"Prüfe Dateiziel \"%1\" : OK"_s.arg(target)};
+    QTest::newRow("Nr of 13 characters, zero-padded")
+        << QStringList{u"/P:nr.prj"_s, u"/AUTO"_s} << 0
+        << checkedApples + QStringList{u"Dateien kopieren (1/1): von: \"%1/Äpfel.txt\" nach: "
+                                       "\"%2/Äpfel.txt\""_s.arg(source, target),
+                                       u"Verarbeite Vorgänge...."_s,
+                                       u" "_s,
+                                       u"Verarbeite Vorgang (2): \"%1 zwei\""_s.arg(says),
+                                       u"zwei"_s,
+                                       u"Vorgang (2) wurde erfolgreich gestartet."_s,
+                                       u" "_s,
+                                       u"Verarbeite Vorgang (5): \"%1 fünf\""_s.arg(says),
+                                       u"fünf"_s,
+                                       u"Vorgang (5) wurde erfolgreich gestartet."_s,
+                                       u"Deploy erfolgreich beendet"_s}
+        << QStringList() << path(u"Zielö/Äpfel.txt"_s);
+    const QString refused = u"Projektdatei \"%1\", [PostRuns] 1: \"2 3\" ist keine ganze Zahl, "
+                            "der Vorgang wurde nicht übernommen."_s.arg(path(u"halb.prj"_s));
+    const QString notWhole = u"Das Projekt wurde nicht vollständig geladen. Vor dem Kopieren muss "
+                             "die Projektdatei korrigiert und neu geladen oder das Projekt "
+                             "gespeichert werden."_s;
+    // The load tells the fault once; the deploy again after its checks.
+    QTest::newRow("refused Nr row")
+        << QStringList{u"/P:halb.prj"_s, u"/AUTO"_s} << 1
+        << QStringList{refused} + checkedApples + QStringList{refused, notWhole}
+        << QStringList{notWhole} << QString();
     QTest::newRow("without /AUTO no deploy")
         << QStringList{u"/P:gut.prj"_s} << 0
         << QStringList{u"Kein Deploy gestartet: dazu zielwerk-cli /P:<Projektdatei> /AUTO "

@@ -1,7 +1,7 @@
 #include "core/console/CommandLine.h"
 #include "core/console/ConsoleProgram.h"
-#include "core/ui/UserInterface.h"
 #include "core/project/Project.h"
+#include "core/ui/UserInterface.h"
 
 #include "ProjectText.h"
 #include "RecordingUi.h"
@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +38,8 @@ private slots:
     void processCommandLine_data();
     void processCommandLine();
     void helpPrintsUsage();
+    void reportOption_data();
+    void reportOption();
     void missingProjectIsSilent();
     void constantsListDestinationsOfLoadedProject();
     void versionInfoExitCodeTellsMissingBlocks();
@@ -109,15 +113,64 @@ void TestCommandLine::helpPrintsUsage()
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
     QCOMPARE(RunConsoleProgram({u"--help"_s}, out, err), 0);
-    QVERIFY(out.data().contains("/P:<Projektdatei>"));
-    QVERIFY(out.data().contains("/AUTO"));
     QVERIFY(err.data().isEmpty());
+    // Every option is described, and shown in an example call of its own.
+    const QStringList lines = QString::fromUtf8(out.data()).split(u'\n');
+    for (const QString &option : {u"/P:"_s, u"/AUTO"_s, u"--dry-run"_s, u"--report"_s,
+                                  u"--constants"_s, u"--version-info"_s, u"--help"_s}) {
+        const auto described = [&](const QString &line) {
+            return line.startsWith(u"  "_s + option);
+        };
+        const auto example = [&](const QString &line) {
+            return line.trimmed().startsWith(u"zielwerk-cli ") && line.contains(u' ' + option);
+        };
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), described), qPrintable(option));
+        QVERIFY2(std::any_of(lines.begin(), lines.end(), example), qPrintable(option));
+    }
 
     QProcess cli;
     cli.start(QStringLiteral(ZIELWERK_CLI), {u"--help"_s});
     QVERIFY(cli.waitForFinished());
     QCOMPARE(cli.exitCode(), 0);
     QCOMPARE(cli.readAllStandardOutput(), out.data());
+}
+
+void TestCommandLine::reportOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray noDeploy =
+        "Kein Deploy gestartet: dazu zielwerk-cli /P:<Projektdatei> /AUTO aufrufen.\n";
+    const QByteArray noFile = "Die Option --report erwartet einen Dateinamen: --report <Datei>\n";
+    // The report's name is not read as /AUTO or /P:.
+    QTest::newRow("file name holding /AUTO")
+        << QStringList{u"/P:a.prj"_s, u"--report"_s, u"/tmp/AUTO.json"_s} << 0 << noDeploy
+        << QByteArray();
+    QTest::newRow("with equals sign")
+        << QStringList{u"--report=/x/AUTO.json"_s} << 0 << noDeploy << QByteArray();
+    QTest::newRow("file name missing")
+        << QStringList{u"/P:a.prj"_s, u"/AUTO"_s, u"--report"_s} << 1 << QByteArray() << noFile;
+    QTest::newRow("empty after equals sign")
+        << QStringList{u"/AUTO"_s, u"--report="_s} << 1 << QByteArray() << noFile;
+}
+
+void TestCommandLine::reportOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    QBuffer outBuffer;
+    QBuffer errBuffer;
+    outBuffer.open(QIODevice::WriteOnly);
+    errBuffer.open(QIODevice::WriteOnly);
+    QCOMPARE(RunConsoleProgram(arguments, outBuffer, errBuffer), exitCode);
+    QCOMPARE(outBuffer.data(), out);
+    QCOMPARE(errBuffer.data(), err);
+    QVERIFY(!AutoMode || exitCode == 0);
 }
 
 void TestCommandLine::missingProjectIsSilent()

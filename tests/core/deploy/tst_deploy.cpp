@@ -183,13 +183,14 @@ void TestDeploy::earlyFailure_data()
     QTest::addColumn<Rows>("dirs");
     QTest::addColumn<Rows>("files");
     QTest::addColumn<QString>("reference");
+    QTest::addColumn<QStringList>("loadFaults");
     QTest::addColumn<QStringList>("lines"); // after "Starte deploy..."
 
     const QString a = u"/irgendwo/a.txt"_s;
     const QString dirsFault = u"Die Zielverzeichnisse sind nicht OK."_s;
     QTest::newRow("destination without directory")
         << Rows{{u"main"_s, u"/ziel"_s}, {u"leer"_s, u"   "_s}, {u"  "_s, u"/ohne/name"_s}}
-        << Rows{{a, u"{main}"_s}} << QString()
+        << Rows{{a, u"{main}"_s}} << QString() << QStringList()
         << QStringList{u"Prüfe Zielverzeichnisse..."_s, u"Prüfe Zielverzeichnis \"main\": OK"_s,
                        u"Prüfe Zielverzeichnis \"leer\": Fehler"_s,
                        u"Prüfe Zielverzeichnis \"\": Fehler"_s, dirsFault};
@@ -197,16 +198,16 @@ void TestDeploy::earlyFailure_data()
                              u"Prüfe Zielverzeichnis \"main\": OK"_s, u"Prüfe Dateien..."_s};
     const Rows main{{u"main"_s, u"/ziel"_s}};
     QTest::newRow("no file entries")
-        << main << Rows{} << QString() << dirsOk + QStringList{checkFilesFault};
+        << main << Rows{} << QString() << QStringList() << dirsOk + QStringList{checkFilesFault};
     QTest::newRow("entry without destination, later entries unchecked")
         << main << Rows{{a, u"{main}"_s}, {u"/b.txt"_s, QString()}, {u"/c.txt"_s, u"{main}"_s}}
-        << QString()
+        << QString() << QStringList()
         << dirsOk +
                QStringList{entryOk(a), targetOk(u"/ziel"_s),
                            u"Prüfe Eintrag \"/b.txt\" : Fehler beim Eintrag \"/b.txt\" => \"\"."_s,
                            checkFilesFault};
     QTest::newRow("unknown destination and unresolved source")
-        << main << Rows{{u"{%NICHTS%}/a.txt"_s, u"{nirgends}"_s}} << QString()
+        << main << Rows{{u"{%NICHTS%}/a.txt"_s, u"{nirgends}"_s}} << QString() << QStringList()
         << dirsOk +
                QStringList{
                    u"Prüfe Eintrag \"{%NICHTS%}/a.txt\" : OK"_s,
@@ -217,14 +218,26 @@ void TestDeploy::earlyFailure_data()
                    checkFilesFault};
     const QStringList checked = dirsOk + QStringList{entryOk(a), targetOk(u"/ziel"_s)};
     QTest::newRow("reference file missing, quoted as entered")
-        << main << Rows{{a, u"{main}"_s}} << u" {main}/fehlt.exe "_s
+        << main << Rows{{a, u"{main}"_s}} << u" {main}/fehlt.exe "_s << QStringList()
         << checked + QStringList{u"Die Solldatei für den FileVersionCheck (\" {main}/fehlt.exe \") "
                                  "konnte nicht gefunden werden."_s};
     const QString noBlock = fixtures + u"/noresource.exe"_s;
     QTest::newRow("reference file without version")
-        << main << Rows{{a, u"{main}"_s}} << noBlock
+        << main << Rows{{a, u"{main}"_s}} << noBlock << QStringList()
         << checked + QStringList{u"Die FileVersion der Solldatei \"%1\" konnte nicht ermittelt "
                                  "werden."_s.arg(noBlock)};
+    const QStringList refused{
+        u"Projektdatei \"/p.prj\", [PostRuns] 0: \"x\" ist keine ganze Zahl, der Vorgang wurde "
+        "nicht übernommen."_s,
+        u"Projektdatei \"/p.prj\", [PostRuns] 3: \"1.5\" ist keine ganze Zahl, der Vorgang "
+        "wurde nicht übernommen."_s};
+    // Before the reference file is even looked at.
+    QTest::newRow("project not loaded whole")
+        << main << Rows{{a, u"{main}"_s}} << u"/fehlt.exe"_s << refused
+        << checked + refused +
+               QStringList{u"Das Projekt wurde nicht vollständig geladen. Vor dem Kopieren muss "
+                           "die Projektdatei korrigiert und neu geladen oder das Projekt "
+                           "gespeichert werden."_s};
 }
 
 void TestDeploy::earlyFailure()
@@ -232,6 +245,7 @@ void TestDeploy::earlyFailure()
     QFETCH(Rows, dirs);
     QFETCH(Rows, files);
     QFETCH(QString, reference);
+    QFETCH(QStringList, loadFaults);
     QFETCH(QStringList, lines);
 
     RecordingUi ui;
@@ -239,6 +253,7 @@ void TestDeploy::earlyFailure()
     fillTable(project.tblDirs, dirs);
     fillTable(project.tblFiles, files);
     project.ReferenceFile = reference;
+    project.LoadFaults = loadFaults;
     QVERIFY(!RunDeploy(project));
 
     QCOMPARE(ui.statusLines, QStringList{startLine} + lines);

@@ -33,6 +33,7 @@ private slots:
     void reportsExitCode();
     void passesParametersAndWorkingDirectory();
     void processesEventsWhileWaiting();
+    void programLeadsItsOwnGroup();
     void opensOtherFilesWithOpener_data();
     void opensOtherFilesWithOpener();
 
@@ -104,6 +105,35 @@ void TestLaunchAndWait::passesParametersAndWorkingDirectory()
     QCOMPARE(code, 0);
     QCOMPARE(readText(record),
              QDir(workDir).canonicalPath() + QStringLiteral("\n[eins]\n[zwei drei]\n"));
+}
+
+void TestLaunchAndWait::programLeadsItsOwnGroup()
+{
+    const QString program = m_programs + QStringLiteral("/gruppe.sh");
+    const QString record = m_dir.filePath(QStringLiteral("gruppe.txt"));
+    // Fields 1 and 5 of /proc/self/stat: the id and the group of the shell;
+    // then the signals it ignores.
+    QVERIFY(writeFixture(program,
+                         "#!/bin/sh\n{ cut -d' ' -f1,5 /proc/$$/stat;"
+                         " grep SigIgn /proc/$$/status; } > \"$1\"\n",
+                         true));
+    // The console program ignores SIGPIPE; what it launches must not.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previous;
+    sigaction(SIGPIPE, &ignore, &previous);
+    RecordingUi ui;
+    const int code = LaunchAndWait(program, u'"' + record + u'"', m_dir.path());
+    sigaction(SIGPIPE, &previous, nullptr);
+    QCOMPARE(code, 0);
+
+    const QStringList lines = readText(record).split(u'\n');
+    QVERIFY(lines.size() >= 2);
+    const QStringList ids = lines.at(0).split(u' ');
+    QCOMPARE(ids.size(), 2);
+    QCOMPARE(ids.at(1), ids.at(0));
+    const qulonglong ignored = lines.at(1).section(u'\t', 1).trimmed().toULongLong(nullptr, 16);
+    QCOMPARE(ignored & (1ull << (SIGPIPE - 1)), 0ull);
 }
 
 void TestLaunchAndWait::processesEventsWhileWaiting()

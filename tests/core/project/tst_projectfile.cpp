@@ -214,6 +214,17 @@ void TestProjectFile::loadSkipsRowWithBadNr()
     QVERIFY(ui.statusLines.constFirst().contains(u"\"zwei\""_s));
     QVERIFY(!project.ProjectModified);
     QCOMPARE(ui.busyChanges.constLast(), false);
+
+    // The fault stays with the project until it is loaded again or saved.
+    QCOMPARE(project.LoadFaults, ui.statusLines);
+    QVERIFY(LoadProject(project, path));
+    QCOMPARE(project.LoadFaults.size(), 1);
+    QVERIFY(SaveProject(project, m_dir.filePath(u"badnr-saved.prj"_s)));
+    QVERIFY(project.LoadFaults.isEmpty());
+    QVERIFY(LoadProject(project, path));
+    QCOMPARE(project.LoadFaults.size(), 1);
+    QVERIFY(LoadProject(project, m_dir.filePath(u"badnr-saved.prj"_s)));
+    QVERIFY(project.LoadFaults.isEmpty());
 }
 
 void TestProjectFile::loadTellsTheUserInterface()

@@ -67,6 +67,15 @@ void TestProjectTable::integerCells_data()
     QTest::newRow("negative") << u"-7"_s << true << u"-7"_s;
     QTest::newRow("leading zeros") << u"007"_s << true << u"7"_s;
     QTest::newRow("smallest") << u"-2147483648"_s << true << u"-2147483648"_s;
+    QTest::newRow("largest with plus sign") << u"+2147483647"_s << true << u"2147483647"_s;
+    QTest::newRow("13 characters zero-padded") << u"0000000000005"_s << true << u"5"_s;
+    QTest::newRow("zero-padded smallest")
+        << u"-000000000002147483648"_s << true << u"-2147483648"_s;
+    QTest::newRow("minus zero") << u"-0"_s << true << u"0"_s;
+    QTest::newRow("zero-padded too large") << u"0002147483648"_s << false << u"1"_s;
+    QTest::newRow("eleven digits") << u"10000000000"_s << false << u"1"_s;
+    QTest::newRow("beyond 64 bits") << u"99999999999999999999999"_s << false << u"1"_s;
+    QTest::newRow("two signs") << u"+-5"_s << false << u"1"_s;
     QTest::newRow("empty unsets") << QString() << true << QString();
     QTest::newRow("too large") << u"2147483648"_s << false << u"1"_s;
     QTest::newRow("letters") << u"abc"_s << false << u"1"_s;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class Project;
+
+// One row of tblFiles as a run sees it: source and destination expanded, the
+// target name (the source's own name when none is set) and the target path.
+struct DeployEntry
+{
+    QString source;
+    QString targetName;
+    QString destinationDirectory;
+    QString target;
+    QString flags;
+};
+
+// Goes through tblFiles in table order, as the copy does and a dry run
+// lists it: per row the entry is expanded, the progress set, the line
+// lineFormat (with row number, row count, source and target) written, the UI
+// lets pending events through, and action takes the entry. Stops after the
+// last row or, once CancelRequested is set, after the entry in hand. False
+// when any action returned false.
+bool ForEachEntry(Project &project, const QString &lineFormat,
+                  const std::function<bool(const DeployEntry &)> &action);

@@ -1,0 +1,194 @@
+#include "DryRun.h"
+
+#include "core/deploy/DeployEntries.h"
+#include "core/ownfkt/CopyRecord.h"
+#include "core/ownfkt/FileCompare.h"
+#include "core/ownfkt/FileCopy.h"
+#include "core/ownfkt/SystemError.h"
+#include "core/ownfkt/SystemPaths.h"
+#include "core/ownfkt/TreeWalk.h"
+#include "core/ownfkt/VersionInfo.h"
+#include "core/postrun/PostRuns.h"
+#include "core/project/Project.h"
+#include "core/ui/RunWatcher.h"
+#include "core/ui/UserInterface.h"
+
+#include <QFile>
+
+namespace {
+
+struct Counts
+{
+    int created = 0;
+    int changed = 0;
+    int equal = 0;
+    int failing = 0;
+    int versionFaults = 0;
+    int toRun = 0;
+    int deactivated = 0;
+    int notFound = 0;
+};
+
+// One file as the copy would meet it; the paths are the file system's bytes.
+void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, Counts &counts)
+{
+    const QString source = DisplayPath(sourcePath);
+    RunWatcher &watcher = CurrentRunWatcher();
+    watcher.fileStarted(source);
+    const QString prefix =
+        QStringLiteral("    \"%1\" nach \"%2\": ").arg(source, DisplayPath(targetPath));
+    if (!IsRegularFile(sourcePath)) {
+        AddStatusLine(prefix + QStringLiteral("Quelldatei nicht gefunden, das Kopieren würde "
+                                              "fehlschlagen."));
+        ++counts.failing;
+        watcher.fileFinished(source, CopyOutcome::Failed);
+        return;
+    }
+    switch (AssessTarget(sourcePath, targetPath)) {
+    case TargetState::New:
+        AddStatusLine(prefix + QStringLiteral("Ziel neu"));
+        ++counts.created;
+        watcher.fileFinished(source, CopyOutcome::Copied);
+        return;
+    case TargetState::Changed:
+        AddStatusLine(prefix + QStringLiteral("Ziel würde geändert"));
+        ++counts.changed;
+        watcher.fileFinished(source, CopyOutcome::Copied);
+        return;
+    case TargetState::Equal:
+        AddStatusLine(prefix + QStringLiteral("Ziel bereits gleich"));
+        ++counts.equal;
+        watcher.fileFinished(source, CopyOutcome::Equal);
+        return;
+    }
+}
+
+// The version test of a flagged program file, as a line only.
+void listVersionTest(const QString &source, const QString &referenceVersion, Counts &counts)
+{
+    const QString version = GetVersionString(source, FileVersion);
+    CurrentRunWatcher().versionTested(source, version, referenceVersion);
+    if (version == referenceVersion) {
+        AddStatusLine(QStringLiteral("    FileVersion (%1) von \"%2\" stimmt mit der "
+                                     "Soll-FileVersion (%3) überein.")
+                          .arg(version, source, referenceVersion));
+        return;
+    }
+    ++counts.versionFaults;
+    if (version.isEmpty()) {
+        AddStatusLine(QStringLiteral("    FileVersion von \"%1\" konnte nicht ermittelt werden, "
+                                     "die Prüfung gegen die Soll-FileVersion (%2) würde "
+                                     "fehlschlagen.")
+                          .arg(source, referenceVersion));
+    } else {
+        AddStatusLine(QStringLiteral("    FileVersion (%1) von \"%2\" stimmt nicht mit der "
+                                     "Soll-FileVersion (%3) überein.")
+                          .arg(version, source, referenceVersion));
+    }
+}
+
+void listEntry(const DeployEntry &entry, const QString &referenceVersion, Counts &counts)
+{
+    // As the copy: an entry without a destination is not copied at all.
+    if (entry.destinationDirectory.isEmpty()) {
+        AddStatusLine(QStringLiteral("    Das Zielverzeichnis ist leer, der Eintrag würde nicht "
+                                     "kopiert."));
+        ++counts.failing;
+        return;
+    }
+    if (!HoldsWildcard(entry.targetName)) {
+        if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
+            listVersionTest(entry.source, referenceVersion, counts);
+        listFile(QFile::encodeName(entry.source), QFile::encodeName(entry.target), counts);
+        return;
+    }
+    WalkTreeCopy(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
+                 HasFlag(entry.flags, IncludeSubDirs),
+                 [&counts](const FilePlace &source, const FilePlace &target, int error) {
+                     if (error == 0) {
+                         listFile(source.path, target.path, counts);
+                     } else {
+                         AddStatusLine(QStringLiteral("    \"%1\" nach \"%2\": Verzeichnis nicht "
+                                                      "lesbar (%3), das Kopieren würde "
+                                                      "fehlschlagen.")
+                                           .arg(DisplayPath(source.path), DisplayPath(target.path),
+                                                SystemErrorText(error)));
+                         ++counts.failing;
+                     }
+                     return true;
+                 });
+}
+
+void listPostRuns(Project &project, Counts &counts)
+{
+    ProjectTable &postRuns = project.tblPostRuns;
+    AddStatusLine(QStringLiteral("Vorgänge nach dem Kopieren:"));
+    RunWatcher &watcher = CurrentRunWatcher();
+    for (postRuns.MoveFirst(); !postRuns.AtEnd() && !CancelRequested; postRuns.MoveNext()) {
+        const PostRunRecord record = DescribePostRun(project);
+        watcher.postRunStarted(postRuns.RowNumber(), postRuns.RowCount(), record);
+        const QString &nr = record.nr;
+        switch (record.mode) {
+        case PostRunMode::Captured:
+            AddStatusLine(QStringLiteral("Vorgang (%1) würde ausgeführt, Ausgabe im Statusbericht: "
+                                         "\"%2 %3\" im Verzeichnis \"%4\"")
+                              .arg(nr, record.program, record.parameters, record.workingDirectory));
+            ++counts.toRun;
+            break;
+        case PostRunMode::Launched:
+            AddStatusLine(
+                QStringLiteral("Vorgang (%1) würde gestartet und abgewartet: \"%2 %3\" im "
+                               "Verzeichnis \"%4\"")
+                    .arg(nr, record.program, record.parameters, record.workingDirectory));
+            ++counts.toRun;
+            break;
+        case PostRunMode::Deactivated:
+            AddStatusLine(QStringLiteral("Vorgang (%1) ist deaktiviert und würde übersprungen: "
+                                         "\"%2 %3\"")
+                              .arg(nr, record.program, record.parameters));
+            ++counts.deactivated;
+            break;
+        case PostRunMode::Missing:
+            AddStatusLine(QStringLiteral("Vorgang (%1): Datei \"%2\" wurde nicht gefunden, der "
+                                         "Vorgang würde fehlschlagen.")
+                              .arg(nr, record.program));
+            ++counts.notFound;
+            break;
+        }
+        watcher.postRunFinished(record);
+        ProcessPendingEvents();
+    }
+}
+
+} // namespace
+
+bool ListDeploy(Project &project, const QString &referenceVersion)
+{
+    // The record may vouch for equal targets, as in a deploy; nothing is noted.
+    const CopyRecordSession records(CopyRecordSession::Mode::ReadOnly);
+    Counts counts;
+    ForEachEntry(project, QStringLiteral("Würde kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
+                 [&](const DeployEntry &entry) {
+                     listEntry(entry, referenceVersion, counts);
+                     return true;
+                 });
+    if (!CancelRequested && project.tblPostRuns.RowCount() > 0)
+        listPostRuns(project, counts);
+    if (CancelRequested) {
+        AddStatusLine(QStringLiteral("Probelauf vorzeitig abgebrochen."));
+        return false;
+    }
+    AddStatusLine(QStringLiteral("Probelauf beendet. Dateien neu: %1, zu ändern: %2, bereits "
+                                 "gleich: %3, mit Fehler: %4; abweichende FileVersion: %5; "
+                                 "Vorgänge auszuführen: %6, deaktiviert: %7, nicht gefunden: %8. "
+                                 "Es wurde nichts geschrieben und nichts gestartet.")
+                      .arg(counts.created)
+                      .arg(counts.changed)
+                      .arg(counts.equal)
+                      .arg(counts.failing)
+                      .arg(counts.versionFaults)
+                      .arg(counts.toRun)
+                      .arg(counts.deactivated)
+                      .arg(counts.notFound));
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// What a deploy run does, file by file and program by program, for front ends
+// that follow it more closely than the status report can: the console's
+// progress line and its report. The run tells the installed watcher; by
+// default nobody listens (the window installs none).
+
+enum class CopyOutcome
+{
+    Copied, // in a dry run: would be copied (new or changed)
+    Equal,  // the target already held the same file
+    Failed
+};
+
+// How a post-copy operation ran, or why it did not.
+enum class PostRunMode
+{
+    Captured,
+    Launched,
+    Deactivated,
+    Missing
+};
+
+struct PostRunRecord
+{
+    QString nr; // as the table reads it; empty when unset
+    QString program;
+    QString parameters;
+    QString workingDirectory; // as the program gets it
+    PostRunMode mode = PostRunMode::Launched;
+    std::optional<int> exitCode; // only when it was started
+    qint64 durationMs = 0;
+    int capturedLines = 0;
+};
+
+class RunWatcher
+{
+public:
+    virtual ~RunWatcher() = default;
+
+    // Entry number of count begins, with its expanded source and target.
+    virtual void entryStarted(int /*number*/, int /*count*/, const QString & /*source*/,
+                              const QString & /*target*/)
+    {
+    }
+    // One file of the entry in hand, before and after its copy.
+    virtual void fileStarted(const QString & /*source*/) {}
+    virtual void fileFinished(const QString & /*source*/, CopyOutcome) {}
+    // The version test of a flagged program file; an empty version is one
+    // that could not be read.
+    virtual void versionTested(const QString & /*file*/, const QString & /*version*/,
+                               const QString & /*referenceVersion*/)
+    {
+    }
+    // Post-copy operation number of count, once its status line is written
+    // and before it runs (without its outcome), and when it is done.
+    virtual void postRunStarted(int /*number*/, int /*count*/, const PostRunRecord &) {}
+    virtual void postRunFinished(const PostRunRecord &) {}
+};
+
+// The installed watcher, or a silent one.
+RunWatcher &CurrentRunWatcher();
+
+// Installs a watcher (not owned) for the lifetime of a scope.
+class ScopedRunWatcher
+{
+public:
+    explicit ScopedRunWatcher(RunWatcher &watcher);
+    ~ScopedRunWatcher();
+    ScopedRunWatcher(const ScopedRunWatcher &) = delete;
+    ScopedRunWatcher &operator=(const ScopedRunWatcher &) = delete;
+
+private:
+    RunWatcher *m_previous;
+};

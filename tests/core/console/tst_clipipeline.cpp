@@ -1,0 +1,614 @@
+// zielwerk-cli as a build server runs it: a reader that goes away, a second
+// cancel, the JSON report, the progress line on a terminal. Every case runs
+// the real binary with its streams on pipes or a pseudo-terminal.
+#include "OutputLines.h"
+#include "Processes.h"
+#include "ProjectText.h"
+#include "TestFiles.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray failureLine = "Deploy mit Fehlern beendet oder vorzeitig abgebrochen.";
+const QString brokenPipe = u"Beim Schreiben auf die Standardausgabe ist ein Fehler aufgetreten "
+                           "(Broken pipe), der Vorgang wird abgebrochen."_s;
+const QByteArray secondCancelLine =
+    "Erneuter Abbruch: Gestartete Programme wurden beendet, der Deploy endet sofort.";
+
+// One run of zielwerk-cli whose standard output is a pipe the test reads and
+// may close, and whose standard error is a pipe or a pseudo-terminal; or
+// both streams on one pseudo-terminal, as in a terminal window.
+class CliRun
+{
+public:
+    enum class Streams
+    {
+        Pipes,
+        ErrOnTerminal,
+        BothOnTerminal
+    };
+
+    ~CliRun()
+    {
+        if (m_pid > 0 && !m_ended) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        closeFd(m_out);
+        closeFd(m_err);
+    }
+
+    bool start(const QStringList &arguments, const QString &directory,
+               Streams streams = Streams::Pipes, unsigned short columns = 80)
+    {
+        const winsize size{24, columns, 0, 0};
+        int out[2];
+        int err[2];
+        if (streams == Streams::Pipes) {
+            if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+                return false;
+        } else {
+            if (::openpty(&err[0], &err[1], nullptr, nullptr, &size) != 0)
+                return false;
+            ::fcntl(err[0], F_SETFD, FD_CLOEXEC);
+            ::fcntl(err[1], F_SETFD, FD_CLOEXEC);
+            if (streams == Streams::BothOnTerminal) {
+                out[0] = -1;
+                out[1] = ::fcntl(err[1], F_DUPFD_CLOEXEC, 0);
+            } else if (::pipe2(out, O_CLOEXEC) != 0) {
+                return false;
+            }
+        }
+        QList<QByteArray> argumentBytes{QByteArrayLiteral(ZIELWERK_CLI)};
+        for (const QString &argument : arguments)
+            argumentBytes << QFile::encodeName(argument);
+        QList<char *> argv;
+        for (QByteArray &argument : argumentBytes)
+            argv << argument.data();
+        argv << nullptr;
+        const QByteArray dir = QFile::encodeName(directory);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+        const bool started =
+            ::posix_spawn(&m_pid, argv.first(), &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+        m_out = out[0];
+        m_err = err[0];
+        return started;
+    }
+
+    pid_t pid() const { return m_pid; }
+
+    // Reads until standard output holds text; false when the program ended
+    // or 20 s passed first.
+    bool readUntil(const QByteArray &text)
+    {
+        const QDeadlineTimer deadline(20000);
+        while (!out.contains(text) && !deadline.hasExpired()) {
+            if (!readSome(50) && m_out < 0)
+                return false;
+        }
+        return out.contains(text);
+    }
+
+    // The reader goes away, as head does after its lines.
+    void closeOut() { closeFd(m_out); }
+
+    // Waits for the end while reading both streams: the exit code, or -1 when
+    // the program did not end within 20 s (it is then killed).
+    int finish()
+    {
+        const QDeadlineTimer deadline(20000);
+        int status = 0;
+        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (deadline.hasExpired())
+                return -1;
+            readSome(20);
+        }
+        m_ended = true;
+        while (readSome(0)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    QByteArray out;
+    QByteArray err;
+
+private:
+    static void closeFd(int &fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    // Reads what either stream holds within timeoutMs; false when nothing came.
+    bool readSome(int timeoutMs)
+    {
+        pollfd fds[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
+        if (::poll(fds, 2, timeoutMs) <= 0)
+            return false;
+        bool got = false;
+        got = drain(fds[0], m_out, out) || got;
+        got = drain(fds[1], m_err, err) || got;
+        return got;
+    }
+
+    // At the end of a pipe read gives 0, at the end of a terminal EIO.
+    static bool drain(const pollfd &polled, int &fd, QByteArray &into)
+    {
+        if (fd < 0 || polled.revents == 0)
+            return false;
+        char buffer[4096];
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            closeFd(fd);
+            return false;
+        }
+        into.append(buffer, got);
+        return true;
+    }
+
+    pid_t m_pid = -1;
+    bool m_ended = false;
+    int m_out = -1;
+    int m_err = -1;
+};
+
+// What a terminal shows after bytes: carriage return, line feed and "erase
+// to the end of the line" obeyed, every other character written at the cursor.
+QStringList screenOf(const QByteArray &bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QStringList screen{QString()};
+    qsizetype column = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString &line = screen.last();
+        if (text.at(i) == u'\r') {
+            column = 0;
+        } else if (text.at(i) == u'\n') {
+            screen.append(QString());
+            column = 0;
+        } else if (QStringView(text).mid(i, 3) == u"\x1b[K") {
+            line.truncate(column);
+            i += 2;
+        } else {
+            if (column < line.size())
+                line[column] = text.at(i);
+            else
+                line.append(text.at(i));
+            ++column;
+        }
+    }
+    if (screen.last().isEmpty())
+        screen.removeLast();
+    return screen;
+}
+
+QJsonObject readReport(const QString &path)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(readAll(path), &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning() << path << error.errorString();
+    return document.object();
+}
+
+QString pidIn(const QString &path)
+{
+    return QString::fromLatin1(readAll(path).trimmed());
+}
+
+} // namespace
+
+class TestCliPipeline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readerGoesAway_data();
+    void readerGoesAway();
+    void fullDeviceCancelsTheRun();
+    void secondSignalEndsTheRunAtOnce_data();
+    void secondSignalEndsTheRunAtOnce();
+    void report_data();
+    void report();
+    void reportFileThatCannotBeWritten();
+    void progressLineOnlyOnATerminal();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    void writeProject(const QString &name, const QStringList &files,
+                      const QStringList &postRuns = {}, const QString &reference = {})
+    {
+        writeFile(path(name), projectText(path(u"Ziel-"_s + name), files, postRuns, reference));
+    }
+    void writeScript(const QString &name, const QByteArray &body)
+    {
+        writeFile(path(u"bin/"_s + name), "#!/bin/sh\n" + body + '\n', true);
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_manyFiles; // sources of viele.prj, in table order
+};
+
+void TestCliPipeline::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    // So many entries that their status lines exceed what the program holds
+    // back before a write: the first write comes before the last entry. A
+    // load puts the rows in the reverse order of the file.
+    QStringList rows;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = u"Quelle/datei-%1.bin"_s.arg(i, 3, 10, QChar(u'0'));
+        writeFile(path(name), QByteArray(20000, char('a' + i % 26)));
+        m_manyFiles.append(name);
+        rows.prepend(path(name) + u";{main}"_s);
+    }
+    writeProject(u"viele.prj"_s, rows);
+
+    // A captured program that talks until it is stopped and leaves a
+    // background process that ignores the interrupt, as non-interactive
+    // shells make it.
+    writeScript(u"redet.sh"_s,
+                "sleep 60 &\necho $! > \"$1/hinten.pid\"\necho $$ > \"$1/selbst.pid\"\n"
+                "echo bereit\nwhile true; do echo weiter; sleep 0.01; done");
+    writeProject(u"redet.prj"_s, rows.mid(297),
+                 {u"1;%1;%2;;CaptureOutput "_s.arg(path(u"bin/redet.sh"_s), m_dir.path())});
+
+    // A launched program that ignores Ctrl+C and SIGTERM.
+    writeScript(u"stur.sh"_s, "trap '' INT TERM\nsleep 60 &\necho $! > \"$1/hinten.pid\"\n"
+                              "echo $$ > \"$1/selbst.pid\"\necho gestartet\nwait");
+    writeProject(u"stur.prj"_s, rows.mid(299),
+                 {u"1;%1;%2;;"_s.arg(path(u"bin/stur.sh"_s), m_dir.path())});
+
+    writeScript(u"zwei-zeilen.sh"_s, "echo eins\necho zwei");
+    writeScript(u"endet-mit-3.sh"_s, "echo kaputt\nexit 3");
+    writeScript(u"wartet.sh"_s, "echo bereit\nsleep 60");
+    writeScript(u"langsam.sh"_s, "sleep 0.4\necho fertig");
+    const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
+    writeFile(path(u"Baum/a.txt"_s), "aaa");
+    writeFile(path(u"Baum/unter/b.txt"_s), "bbbbb");
+    writeProject(u"gut.prj"_s,
+                 {path(u"Baum/*.*;{main}/baum;;IncludeSubDirs "_s),
+                  fixtures + u"/full32.exe;{main};;CheckFileVersion "_s},
+                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/zwei-zeilen.sh"_s)),
+                  u"2;%1;;;CaptureOutput Deactivated "_s.arg(path(u"bin/endet-mit-3.sh"_s))},
+                 fixtures + u"/full32.exe"_s);
+    writeProject(u"fehlt.prj"_s, {path(u"Baum/fehlt.txt;{main}"_s), path(u"Baum/a.txt;{main}"_s)});
+    writeProject(u"programm-scheitert.prj"_s, {path(u"Baum/a.txt;{main}"_s)},
+                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/endet-mit-3.sh"_s))});
+    writeProject(u"abbruch.prj"_s, {path(u"Baum/a.txt;{main}"_s)},
+                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/wartet.sh"_s))});
+    writeProject(u"fortschritt.prj"_s, {path(u"Baum/*.*;{main};;IncludeSubDirs "_s)},
+                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/langsam.sh"_s))});
+}
+
+void TestCliPipeline::readerGoesAway_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QByteArray>("closeAfter"); // empty: the reader is gone from the start
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("allCopied");
+
+    QTest::newRow("reader gone before the first line")
+        << u"viele.prj"_s << QByteArray() << 300 << false;
+    QTest::newRow("reader leaves while a captured program talks")
+        << u"redet.prj"_s << QByteArray("\nbereit\n") << 3 << true;
+}
+
+void TestCliPipeline::readerGoesAway()
+{
+    QFETCH(QString, project);
+    QFETCH(QByteArray, closeAfter);
+    QFETCH(int, entries);
+    QFETCH(bool, allCopied);
+
+    CliRun cli;
+    QVERIFY(cli.start({u"/P:"_s + project, u"/AUTO"_s}, m_dir.path()));
+    if (!closeAfter.isEmpty())
+        QVERIFY(cli.readUntil(closeAfter));
+    cli.closeOut();
+    // Not killed by SIGPIPE (141): the run ends as cancelled.
+    QCOMPARE(cli.finish(), 1);
+    QVERIFY2(linesOf(cli.err).contains(brokenPipe), cli.err.constData());
+
+    // The entries copied form the front of the list, each one whole; no
+    // temporary file is left behind.
+    const QString target = path(u"Ziel-"_s + project);
+    int copied = 0;
+    while (copied < entries &&
+           QFileInfo::exists(target + u'/' + QFileInfo(m_manyFiles.at(copied)).fileName()))
+        ++copied;
+    QVERIFY(copied >= 1);
+    QCOMPARE(copied == entries, allCopied);
+    const QStringList inTarget = QDir(target).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(inTarget.size(), copied);
+    for (int i = 0; i < copied; ++i) {
+        const QString name = QFileInfo(m_manyFiles.at(i)).fileName();
+        QVERIFY2(readAll(target + u'/' + name) == readAll(path(m_manyFiles.at(i))),
+                 qPrintable(name));
+    }
+
+    // Nothing the run started outlives it.
+    if (project == u"redet.prj") {
+        QTRY_VERIFY(!processRuns(pidIn(path(u"selbst.pid"_s))));
+        QTRY_VERIFY(!processRuns(pidIn(path(u"hinten.pid"_s))));
+    }
+    QDir(target).removeRecursively();
+}
+
+void TestCliPipeline::fullDeviceCancelsTheRun()
+{
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir.path());
+    cli.setStandardOutputFile(u"/dev/full"_s);
+    cli.start(QStringLiteral(ZIELWERK_CLI), {u"/P:viele.prj"_s, u"/AUTO"_s});
+    QVERIFY(cli.waitForFinished());
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    QCOMPARE(linesOf(cli.readAllStandardError()),
+             QStringList{u"Beim Schreiben auf die Standardausgabe ist ein Fehler aufgetreten (No "
+                         "space left on device), der Vorgang wird abgebrochen."_s});
+    QVERIFY(!QFileInfo::exists(path(u"Ziel-viele.prj/"_s) +
+                               QFileInfo(m_manyFiles.constLast()).fileName()));
+    QDir(path(u"Ziel-viele.prj"_s)).removeRecursively();
+}
+
+void TestCliPipeline::secondSignalEndsTheRunAtOnce_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("Ctrl+C twice") << int(SIGINT) << int(SIGINT);
+    QTest::newRow("Ctrl+C, then SIGTERM") << int(SIGINT) << int(SIGTERM);
+    QTest::newRow("SIGTERM twice") << int(SIGTERM) << int(SIGTERM);
+}
+
+void TestCliPipeline::secondSignalEndsTheRunAtOnce()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFile::remove(path(u"selbst.pid"_s));
+    QFile::remove(path(u"hinten.pid"_s));
+    const QString reportPath = path(u"stur.json"_s);
+
+    CliRun cli;
+    QVERIFY(cli.start({u"/P:stur.prj"_s, u"/AUTO"_s, u"--report"_s, reportPath}, m_dir.path()));
+    QVERIFY(cli.readUntil("gestartet\n"));
+    const QString launched = pidIn(path(u"selbst.pid"_s));
+    const QString background = pidIn(path(u"hinten.pid"_s));
+
+    // The first cancel waits for the launched program, which ignores it.
+    ::kill(cli.pid(), first);
+    QTest::qWait(300);
+    QVERIFY(processRuns(QString::number(cli.pid())));
+    QVERIFY(processRuns(launched));
+
+    ::kill(cli.pid(), second);
+    QCOMPARE(cli.finish(), 1);
+    QCOMPARE(linesOf(cli.out).constLast(), QString::fromUtf8(secondCancelLine));
+    // The program's own output comes after the line that announces it.
+    QVERIFY(cli.out.indexOf("Verarbeite Vorgang (1)") < cli.out.indexOf("gestartet"));
+    QTRY_VERIFY(!processRuns(launched));
+    QTRY_VERIFY(!processRuns(background));
+
+    const QJsonObject report = readReport(reportPath);
+    QCOMPARE(report.value(u"result"_s).toString(), u"cancelled"_s);
+    QCOMPARE(report.value(u"exitCode"_s).toInt(), 1);
+    const QJsonObject operation = report.value(u"postRuns"_s).toArray().at(0).toObject();
+    QCOMPARE(operation.value(u"mode"_s).toString(), u"launched"_s);
+    QVERIFY(operation.value(u"exitCode"_s).isNull());
+    QDir(path(u"Ziel-stur.prj"_s)).removeRecursively();
+}
+
+void TestCliPipeline::report_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QByteArray>("cancelAfter"); // Ctrl+C once this is on standard output
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("exitCode");
+    // Per entry: its source, then copied, copied bytes, failed.
+    QTest::addColumn<QStringList>("entries");
+    // Per operation: mode, exit code ("null" when not run), captured lines.
+    QTest::addColumn<QStringList>("postRuns");
+    QTest::addColumn<QStringList>("faults");
+
+    const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
+    const QString full32Size = QString::number(QFileInfo(fixtures + u"/full32.exe"_s).size());
+    QTest::newRow("success") << u"gut.prj"_s << QByteArray() << u"success"_s << 0
+                             << QStringList{fixtures + u"/full32.exe"_s, u"1"_s, full32Size, u"0"_s,
+                                            path(u"Baum/*.*"_s),         u"2"_s, u"8"_s,     u"0"_s}
+                             << QStringList{u"captured"_s,    u"0"_s,    u"2"_s,
+                                            u"deactivated"_s, u"null"_s, u"0"_s}
+                             << QStringList();
+    const QString missing = path(u"Baum/fehlt.txt"_s);
+    QTest::newRow("failed copy")
+        << u"fehlt.prj"_s << QByteArray() << u"failure"_s << 1 << QStringList{path(u"Baum/a.txt"_s),
+                                                                              u"1"_s,
+                                                                              u"3"_s,
+                                                                              u"0"_s,
+                                                                              missing,
+                                                                              u"0"_s,
+                                                                              u"0"_s,
+                                                                              u"1"_s}
+        << QStringList()
+        << QStringList{u"Beim Kopieren der Datei \"%1\" nach \"%2/fehlt.txt\" ist ein Fehler "
+                       "aufgetreten (No such file or directory)."_s.arg(missing,
+                                                                        path(u"Ziel-fehlt.prj"_s))};
+    QTest::newRow("failed post-copy program")
+        << u"programm-scheitert.prj"_s << QByteArray() << u"failure"_s << 1
+        << QStringList{path(u"Baum/a.txt"_s), u"1"_s, u"3"_s, u"0"_s}
+        << QStringList{u"captured"_s, u"3"_s, u"1"_s}
+        << QStringList{u"Vorgang (1) konnte nicht gestartet werden oder endete mit "
+                       "Rückgabewert: 3"_s};
+    QTest::newRow("cancel") << u"abbruch.prj"_s << QByteArray("bereit\n") << u"cancelled"_s << 1
+                            << QStringList{path(u"Baum/a.txt"_s), u"1"_s, u"3"_s, u"0"_s}
+                            << QStringList{u"captured"_s, u"130"_s, u"1"_s}
+                            << QStringList{u"Vorgang (1) konnte nicht gestartet werden oder "
+                                           "endete mit Rückgabewert: 130"_s};
+}
+
+void TestCliPipeline::report()
+{
+    QFETCH(QString, project);
+    QFETCH(QByteArray, cancelAfter);
+    QFETCH(QString, result);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, postRuns);
+    QFETCH(QStringList, faults);
+
+    // A file name that holds /AUTO and /P: is still only the report's name.
+    const QString reportPath = path(u"Berichte /AUTO /P:x.json"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(reportPath).path()));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    CliRun cli;
+    QVERIFY(cli.start({u"/P:"_s + project, u"/AUTO"_s, u"--report"_s, reportPath}, m_dir.path()));
+    if (!cancelAfter.isEmpty()) {
+        QVERIFY(cli.readUntil(cancelAfter));
+        ::kill(cli.pid(), SIGINT);
+    }
+    QCOMPARE(cli.finish(), exitCode);
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+
+    const QJsonObject report = readReport(reportPath);
+    QCOMPARE(report.value(u"formatVersion"_s).toInt(), 1);
+    QCOMPARE(report.value(u"program"_s).toString(), u"zielwerk-cli"_s);
+    QCOMPARE(report.value(u"programVersion"_s).toString(), QStringLiteral(ZIELWERK_VERSION));
+    QCOMPARE(report.value(u"project"_s).toString(), path(project));
+    QCOMPARE(report.value(u"dryRun"_s).toBool(true), false);
+    QCOMPARE(report.value(u"result"_s).toString(), result);
+    QCOMPARE(report.value(u"exitCode"_s).toInt(-1), exitCode);
+    const QDateTime start =
+        QDateTime::fromString(report.value(u"start"_s).toString(), Qt::ISODateWithMs);
+    const QDateTime end =
+        QDateTime::fromString(report.value(u"end"_s).toString(), Qt::ISODateWithMs);
+    QVERIFY(before <= start && start <= end && end <= after);
+
+    const QJsonArray entryArray = report.value(u"entries"_s).toArray();
+    QCOMPARE(entryArray.size(), entries.size() / 4);
+    for (qsizetype i = 0; i < entryArray.size(); ++i) {
+        const QJsonObject entry = entryArray.at(i).toObject();
+        const QString source = entries.at(4 * i);
+        QCOMPARE(entry.value(u"source"_s).toString(), source);
+        QCOMPARE(entry.value(u"target"_s).toString(),
+                 path(u"Ziel-"_s + project) + (source.endsWith(u"*.*")
+                                                   ? u"/baum/*.*"_s
+                                                   : u'/' + QFileInfo(source).fileName()));
+        QCOMPARE(entry.value(u"copied"_s).toInteger(), entries.at(4 * i + 1).toLongLong());
+        QCOMPARE(entry.value(u"copiedBytes"_s).toInteger(), entries.at(4 * i + 2).toLongLong());
+        QCOMPARE(entry.value(u"failed"_s).toInteger(), entries.at(4 * i + 3).toLongLong());
+        QCOMPARE(entry.value(u"equal"_s).toInteger(-1), 0);
+    }
+
+    const QJsonArray postRunArray = report.value(u"postRuns"_s).toArray();
+    QCOMPARE(postRunArray.size(), postRuns.size() / 3);
+    for (qsizetype i = 0; i < postRunArray.size(); ++i) {
+        const QJsonObject operation = postRunArray.at(i).toObject();
+        QCOMPARE(operation.value(u"nr"_s).toInt(), int(i + 1));
+        QCOMPARE(operation.value(u"mode"_s).toString(), postRuns.at(3 * i));
+        const QJsonValue code = operation.value(u"exitCode"_s);
+        QCOMPARE(code.isNull() ? u"null"_s : QString::number(code.toInt()), postRuns.at(3 * i + 1));
+        QCOMPARE(operation.value(u"durationMs"_s).isNull(), code.isNull());
+        QCOMPARE(operation.value(u"capturedLines"_s).toInt(), postRuns.at(3 * i + 2).toInt());
+        QVERIFY(operation.value(u"commandLine"_s).toString().startsWith(path(u"bin/"_s)));
+        QCOMPARE(operation.value(u"workingDirectory"_s).toString(), path(u"bin/"_s));
+    }
+
+    QCOMPARE(report.value(u"faults"_s).toVariant().toStringList(), faults);
+    QCOMPARE(linesOf(cli.err), faults);
+    if (project == u"gut.prj") {
+        const QJsonObject test = report.value(u"versionTests"_s).toArray().at(0).toObject();
+        QCOMPARE(test.value(u"version"_s).toString(), u"2.5.0.17"_s);
+        QCOMPARE(test.value(u"referenceVersion"_s).toString(), u"2.5.0.17"_s);
+        QVERIFY(test.value(u"passed"_s).toBool());
+    }
+    QDir(path(u"Ziel-"_s + project)).removeRecursively();
+}
+
+void TestCliPipeline::reportFileThatCannotBeWritten()
+{
+    CliRun cli;
+    const QString reportPath = path(u"kein-verzeichnis/bericht.json"_s);
+    QVERIFY(cli.start({u"/P:gut.prj"_s, u"/AUTO"_s, u"--report"_s, reportPath}, m_dir.path()));
+    // The deploy succeeded, but the pipeline does not get what it asked for.
+    QCOMPARE(cli.finish(), 1);
+    QVERIFY(linesOf(cli.out).contains(u"Deploy erfolgreich beendet"_s));
+    QCOMPARE(linesOf(cli.err).size(), 1);
+    QVERIFY(cli.err.startsWith(
+        u"Der Bericht \"%1\" konnte nicht geschrieben werden: "_s.arg(reportPath).toUtf8()));
+    QDir(path(u"Ziel-gut.prj"_s)).removeRecursively();
+}
+
+void TestCliPipeline::progressLineOnlyOnATerminal()
+{
+    const QStringList arguments{u"/P:fortschritt.prj"_s, u"/AUTO"_s};
+    CliRun piped;
+    QVERIFY(piped.start(arguments, m_dir.path()));
+    QCOMPARE(piped.finish(), 0);
+    QCOMPARE(piped.err, QByteArray());
+    QVERIFY(!piped.out.contains('\x1b') && !piped.out.contains('\r'));
+    const QStringList statusLines = linesOf(piped.out);
+    QCOMPARE(statusLines.constLast(), u"Deploy erfolgreich beendet"_s);
+
+    // Standard error on a terminal of 60 columns: the line shows the entry,
+    // the files and bytes so far and the file in hand, later the program in
+    // hand, never wider than the terminal, and is gone at the end.
+    CliRun errOnTerminal;
+    QVERIFY(errOnTerminal.start(arguments, m_dir.path(), CliRun::Streams::ErrOnTerminal, 60));
+    QCOMPARE(errOnTerminal.finish(), 0);
+    QCOMPARE(linesOf(errOnTerminal.out), statusLines);
+    const QString drawn = QString::fromUtf8(errOnTerminal.err);
+    QVERIFY2(drawn.contains(u"\rEintrag 1 von 1, "_s), qPrintable(drawn));
+    QVERIFY2(drawn.contains(u"\rVorgang 1 von 1, 2 Dateien, 8 Bytes: …"_s), qPrintable(drawn));
+    for (const QString &segment : drawn.split(u'\r')) {
+        const QString shown = segment.section(u"\x1b[K"_s, 0, 0);
+        QVERIFY2(shown.size() < 60, qPrintable(shown));
+        if (shown.startsWith(u"Vorgang"))
+            QVERIFY2(shown.endsWith(u"/bin/langsam.sh"), qPrintable(shown));
+    }
+    QCOMPARE(screenOf(errOnTerminal.err), QStringList());
+
+    // Both streams on one terminal: the line is erased before every status
+    // line, so the screen holds the status lines and nothing else.
+    CliRun bothOnTerminal;
+    QVERIFY(bothOnTerminal.start(arguments, m_dir.path(), CliRun::Streams::BothOnTerminal, 400));
+    QCOMPARE(bothOnTerminal.finish(), 0);
+    QVERIFY(bothOnTerminal.err.contains("\rVorgang 1 von 1"));
+    QCOMPARE(screenOf(bothOnTerminal.err), statusLines);
+    QDir(path(u"Ziel-fortschritt.prj"_s)).removeRecursively();
+}
+
+QTEST_GUILESS_MAIN(TestCliPipeline)
+#include "tst_clipipeline.moc"

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The lines a program wrote (UTF-8, each ended by a line feed).
+inline QStringList linesOf(const QByteArray &output)
+{
+    QStringList lines = QString::fromUtf8(output).split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
