@@ -244,6 +244,7 @@ private slots:
     void secondSignalEndsTheRunAtOnce();
     void report_data();
     void report();
+    void reportCountsEqualTargetsOfARedeploy();
     void reportFileThatCannotBeWritten();
     void progressLineOnlyOnATerminal();
 
@@ -555,6 +556,27 @@ void TestCliPipeline::report()
         QVERIFY(test.value(u"passed"_s).toBool());
     }
     QDir(path(u"Ziel-"_s + project)).removeRecursively();
+}
+
+// A second deploy into the same target finds every file equal and writes none.
+void TestCliPipeline::reportCountsEqualTargetsOfARedeploy()
+{
+    const QString reportPath = path(u"wieder.json"_s);
+    for (int run = 0; run < 2; ++run) {
+        CliRun cli;
+        QVERIFY(cli.start({u"/P:gut.prj"_s, u"/AUTO"_s, u"--report"_s, reportPath}, m_dir.path()));
+        QCOMPARE(cli.finish(), 0);
+    }
+    const QJsonArray entries = readReport(reportPath).value(u"entries"_s).toArray();
+    QCOMPARE(entries.size(), 2);
+    const int expectedEqual[] = {1, 2}; // the program file, then the tree of two files
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QJsonObject entry = entries.at(i).toObject();
+        QCOMPARE(entry.value(u"copied"_s).toInteger(-1), 0);
+        QCOMPARE(entry.value(u"equal"_s).toInteger(-1), expectedEqual[i]);
+        QCOMPARE(entry.value(u"failed"_s).toInteger(-1), 0);
+    }
+    QDir(path(u"Ziel-gut.prj"_s)).removeRecursively();
 }
 
 void TestCliPipeline::reportFileThatCannotBeWritten()
