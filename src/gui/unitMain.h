@@ -42,9 +42,8 @@ public:
     void setProgressPosition(int position) override;
     void showOkBox(const QString &text) override;
     bool askYesNo(const QString &text, const QString &caption) override;
-    // The busy state (a switch, not a counter) and the page switch are the
-    // spec's SetBusy and ShowPage; the free functions of the same names reach
-    // them through the installed interface.
+    // The busy state (a switch, not a counter) and the page switch; the free
+    // functions SetBusy and ShowPage reach them through the installed interface.
     void setBusy(bool busy) override;
     void processPendingEvents() override;
     void showPage(Page page) override;

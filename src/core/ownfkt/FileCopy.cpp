@@ -5,6 +5,7 @@
 #include "core/ownfkt/FileDescriptor.h"
 #include "core/ownfkt/FileReplace.h"
 #include "core/ownfkt/SystemError.h"
+#include "core/ownfkt/SystemPaths.h"
 #include "core/ownfkt/TreeWalk.h"
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
@@ -21,11 +22,6 @@ void reportCopyFault(const QString &source, const QString &target, int error)
     ShowOkBox(QStringLiteral("Beim Kopieren der Datei \"%1\" nach \"%2\" ist ein Fehler "
                              "aufgetreten (%3).")
                   .arg(source, target, SystemErrorText(error)));
-}
-
-QByteArray withSeparator(const QByteArray &path)
-{
-    return path.isEmpty() || path.endsWith('/') ? path : path + '/';
 }
 
 // A target that the copy found equal was not written: the record session
@@ -67,8 +63,8 @@ public:
 
     bool copy(const QByteArray &sourceDir, const QByteArray &targetDir, bool withSubDirs)
     {
-        const QByteArray source = withSeparator(sourceDir);
-        const QByteArray target = withSeparator(targetDir);
+        const QByteArray source = AddBackslash(sourceDir);
+        const QByteArray target = AddBackslash(targetDir);
         DirectoryListing listing;
         int error = 0;
         // A source that cannot be searched, or only in part, would otherwise

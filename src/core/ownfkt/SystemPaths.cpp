@@ -10,6 +10,11 @@ QString AddBackslash(const QString &path)
     return path + u'/';
 }
 
+QByteArray AddBackslash(const QByteArray &path)
+{
+    return path.isEmpty() || path.endsWith('/') ? path : path + '/';
+}
+
 QString StripBackslash(const QString &path)
 {
     return path.endsWith(u'/') ? path.chopped(1) : path;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 // An empty path stays empty; otherwise one separator is appended unless it
 // ends in one.
 QString AddBackslash(const QString &path);
+QByteArray AddBackslash(const QByteArray &path); // the same on a path's bytes
 // The path without one trailing separator; a second trailing one remains.
 QString StripBackslash(const QString &path);
 // Everything up to and including the last separator; empty when there is none.

@@ -1,16 +1,12 @@
 #include "core/ownfkt/TreeWalk.h"
 
 #include "core/ownfkt/SystemError.h"
+#include "core/ownfkt/SystemPaths.h"
 #include "core/ui/UserInterface.h"
 
 #include <QFile>
 
 namespace {
-
-QByteArray withSeparator(const QByteArray &path)
-{
-    return path.isEmpty() || path.endsWith('/') ? path : path + '/';
-}
 
 class TreeWalk
 {
@@ -34,7 +30,7 @@ public:
             ShowOkBox(QStringLiteral("Das Verzeichnis \"%1\" konnte nicht gelesen werden (%2).")
                           .arg(DisplayPath(directory), SystemErrorText(error)));
         }
-        const QByteArray prefix = withSeparator(directory);
+        const QByteArray prefix = AddBackslash(directory);
         bool hasSubDirectories = false;
         for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
             if (!entry.isDirectory)

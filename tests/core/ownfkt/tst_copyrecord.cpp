@@ -2,6 +2,7 @@
 #include "core/ownfkt/FileCopy.h"
 
 #include "RecordingUi.h"
+#include "FileAttributes.h"
 #include "TestFiles.h"
 #include "Unprivileged.h"
 
@@ -19,24 +20,6 @@ namespace {
 
 const timespec sourceTime = {1'234'567'890, 123'456'789};
 const QByteArray contents = "Inhalt der Quelle\n";
-
-void setTime(const QString &path, const timespec &time)
-{
-    const timespec times[2] = {{0, UTIME_OMIT}, time};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
-
-void setMode(const QString &path, uint mode)
-{
-    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
-}
-
-struct stat lstatOf(const QString &path)
-{
-    struct stat st = {};
-    ::lstat(QFile::encodeName(path).constData(), &st);
-    return st;
-}
 
 // Overwrites path in place, keeping its size and modification time.
 void overwriteInPlace(const QString &path, char fill)

@@ -2,6 +2,7 @@
 #include "core/ownfkt/FileCompare.h"
 #include "core/ownfkt/FileCopy.h"
 
+#include "FileAttributes.h"
 #include "TestFiles.h"
 #include "Unprivileged.h"
 
@@ -20,25 +21,6 @@ Q_DECLARE_METATYPE(TargetState)
 namespace {
 
 const timespec sourceTime = {1'234'567'890, 123'456'789};
-
-void setTime(const QString &path, const timespec &time)
-{
-    const timespec times[2] = {{0, UTIME_OMIT}, time};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW),
-             0);
-}
-
-void setMode(const QString &path, uint mode)
-{
-    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
-}
-
-struct stat lstatOf(const QString &path)
-{
-    struct stat st = {};
-    ::lstat(QFile::encodeName(path).constData(), &st);
-    return st;
-}
 
 QByteArray pattern(qsizetype size)
 {
