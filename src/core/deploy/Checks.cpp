@@ -11,33 +11,37 @@ bool holdsBrace(const QString &text)
     return text.contains(u'{') || text.contains(u'}');
 }
 
+QString entryFault(const QString &source, const QString &destination)
+{
+    return QStringLiteral("Fehler beim Eintrag \"%1\" => \"%2\"").arg(source, destination);
+}
+
 // One placeholder test of an entry: only texts with a brace are expanded, and
-// a brace that survives the expansion fails the entry.
+// a brace that survives the expansion fails the entry. The fault text is
+// built only for a fault (this runs once per entry and destination).
 bool checkExpansion(Project &project, const QString &text, const QString &label,
-                    const QString &fault)
+                    const QString &source, const QString &destination, const QString &reason)
 {
     if (!holdsBrace(text))
         return true;
     const QString expanded = ExpandPlaceholders(project, text);
     const bool resolved = !holdsBrace(expanded);
     AddStatusLine(QStringLiteral("Prüfe %1 \"%2\" : ").arg(label, expanded) +
-                  (resolved ? QStringLiteral("OK") : fault));
+                  (resolved ? QStringLiteral("OK") : entryFault(source, destination) + reason));
     return resolved;
 }
 
 bool checkEntry(Project &project, const QString &source, const QString &destination)
 {
-    const QString fault =
-        QStringLiteral("Fehler beim Eintrag \"%1\" => \"%2\"").arg(source, destination);
     const bool complete = !source.isEmpty() && !destination.isEmpty();
     AddStatusLine(QStringLiteral("Prüfe Eintrag \"%1\" : ").arg(source) +
-                  (complete ? QStringLiteral("OK") : fault + u'.'));
+                  (complete ? QStringLiteral("OK") : entryFault(source, destination) + u'.'));
     const bool sourceResolved =
-        checkExpansion(project, source, QStringLiteral("Datei"),
-                       fault + QStringLiteral(": Der Dateiname konnte nicht aufgelöst werden."));
-    const bool destinationResolved = checkExpansion(
-        project, destination, QStringLiteral("Dateiziel"),
-        fault + QStringLiteral(": Das Zielverzeichnis konnte nicht aufgelöst werden."));
+        checkExpansion(project, source, QStringLiteral("Datei"), source, destination,
+                       QStringLiteral(": Der Dateiname konnte nicht aufgelöst werden."));
+    const bool destinationResolved =
+        checkExpansion(project, destination, QStringLiteral("Dateiziel"), source, destination,
+                       QStringLiteral(": Das Zielverzeichnis konnte nicht aufgelöst werden."));
     return complete && sourceResolved && destinationResolved;
 }
 

@@ -16,6 +16,7 @@
 #include "core/project/Project.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -76,6 +77,9 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
     }
     // A directory that cannot be created makes the copy fail and report it.
     if (entry.destinationDirectory != createdDirectory) {
+        // Looked at before it is made: targets in a directory that was missing
+        // need no look of their own.
+        RecordLookAtDirectory(QFile::encodeName(entry.target));
         QDir().mkpath(entry.destinationDirectory);
         createdDirectory = entry.destinationDirectory;
     }

@@ -66,6 +66,10 @@ bool RecordKnows(const QByteArray &target);
 // meanwhile: its directory was missing when the session first looked, and
 // the session has put nothing there under this name since.
 bool RecordKnowsAbsent(const QByteArray &target);
+// Takes the session's first look at target's directory now, before the caller
+// creates it: a directory found missing lets RecordKnowsAbsent spare the look
+// at each target in it. Nothing happens without a session.
+void RecordLookAtDirectory(const QByteArray &target);
 
 // True when the session's record vouches that target (targetStat, from lstat)
 // holds the contents of the source (sourceStat, from fstat).

@@ -459,6 +459,12 @@ bool RecordKnowsAbsent(const QByteArray &target)
     return record.absentAtStart && !record.entries.contains(nameOf(target));
 }
 
+void RecordLookAtDirectory(const QByteArray &target)
+{
+    if (current)
+        current->ofTarget(target);
+}
+
 bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
                    const struct stat &targetStat)
 {

@@ -188,12 +188,23 @@ int copyContents(int in, int out, const struct stat &source)
     return copied < size || size == 0 ? readWriteCopy(in, out) : 0;
 }
 
-// Gives the unnamed copy a name. Returns 0 or the error code.
+// Gives the unnamed copy a name. Returns 0 or the error code. Linking the
+// descriptor itself spares the walk through /proc; kernels that allow it only
+// with CAP_DAC_READ_SEARCH refuse with ENOENT, which /proc then tells apart
+// from a real one (a wrong guess costs speed, never data).
 int linkUnnamed(const TempFile &temp, int directory, const QByteArray &name)
 {
+    static bool emptyPathRefused = false;
+    if (!emptyPathRefused) {
+        if (::linkat(temp.fd.get(), "", directory, name.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno != ENOENT)
+            return errno;
+    }
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(temp.fd.get());
     if (::linkat(AT_FDCWD, self.constData(), directory, name.constData(), AT_SYMLINK_FOLLOW) != 0)
         return errno;
+    emptyPathRefused = true;
     return 0;
 }
 

@@ -1,7 +1,9 @@
 #include "SystemPaths.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include <sys/stat.h>
 
 QString AddBackslash(const QString &path)
 {
@@ -30,16 +32,27 @@ QString FileNamePart(const QString &path)
     return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
+namespace {
+
+// Asked for every expanded text: one stat, without a QFileInfo around it.
+bool isDirectory(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
 QString TempDirFrom(const QStringList &variables, const QString &fallback)
 {
     for (const QString &variable : variables) {
         const QString value = qEnvironmentVariable(variable.toLocal8Bit().constData());
-        if (!value.isEmpty() && QFileInfo(value).isDir())
+        if (!value.isEmpty() && isDirectory(value))
             return value;
     }
-    // Asked for every expanded text: look before creating, which costs one
-    // system call instead of three when the directory is there.
-    if (QFileInfo(fallback).isDir())
+    // Look before creating, which costs one system call instead of three
+    // when the directory is there.
+    if (isDirectory(fallback))
         return fallback;
-    return QDir().mkpath(fallback) && QFileInfo(fallback).isDir() ? fallback : QString();
+    return QDir().mkpath(fallback) && isDirectory(fallback) ? fallback : QString();
 }
