@@ -11,14 +11,8 @@ cli=$(realpath "$build/bin/zielwerk-cli")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-dirs=100
-per=200
-for ((d = 0; d < dirs; d++)); do
-    mkdir -p "$work/quelle/d$d"
-    for ((f = 0; f < per; f++)); do
-        printf 'Datei %d in %d\n' "$f" "$d" > "$work/quelle/d$d/f$f.txt"
-    done
-done
+source "$(dirname "$0")/sourcetree.sh"
+make_source_tree "$work"
 
 head='[Settings]\r\nFileVersionCheckSourceFile=\r\n[DestDirs]\r\n0=main;%s\r\n[Files]\r\n'
 printf "$head" "$work/ziel" > "$work/baum.prj"

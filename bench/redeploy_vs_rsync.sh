@@ -27,14 +27,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/redeploy.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME=$work/cache
 
-dirs=100
-per=200
-for ((d = 0; d < dirs; d++)); do
-    mkdir -p "$work/quelle/d$d"
-    for ((f = 0; f < per; f++)); do
-        printf 'Datei %d in %d\n' "$f" "$d" > "$work/quelle/d$d/f$f.txt"
-    done
-done
+source "$(dirname "$0")/sourcetree.sh"
+make_source_tree "$work"
 mkdir -p "$work/gross"
 head -c "${large_mib}M" /dev/urandom > "$work/gross/gross.bin"
 
