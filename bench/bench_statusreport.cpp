@@ -3,10 +3,10 @@
 // hands them on (a line, then a chance to process events). Prints the total
 // time, the longest pause between two rounds of event processing, and
 // whether the report holds every line in order.
-#include "gui/pages/unitFrameStatus.h"
-#include "gui/unitMain.h"
-#include "core/ui/UserInterface.h"
 #include "core/project/Project.h"
+#include "core/ui/UserInterface.h"
+#include "gui/MainWindow.h"
+#include "gui/pages/StatusPage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     constexpr int lineCount = 1000000;
 
     Project project;
-    TfrmMain window(project);
+    MainWindow window(project);
     window.show();
     ShowPage(Page::Status);
     SetBusy(true);
@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     const qint64 ms = std::max<qint64>(total.elapsed(), 1);
     roundProbe.stop();
 
-    const QPlainTextEdit *memo = window.frameStatus->memoStatus;
+    const QPlainTextEdit *memo = window.statusPage->memoStatus;
     bool inOrder = memo->blockCount() == lineCount;
     for (int i : {0, lineCount / 2, lineCount - 1}) {
         inOrder =

@@ -2,7 +2,7 @@
 // one call on a 1 GiB program file whose resource section lies at its end,
 // against the same call on the small file it was made from.
 // Usage: bench_versioninfo [passes]   (default 2000)
-#include "core/ownfkt/VersionInfo.h"
+#include "core/pe/VersionInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the version reader, once as a PE image (the path
 // GetVersionString takes for a file) and once as a bare version block, so
 // that the block walk is reached without a well-formed image around it.
-#include "core/ownfkt/VersionInfoReader.h"
+#include "core/pe/VersionInfoReader.h"
 
 #include <QBuffer>
 

@@ -1,23 +1,23 @@
 #include "WindowProgram.h"
 
+#include "MainWindow.h"
 #include "core/console/CommandLine.h"
 #include "core/deploy/Deploy.h"
 #include "core/project/Project.h"
-#include "unitMain.h"
 
 #include <QApplication>
 
 int RunWindowProgram(const QStringList &arguments)
 {
     Project project;
-    TfrmMain frmMain(project);
+    MainWindow mainWindow(project);
 
     ProcessCommandLine(project, arguments);
-    frmMain.show();
+    mainWindow.show();
     bool succeeded = false;
     if (AutoMode)
         succeeded = RunDeploy(project);
-    frmMain.setBusy(false);
+    mainWindow.setBusy(false);
     if (AutoMode)
         return succeeded ? 0 : 1;
     return QApplication::exec();

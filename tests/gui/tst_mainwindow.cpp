@@ -1,16 +1,18 @@
-#include "gui/widgets/FileDialog.h"
-#include "gui/widgets/MessageBox.h"
-#include "gui/widgets/TaskPane.h"
-#include "gui/WindowProgram.h"
-#include "gui/pages/unitFrameProjekt.h"
-#include "gui/pages/unitFrameStatus.h"
-#include "gui/unitMain.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
-#include "core/ui/UserInterface.h"
-#include "gui/pages/unitFrameConstants.h"
 #include "core/project/Project.h"
 #include "core/project/ProjectFile.h"
+#include "core/ui/UserInterface.h"
+#include "gui/MainWindow.h"
+#include "gui/WindowProgram.h"
+#include "gui/pages/ConstantsPage.h"
+#include "gui/pages/ProjektPage.h"
+#include "gui/pages/StatusPage.h"
+#include "gui/widgets/FileDialog.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/TaskGroup.h"
+#include "gui/widgets/TaskItem.h"
+#include "gui/widgets/TaskPane.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +97,7 @@ private slots:
 
 private:
     std::unique_ptr<Project> m_project;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QWidget *page(const char *name) const
     {
         return m_window->findChild<QWidget *>(QLatin1String(name));
@@ -112,7 +114,7 @@ void TestMainWindow::init()
     AutoMode = false;
     CancelRequested = false;
     m_project = std::make_unique<Project>();
-    m_window = std::make_unique<TfrmMain>(*m_project);
+    m_window = std::make_unique<MainWindow>(*m_project);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 }
@@ -131,8 +133,8 @@ void TestMainWindow::cleanup()
 QStringList TestMainWindow::visiblePages() const
 {
     QStringList names;
-    for (const char *name : {"frameProjekt", "frameConstants", "frameInfo", "frameDirsFiles",
-                             "frameVorgaenge", "frameZIP", "frameStatus"}) {
+    for (const char *name : {"projektPage", "constantsPage", "infoPage", "dirsFilesPage",
+                             "vorgaengePage", "zipPage", "statusPage"}) {
         if (page(name)->isVisible())
             names << QLatin1String(name);
     }
@@ -146,10 +148,10 @@ void TestMainWindow::startUpLayout()
     QCOMPARE(m_window->applicationTitle(), m_window->windowTitle());
     QCOMPARE(m_window->findChild<QLabel *>(u"lblVersion"_s)->text(),
              u"Version " ZIELWERK_VERSION ""_s);
-    QCOMPARE(visiblePages(), QStringList{u"frameProjekt"_s});
+    QCOMPARE(visiblePages(), QStringList{u"projektPage"_s});
     QCOMPARE(m_window->taskPane->width(), 186);
     QCOMPARE(m_window->splitterMain->handleWidth(), 4);
-    QVERIFY(!m_window->frameStatus->grpCancel->isVisibleTo(m_window->frameStatus));
+    QVERIFY(!m_window->statusPage->grpCancel->isVisibleTo(m_window->statusPage));
     QVERIFY(m_window->taskPane->isEnabled());
 
     const QStringList groups = {u"Projekt"_s, u"Aktionen"_s, u"Info"_s};
@@ -166,15 +168,15 @@ void TestMainWindow::taskPaneItems_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("page");
     QTest::newRow("Projekteinstellungen")
-        << u"actProjekteinstellungen"_s << u"&Projekteinstellungen"_s << u"frameProjekt"_s;
+        << u"actProjekteinstellungen"_s << u"&Projekteinstellungen"_s << u"projektPage"_s;
     QTest::newRow("Verzeichnisse/Dateien")
-        << u"actDirsFiles"_s << u"Verzeichnisse/&Dateien"_s << u"frameDirsFiles"_s;
+        << u"actDirsFiles"_s << u"Verzeichnisse/&Dateien"_s << u"dirsFilesPage"_s;
     QTest::newRow("Vorgänge") << u"actVorgaenge"_s << u"&Vorgänge nach dem Kopieren"_s
-                              << u"frameVorgaenge"_s;
-    QTest::newRow("Status") << u"actStatus"_s << u"Status/&Fortschritt"_s << u"frameStatus"_s;
+                              << u"vorgaengePage"_s;
+    QTest::newRow("Status") << u"actStatus"_s << u"Status/&Fortschritt"_s << u"statusPage"_s;
     QTest::newRow("Konstanten") << u"actKonstanten"_s << u"Interne K&onstanten und ihre Werte"_s
-                                << u"frameConstants"_s;
-    QTest::newRow("Info") << u"actInfo"_s << u"&Info über Zielwerk"_s << u"frameInfo"_s;
+                                << u"constantsPage"_s;
+    QTest::newRow("Info") << u"actInfo"_s << u"&Info über Zielwerk"_s << u"infoPage"_s;
 }
 
 void TestMainWindow::taskPaneItems()
@@ -186,7 +188,7 @@ void TestMainWindow::taskPaneItems()
     QVERIFY(taskItem);
     QCOMPARE(taskItem->text(), caption);
     // Start elsewhere, so that the click has something to switch.
-    m_window->showPage(page == u"frameInfo" ? Page::Status : Page::Info);
+    m_window->showPage(page == u"infoPage" ? Page::Status : Page::Info);
     QTest::mouseClick(taskItem, Qt::LeftButton);
     QCOMPARE(visiblePages(), QStringList{page});
 }
@@ -197,9 +199,9 @@ void TestMainWindow::mnemonicSwitchesPage()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     // A mnemonic clicks its button a moment later, as a mouse click would.
     QTest::keyClick(m_window.get(), Qt::Key_D, Qt::AltModifier);
-    QTRY_COMPARE(visiblePages(), QStringList{u"frameDirsFiles"_s});
+    QTRY_COMPARE(visiblePages(), QStringList{u"dirsFilesPage"_s});
     QTest::keyClick(m_window.get(), Qt::Key_F, Qt::AltModifier);
-    QTRY_COMPARE(visiblePages(), QStringList{u"frameStatus"_s});
+    QTRY_COMPARE(visiblePages(), QStringList{u"statusPage"_s});
 }
 
 void TestMainWindow::keysInToolTips_data()
@@ -262,7 +264,7 @@ void TestMainWindow::columnsFollowWidth()
     auto *dirs = m_window->findChild<QTableView *>(u"dbGridDirs"_s);
     auto *postRuns = m_window->findChild<QTableView *>(u"dbGridPostRuns"_s);
     m_window->showPage(Page::DirsFiles);
-    QTRY_COMPARE(dirs->columnWidth(1), page("frameDirsFiles")->width() - dirs->columnWidth(0) - 40);
+    QTRY_COMPARE(dirs->columnWidth(1), page("dirsFilesPage")->width() - dirs->columnWidth(0) - 40);
     const int verzeichnis = dirs->columnWidth(1);
 
     // The name column narrowed by hand gives its width to verzeichnis.
@@ -275,11 +277,11 @@ void TestMainWindow::columnsFollowWidth()
     int others = 0;
     for (int column : {0, 1, 3, 4})
         others += postRuns->columnWidth(column);
-    QTRY_COMPARE(postRuns->columnWidth(2), page("frameVorgaenge")->width() - others - 40);
+    QTRY_COMPARE(postRuns->columnWidth(2), page("vorgaengePage")->width() - others - 40);
 
     // A window too narrow for the rule keeps both columns usable.
     m_window->resize(300, m_window->height());
-    QTRY_VERIFY(page("frameVorgaenge")->width() < others);
+    QTRY_VERIFY(page("vorgaengePage")->width() < others);
     QVERIFY(postRuns->columnWidth(2) >= 80);
     m_window->showPage(Page::DirsFiles);
     QVERIFY(dirs->columnWidth(1) >= 80);
@@ -294,22 +296,22 @@ void TestMainWindow::busyStateLocksAndUnlocks()
     QVERIFY(!m_window->taskPane->isEnabled());
     QVERIFY(!grpDirs->isEnabled());
     QVERIFY(!grpFiles->isEnabled());
-    QVERIFY(m_window->frameStatus->grpCancel->isVisible());
+    QVERIFY(m_window->statusPage->grpCancel->isVisible());
     QCOMPARE(m_window->cursor().shape(), Qt::WaitCursor);
-    QCOMPARE(m_window->frameStatus->grpCancel->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(m_window->statusPage->grpCancel->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(m_window->taskPane->cursor().shape(), Qt::ArrowCursor);
     // Clicks on the task pane have no effect while busy.
     QTest::mouseClick(item("actInfo"), Qt::LeftButton);
-    QCOMPARE(visiblePages(), QStringList{u"frameStatus"_s});
+    QCOMPARE(visiblePages(), QStringList{u"statusPage"_s});
 
     SetBusy(false);
     QVERIFY(m_window->taskPane->isEnabled());
     QVERIFY(grpDirs->isEnabled());
     QVERIFY(grpFiles->isEnabled());
-    QVERIFY(!m_window->frameStatus->grpCancel->isVisible());
+    QVERIFY(!m_window->statusPage->grpCancel->isVisible());
     QCOMPARE(m_window->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseClick(item("actInfo"), Qt::LeftButton);
-    QCOMPARE(visiblePages(), QStringList{u"frameInfo"_s});
+    QCOMPARE(visiblePages(), QStringList{u"infoPage"_s});
 }
 
 void TestMainWindow::cancelPicture_data()
@@ -327,7 +329,7 @@ void TestMainWindow::cancelPicture()
     m_window->showPage(Page::Status);
     SetBusy(true);
     MessageBox::setNextAnswer(answer);
-    QTest::mouseClick(m_window->frameStatus->Image1, Qt::LeftButton);
+    QTest::mouseClick(m_window->statusPage->cancelButton, Qt::LeftButton);
     QCOMPARE(CancelRequested, cancelRequested);
     const QList<MessageBox::Shown> boxes = MessageBox::takeAnswered();
     QCOMPARE(boxes.size(), 1);
@@ -387,9 +389,9 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     FileDialog::setNextFileName(path);
     QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
     QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + path);
-    QCOMPARE(visiblePages(), QStringList{u"frameDirsFiles"_s});
+    QCOMPARE(visiblePages(), QStringList{u"dirsFilesPage"_s});
     QCOMPARE(m_window->findChild<QTableView *>(u"dbGridDirs"_s)->model()->rowCount(), 1);
-    QCOMPARE(m_window->findChild<QAbstractItemView *>(u"ListViewFiles"_s)->model()->rowCount(), 1);
+    QCOMPARE(m_window->findChild<QAbstractItemView *>(u"listViewFiles"_s)->model()->rowCount(), 1);
     QCOMPARE(m_window->findChild<QTreeWidget *>(u"listViewConstants"_s)->topLevelItemCount(), 8);
     QCOMPARE(m_window->findChild<QLineEdit *>(u"edProjektDatei"_s)->text(), path);
     QVERIFY(m_window->taskPane->isEnabled());
@@ -405,7 +407,7 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     const QString copy = dir.filePath(u"kopie.prj"_s);
     FileDialog::setNextFileName(copy);
     QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
-    QCOMPARE(visiblePages(), QStringList{u"frameInfo"_s});
+    QCOMPARE(visiblePages(), QStringList{u"infoPage"_s});
     QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + copy);
     QVERIFY(!m_project->ProjectModified);
 
@@ -424,7 +426,7 @@ void TestMainWindow::cancelledDialogsChangeNothing()
     FileDialog::setNextFileName(QString());
     QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
     QCOMPARE(m_window->windowTitle(), title);
-    QCOMPARE(visiblePages(), QStringList{u"frameProjekt"_s});
+    QCOMPARE(visiblePages(), QStringList{u"projektPage"_s});
     QVERIFY(m_project->ProjectPath.isEmpty());
 }
 
@@ -532,10 +534,10 @@ void TestMainWindow::deployFromTaskPane()
     QCOMPARE(boxes.last(), closingBox);
     QCOMPARE(boxes.size() == 1, sourcePresent);
     QCOMPARE(QFile::exists(dir.filePath(u"ziel/app.txt"_s)), sourcePresent);
-    QCOMPARE(visiblePages(), QStringList{u"frameStatus"_s});
+    QCOMPARE(visiblePages(), QStringList{u"statusPage"_s});
     QVERIFY(m_window->taskPane->isEnabled());
-    QVERIFY(!m_window->frameStatus->grpCancel->isVisible());
-    const QString report = m_window->frameStatus->memoStatus->toPlainText();
+    QVERIFY(!m_window->statusPage->grpCancel->isVisible());
+    const QString report = m_window->statusPage->memoStatus->toPlainText();
     QVERIFY2(report.startsWith(u"Starte deploy..."_s), qPrintable(report));
     QCOMPARE(report.endsWith(u"Deploy erfolgreich beendet"_s), sourcePresent);
 }
@@ -555,7 +557,7 @@ void TestMainWindow::incompleteLoadDeploysOnlyAfterSave()
                           "gespeichert werden."_s,
                           u"Fehler beim Kopieren"_s}));
     QVERIFY(!QFileInfo::exists(dir.filePath(u"ziel"_s)));
-    const QString report = m_window->frameStatus->memoStatus->toPlainText();
+    const QString report = m_window->statusPage->memoStatus->toPlainText();
     QVERIFY2(report.contains(u"[PostRuns] 0: \"eins\" ist keine ganze Zahl"_s), qPrintable(report));
     QVERIFY(m_window->taskPane->isEnabled());
 
@@ -576,7 +578,7 @@ void TestMainWindow::closingDuringDeployCancelsIt()
     QTimer closer;
     closer.setInterval(10);
     connect(&closer, &QTimer::timeout, this, [&] {
-        if (m_window->frameStatus->memoStatus->toPlainText().contains(u"läuft"_s)) {
+        if (m_window->statusPage->memoStatus->toPlainText().contains(u"läuft"_s)) {
             closer.stop();
             m_window->close();
         }
@@ -590,7 +592,7 @@ void TestMainWindow::closingDuringDeployCancelsIt()
     QVERIFY(!m_window->isVisible());
     QVERIFY(CancelRequested);
     QVERIFY(MessageBox::takeAnswered().isEmpty());
-    const QString report = m_window->frameStatus->memoStatus->toPlainText();
+    const QString report = m_window->statusPage->memoStatus->toPlainText();
     QVERIFY2(report.contains(u"Rückgabewert: "_s), qPrintable(report));
     QVERIFY(report.endsWith(u"Deploy mit Fehlern beendet oder vorzeitig abgebrochen."_s));
 }
@@ -607,7 +609,7 @@ void TestMainWindow::statusReportKeepsEveryLine()
     // A box shows everything written before it.
     MessageBox::setNextAnswer(QMessageBox::Ok);
     ShowOkBox(u"Halt"_s);
-    QPlainTextEdit *memo = m_window->frameStatus->memoStatus;
+    QPlainTextEdit *memo = m_window->statusPage->memoStatus;
     QCOMPARE(memo->blockCount(), lines);
     const QStringList all = memo->toPlainText().split(u'\n');
     for (int i : {0, 1, lines / 2, lines - 1})
@@ -683,12 +685,12 @@ void TestMainWindow::commandLineLoadsBeforeShow()
             return;
         looker.stop();
         for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *window = qobject_cast<TfrmMain *>(widget);
+            auto *window = qobject_cast<MainWindow *>(widget);
             if (!window || !window->isVisible())
                 continue;
             seen << window->windowTitle()
                  << window->findChild<QLineEdit *>(u"edProjektDatei"_s)->text()
-                 << QString::number(window->frameProjekt->isVisible())
+                 << QString::number(window->projektPage->isVisible())
                  << QString::number(window->findChildren<QDialog *>().size());
             for (QDialog *dialog : window->findChildren<QDialog *>())
                 seen << dialog->windowTitle();
@@ -712,20 +714,20 @@ void TestMainWindow::closingDuringInteractiveDeployEndsProgram()
     QTemporaryDir dir;
     const QString path = writeProject(
         dir, u"projekt.prj"_s, {u"1;/bin/sh;-c \"echo läuft && exec sleep 60\";;CaptureOutput "_s});
-    TfrmMain *window = nullptr;
+    MainWindow *window = nullptr;
     QTimer driver;
     driver.setInterval(10);
     connect(&driver, &QTimer::timeout, this, [&] {
         if (QThread::currentThread()->loopLevel() == 0)
             return;
         for (QWidget *widget : QApplication::topLevelWidgets())
-            window = window ? window : qobject_cast<TfrmMain *>(widget);
+            window = window ? window : qobject_cast<MainWindow *>(widget);
         if (!window)
             return;
         if (!window->isBusy()) {
             QTimer::singleShot(0, window->findChild<TaskItem *>(u"actKopiervorgangStarten"_s),
                                &TaskItem::click);
-        } else if (window->frameStatus->memoStatus->toPlainText().contains(u"läuft"_s)) {
+        } else if (window->statusPage->memoStatus->toPlainText().contains(u"läuft"_s)) {
             driver.stop();
             window->close();
         }

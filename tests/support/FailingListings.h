@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ownfkt/DirectorySearch.h"
+#include "core/files/DirectorySearch.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ownfkt/Clock.h"
+#include "core/system/Clock.h"
 
 // A clock that stands still until the test moves it, installed for the
 // lifetime of the object.

@@ -1,8 +1,8 @@
 #include "CommandLine.h"
 
-#include "core/ownfkt/TextRules.h"
-#include "core/ui/UserInterface.h"
 #include "core/project/ProjectFile.h"
+#include "core/text/TextRules.h"
+#include "core/ui/UserInterface.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,9 +5,9 @@
 #include "ConsoleUserInterface.h"
 #include "RunReport.h"
 #include "core/deploy/Deploy.h"
-#include "core/ownfkt/ProcessGroups.h"
-#include "core/ownfkt/VersionInfo.h"
+#include "core/pe/VersionInfo.h"
 #include "core/placeholders/Constants.h"
+#include "core/process/ProcessGroups.h"
 #include "core/project/Project.h"
 
 #include <QTextStream>

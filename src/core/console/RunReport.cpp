@@ -1,6 +1,6 @@
 #include "RunReport.h"
 
-#include "core/ownfkt/Clock.h"
+#include "core/system/Clock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

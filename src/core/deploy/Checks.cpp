@@ -1,8 +1,8 @@
 #include "Checks.h"
 
-#include "core/ui/UserInterface.h"
 #include "core/placeholders/Placeholders.h"
 #include "core/project/Project.h"
+#include "core/ui/UserInterface.h"
 
 namespace {
 

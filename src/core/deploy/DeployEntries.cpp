@@ -1,8 +1,8 @@
 #include "DeployEntries.h"
 
-#include "core/ownfkt/SystemPaths.h"
 #include "core/placeholders/Placeholders.h"
 #include "core/project/Project.h"
+#include "core/system/SystemPaths.h"
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
@@ -17,7 +17,7 @@ DeployEntry expandEntry(Project &project)
     if (entry.targetName.isEmpty())
         entry.targetName = FileNamePart(entry.source);
     entry.destinationDirectory = ExpandPlaceholders(project, files.ColumnText(FilesCol::ziel));
-    entry.target = AddBackslash(entry.destinationDirectory) + entry.targetName;
+    entry.target = AddTrailingSlash(entry.destinationDirectory) + entry.targetName;
     entry.flags = files.ColumnText(FilesCol::flags);
     return entry;
 }

@@ -1,9 +1,9 @@
 #include "FileEntries.h"
 
-#include "core/ownfkt/FileCopy.h"
-#include "core/ownfkt/SystemPaths.h"
-#include "core/ownfkt/TextRules.h"
-#include "core/ownfkt/TreeWalk.h"
+#include "core/files/FileCopy.h"
+#include "core/files/TreeWalk.h"
+#include "core/system/SystemPaths.h"
+#include "core/text/TextRules.h"
 #include "core/ui/UserInterface.h"
 
 namespace {
@@ -84,7 +84,7 @@ bool IsFileInList(ProjectTable &files, const QString &path)
 void AddDroppedFile(Project &project, FileListIndex &index, const QString &file,
                     const QString &parentPath)
 {
-    QString relative = StripBackslash(DirectoryPart(file));
+    QString relative = StripTrailingSlash(DirectoryPart(file));
     if (relative.startsWith(parentPath, Qt::CaseInsensitive))
         relative.remove(0, parentPath.size());
     addEntry(project, index, {file, mainReference + u'/' + relative});
@@ -114,7 +114,7 @@ void AddDroppedPaths(Project &project, const QStringList &paths, const DecideDir
         } else {
             const QString flags = decision.includeSubDirs ? AddFlag({}, IncludeSubDirs) : QString();
             addEntry(project, index,
-                     {AddBackslash(path) + QStringLiteral("*.*"),
+                     {AddTrailingSlash(path) + QStringLiteral("*.*"),
                       mainReference + u'/' + directoryName, QString(), flags});
         }
     }

@@ -1,8 +1,8 @@
 #include "Constants.h"
 
 #include "Placeholders.h"
-#include "core/ownfkt/TextRules.h"
 #include "core/project/Project.h"
+#include "core/text/TextRules.h"
 
 #include <QTextStream>
 

@@ -1,12 +1,12 @@
 #include "Placeholders.h"
 
-#include "core/ownfkt/Clock.h"
-#include "core/ownfkt/Registry.h"
-#include "core/ownfkt/SystemPaths.h"
-#include "core/ownfkt/TextRules.h"
-#include "core/ui/UserInterface.h"
-#include "core/ownfkt/VersionInfo.h"
+#include "core/pe/VersionInfo.h"
 #include "core/project/Project.h"
+#include "core/system/Clock.h"
+#include "core/system/Registry.h"
+#include "core/system/SystemPaths.h"
+#include "core/text/TextRules.h"
+#include "core/ui/UserInterface.h"
 
 #include <QFileInfo>
 #include <QVarLengthArray>
@@ -178,7 +178,7 @@ QString InnoSetupDirectory(const QString &registeredCommand)
     command.remove(QStringLiteral("/cc"), Qt::CaseInsensitive);
     command.remove(QStringLiteral("%1"));
     command.remove(u'"');
-    return StripBackslash(DirectoryPart(command));
+    return StripTrailingSlash(DirectoryPart(command));
 }
 
 void ClearStoredTime()
@@ -198,7 +198,7 @@ QString ExpandPlaceholders(Project &project, const QString &text, bool SkipRefer
     if (storedTime.isEmpty())
         storedTime = CurrentDateTime().time().toString(u"HH-mm-ss");
     replaceAll(s, u"{%TIME%}", [] { return storedTime; });
-    replaceAll(s, u"{%SELF%}", [] { return StripBackslash(ProgramDirectory()); });
+    replaceAll(s, u"{%SELF%}", [] { return StripTrailingSlash(ProgramDirectory()); });
     replaceAll(s, u"{%INNOSETUPPATH%}", [] {
         return InnoSetupDirectory(ReadRegistryString(
             RegistryRoot::ClassesRoot,

@@ -1,8 +1,8 @@
 #include "CapExec.h"
 
-#include "core/ownfkt/TextCodec.h"
 #include "core/postrun/CaptureLineSplitter.h"
 #include "core/postrun/CapturedProcess.h"
+#include "core/text/TextCodec.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
 #include "CaptureLineSplitter.h"
 
-#include "core/ownfkt/TextCodec.h"
+#include "core/text/TextCodec.h"
 
 #include <cstring>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ownfkt/FileDescriptor.h"
-#include "core/ownfkt/ProcessGroups.h"
+#include "core/process/ProcessGroups.h"
+#include "core/system/FileDescriptor.h"
 
 #include <QByteArray>
 #include <QString>

@@ -147,7 +147,8 @@ CapturedProcess::Start CapturedProcess::start(const QString &program, const QStr
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    const SpawnSettings settings(input[0].get(), output[1].get(), QFile::encodeName(workingDirectory));
+    const SpawnSettings settings(input[0].get(), output[1].get(),
+                                 QFile::encodeName(workingDirectory));
     pid_t pid = -1;
     const bool started = settings.ok() && ::posix_spawn(&pid, QFile::encodeName(path).constData(),
                                                         settings.actions(), settings.attributes(),

@@ -1,12 +1,12 @@
 #include "PostRuns.h"
 
-#include "core/ownfkt/LaunchAndWait.h"
-#include "core/ownfkt/SystemPaths.h"
-#include "core/ui/UserInterface.h"
 #include "core/placeholders/Placeholders.h"
 #include "core/postrun/CapExec.h"
+#include "core/process/LaunchAndWait.h"
 #include "core/project/Project.h"
+#include "core/system/SystemPaths.h"
 #include "core/ui/RunWatcher.h"
+#include "core/ui/UserInterface.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "Project.h"
 
-#include "core/ownfkt/TextRules.h"
+#include "core/text/TextRules.h"
 
 Project::Project()
     : tblDirs({{QStringLiteral("name"), 100}, {QStringLiteral("verzeichnis"), 500}}),

@@ -1,7 +1,7 @@
 #include "ProjectFile.h"
 
-#include "core/ownfkt/IniFile.h"
-#include "core/ownfkt/TextRules.h"
+#include "core/ini/IniFile.h"
+#include "core/text/TextRules.h"
 #include "core/ui/UserInterface.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "ProjectTable.h"
 
-#include "core/ownfkt/TextRules.h"
+#include "core/text/TextRules.h"
 
 #include <algorithm>
 

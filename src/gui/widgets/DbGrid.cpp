@@ -1,8 +1,8 @@
 #include "DbGrid.h"
 
 #include "core/editing/ProjectTableModel.h"
-#include "gui/widgets/TableNavigator.h"
 #include "core/ui/UserInterface.h"
+#include "gui/widgets/TableNavigator.h"
 
 #include <QApplication>
 #include <QHeaderView>

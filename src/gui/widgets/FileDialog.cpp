@@ -3,8 +3,8 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
-#include <QTreeView>
 #include <QList>
+#include <QTreeView>
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "RecordingUi.h"
 #include "TableRows.h"
 #include "TestFiles.h"
-#include "core/ownfkt/TextRules.h"
+#include "core/text/TextRules.h"
 
 #include <QDir>
 #include <QFile>

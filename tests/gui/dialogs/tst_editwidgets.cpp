@@ -3,12 +3,12 @@
 // post-copy operation dialog with its choosers, drops of real files and
 // directories on the file list, its clipboard copy and its title clicks.
 #include "WidgetFixtures.h"
-#include "gui/widgets/FileDialog.h"
+#include "gui/dialogs/DecideDirDialog.h"
+#include "gui/dialogs/EditFilesDialog.h"
+#include "gui/dialogs/EditPostRunsDialog.h"
 #include "gui/widgets/DropWatch.h"
+#include "gui/widgets/FileDialog.h"
 #include "gui/widgets/FileListView.h"
-#include "gui/dialogs/unitDescideDir.h"
-#include "gui/dialogs/unitEditFiles.h"
-#include "gui/dialogs/unitEditPostRuns.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,8 +47,8 @@ private slots:
     void editFilesReturnsWhatWasTyped();
     void okBeforeCancel_data();
     void okBeforeCancel();
-    void descideDir_data();
-    void descideDir();
+    void decideDir_data();
+    void decideDir();
     void editPostRunsWithChoosers();
     void dropDeliversLocalPaths();
     void dropIsCopyAndHandledAfterItsEvent_data();
@@ -58,14 +58,14 @@ private slots:
 
 void TestEditWidgets::editFilesShowsOneLine()
 {
-    TfrmEditFiles dialog(title);
+    EditFilesDialog dialog(title);
     QCOMPARE(dialog.windowTitle(), title + QStringLiteral(" - Dateieinstellungen"));
     ProjectTable dirs = Project().tblDirs;
     dirs.InsertRow({QStringLiteral("tools"), QStringLiteral("/t")});
     dirs.InsertRow({QString(), QStringLiteral("/leer")});
     dirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
-    dialog.FormShow(dirs, {{QStringLiteral("/q/a.dll"), QStringLiteral("{frei}"),
-                            QStringLiteral("b.dll"), QStringLiteral("includesubdirs")}});
+    dialog.fillFields(dirs, {{QStringLiteral("/q/a.dll"), QStringLiteral("{frei}"),
+                              QStringLiteral("b.dll"), QStringLiteral("includesubdirs")}});
     QStringList offered;
     for (int i = 0; i < dialog.comboDestDirs->count(); ++i)
         offered << dialog.comboDestDirs->itemText(i);
@@ -82,11 +82,11 @@ void TestEditWidgets::editFilesShowsOneLine()
 
 void TestEditWidgets::editFilesShowsSeveralLinesUndetermined()
 {
-    TfrmEditFiles dialog(title);
+    EditFilesDialog dialog(title);
     ProjectTable dirs = Project().tblDirs;
-    dialog.FormShow(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}"), QStringLiteral("n")}});
-    dialog.FormShow(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}"), QStringLiteral("n")},
-                           {QStringLiteral("/b"), QStringLiteral("{y}")}});
+    dialog.fillFields(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}"), QStringLiteral("n")}});
+    dialog.fillFields(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}"), QStringLiteral("n")},
+                             {QStringLiteral("/b"), QStringLiteral("{y}")}});
     QCOMPARE(dialog.edSrcFile->text(), QString());
     QCOMPARE(dialog.comboDestDirs->currentText(), QString());
     QCOMPARE(dialog.edZieldateiname->text(), QString());
@@ -109,11 +109,11 @@ void TestEditWidgets::threeStateBoxCycle()
 
 void TestEditWidgets::editFilesReturnsWhatWasTyped()
 {
-    TfrmEditFiles dialog(title);
+    EditFilesDialog dialog(title);
     ProjectTable dirs = Project().tblDirs;
     dirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
-    dialog.FormShow(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}")},
-                           {QStringLiteral("/b"), QStringLiteral("{y}")}});
+    dialog.fillFields(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}")},
+                             {QStringLiteral("/b"), QStringLiteral("{y}")}});
     whenShown(
         &dialog,
         [&] {
@@ -133,9 +133,9 @@ void TestEditWidgets::editFilesReturnsWhatWasTyped()
 void TestEditWidgets::okBeforeCancel_data()
 {
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("Dateieinstellungen") << QStringLiteral("frmEditFiles");
-    QTest::newRow("Verzeichnisbestätigung") << QStringLiteral("frmDescideDir");
-    QTest::newRow("Vorgangseinstellungen") << QStringLiteral("frmEditPostRuns");
+    QTest::newRow("Dateieinstellungen") << QStringLiteral("editFilesDialog");
+    QTest::newRow("Verzeichnisbestätigung") << QStringLiteral("decideDirDialog");
+    QTest::newRow("Vorgangseinstellungen") << QStringLiteral("editPostRunsDialog");
 }
 
 // Whatever order the desktop gives accept and reject buttons, OK stands left
@@ -144,9 +144,9 @@ void TestEditWidgets::okBeforeCancel()
 {
     QFETCH(QString, dialog);
     QWidget parent;
-    new TfrmEditFiles(title, &parent);
-    new TfrmDescideDir(title, &parent);
-    new TfrmEditPostRuns(title, &parent);
+    new EditFilesDialog(title, &parent);
+    new DecideDirDialog(title, &parent);
+    new EditPostRunsDialog(title, &parent);
     auto *shown = parent.findChild<QDialog *>(dialog);
     QVERIFY(shown);
     auto *ok = shown->findChild<QPushButton *>(QStringLiteral("btnOK"));
@@ -166,7 +166,7 @@ void TestEditWidgets::okBeforeCancel()
     QCOMPARE(finished.constLast().constFirst().toInt(), int(QDialog::Accepted));
 }
 
-void TestEditWidgets::descideDir_data()
+void TestEditWidgets::decideDir_data()
 {
     QTest::addColumn<bool>("second");
     QTest::addColumn<bool>("tick");
@@ -177,12 +177,12 @@ void TestEditWidgets::descideDir_data()
     QTest::newRow("abgebrochen") << true << true << false;
 }
 
-void TestEditWidgets::descideDir()
+void TestEditWidgets::decideDir()
 {
     QFETCH(bool, second);
     QFETCH(bool, tick);
     QFETCH(bool, confirm);
-    TfrmDescideDir dialog(title);
+    DecideDirDialog dialog(title);
     QCOMPARE(dialog.windowTitle(), title + QStringLiteral(" - Verzeichnisbestätigung"));
     bool disabledAtFirst = false;
     whenShown(
@@ -199,7 +199,7 @@ void TestEditWidgets::descideDir()
                 dialog.chkIncludeSubDirs->setChecked(true);
         },
         confirm ? dialog.btnOK : dialog.btnCancel);
-    const DirectoryDecision decision = dialog.Decide(QStringLiteral("App"));
+    const DirectoryDecision decision = dialog.decide(QStringLiteral("App"));
     QVERIFY(disabledAtFirst);
     QCOMPARE(decision.confirmed, confirm);
     QCOMPARE(decision.eachFile, !second);
@@ -214,7 +214,7 @@ void TestEditWidgets::descideDir()
             QVERIFY(!dialog.chkIncludeSubDirs->isEnabled());
         },
         dialog.btnOK);
-    QVERIFY(dialog.Decide(QStringLiteral("B")).eachFile);
+    QVERIFY(dialog.decide(QStringLiteral("B")).eachFile);
 }
 
 void TestEditWidgets::editPostRunsWithChoosers()
@@ -223,7 +223,7 @@ void TestEditWidgets::editPostRunsWithChoosers()
     const QString program = dir.filePath(QStringLiteral("iscc"));
     const QString folder = dir.filePath(QStringLiteral("work"));
     QDir().mkpath(folder);
-    TfrmEditPostRuns dialog(title);
+    EditPostRunsDialog dialog(title);
     QCOMPARE(dialog.windowTitle(), title + QStringLiteral(" - Vorgangseinstellungen"));
     PostRunFields fields{QStringLiteral("{%INNOSETUPPATH%}/x"), QStringLiteral("-q"), QString(),
                          true, false};
@@ -241,7 +241,7 @@ void TestEditWidgets::editPostRunsWithChoosers()
             dialog.chkDeactivated->setChecked(true);
         },
         dialog.btnOK);
-    QVERIFY(dialog.Edit(fields));
+    QVERIFY(dialog.edit(fields));
     QVERIFY(!FileDialog::hasPendingFileNames());
     QCOMPARE(fields.cmdline, program);
     QCOMPARE(fields.params, QStringLiteral("-q"));
@@ -254,7 +254,7 @@ void TestEditWidgets::editPostRunsWithChoosers()
     other.cmdline = QStringLiteral("/b");
     whenShown(
         &dialog, [&] { QCOMPARE(dialog.edWorkingDir->text(), QString()); }, dialog.btnCancel);
-    QVERIFY(!dialog.Edit(other));
+    QVERIFY(!dialog.edit(other));
     QCOMPARE(other.cmdline, QStringLiteral("/b"));
 }
 
@@ -268,7 +268,7 @@ void TestEditWidgets::dropDeliversLocalPaths()
     FileListView view;
     FileListModel model;
     view.setListModel(&model);
-    auto *watch = new DropWatch(QStringLiteral("DropWatchFiles"), &view);
+    auto *watch = new DropWatch(QStringLiteral("filesDropWatch"), &view);
     QSignalSpy dropped(watch, &DropWatch::filesDropped);
     view.show();
     QVERIFY(
@@ -297,7 +297,7 @@ void TestEditWidgets::dropIsCopyAndHandledAfterItsEvent()
     QFETCH(bool, taken);
     QTemporaryDir dir;
     FileListView view;
-    auto *watch = new DropWatch(QStringLiteral("DropWatchFiles"), &view);
+    auto *watch = new DropWatch(QStringLiteral("filesDropWatch"), &view);
     QSignalSpy dropped(watch, &DropWatch::filesDropped);
     view.show();
     const DropOutcome outcome =

@@ -4,20 +4,22 @@
 // after each kind of change, and a project edited, saved, loaded and deployed.
 #include "EditingFixtures.h"
 #include "WidgetFixtures.h"
+#include "core/editing/ProjectTableModel.h"
+#include "core/project/Project.h"
+#include "gui/MainWindow.h"
+#include "gui/dialogs/DecideDirDialog.h"
+#include "gui/dialogs/EditFilesDialog.h"
+#include "gui/dialogs/EditPostRunsDialog.h"
+#include "gui/pages/DirsFilesPage.h"
+#include "gui/pages/VorgaengePage.h"
+#include "gui/widgets/DbGrid.h"
 #include "gui/widgets/FileDialog.h"
+#include "gui/widgets/FileListView.h"
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/TableNavigator.h"
+#include "gui/widgets/TaskGroup.h"
+#include "gui/widgets/TaskItem.h"
 #include "gui/widgets/TaskPane.h"
-#include "gui/unitMain.h"
-#include "gui/widgets/DbGrid.h"
-#include "gui/widgets/FileListView.h"
-#include "core/editing/ProjectTableModel.h"
-#include "gui/dialogs/unitDescideDir.h"
-#include "gui/dialogs/unitEditFiles.h"
-#include "gui/pages/unitFrameDirsFiles.h"
-#include "gui/dialogs/unitEditPostRuns.h"
-#include "gui/pages/unitFrameVorgaenge.h"
-#include "core/project/Project.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -72,8 +74,8 @@ private slots:
     void roundTrip();
 
 private:
-    TFrameDirsFiles *page() const { return m_window->frameDirsFiles; }
-    FileListView *list() const { return page()->ListViewFiles; }
+    DirsFilesPage *page() const { return m_window->dirsFilesPage; }
+    FileListView *list() const { return page()->listViewFiles; }
     QStringList listSources() const;
     void selectLines(const QList<int> &rows);
     TaskItem *item(const char *name) const
@@ -83,14 +85,14 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Project> m_project;
-    std::unique_ptr<TfrmMain> m_window;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 void TestDirsFiles::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_project = std::make_unique<Project>();
-    m_window = std::make_unique<TfrmMain>(*m_project);
+    m_window = std::make_unique<MainWindow>(*m_project);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->showPage(Page::DirsFiles);
@@ -166,7 +168,7 @@ void TestDirsFiles::dropDirectoryOnList()
     const QString app = m_dir->filePath(QStringLiteral("App"));
     writeFile(app + QStringLiteral("/a.txt"));
     writeFile(app + QStringLiteral("/bin/x.dll"));
-    auto *dialog = m_window->findChild<TfrmDescideDir *>();
+    auto *dialog = m_window->findChild<DecideDirDialog *>();
     QVERIFY(dialog);
     whenShown(
         dialog,
@@ -271,7 +273,7 @@ void TestDirsFiles::fileDialogForOneLine()
     m_window->fileListChanged();
     m_project->ProjectModified = false;
     selectLines({1});
-    auto *dialog = m_window->findChild<TfrmEditFiles *>();
+    auto *dialog = m_window->findChild<EditFilesDialog *>();
     whenShown(
         dialog,
         [&] {
@@ -306,7 +308,7 @@ void TestDirsFiles::fileDialogForSeveralLines()
         m_project->tblFiles.InsertRow({QLatin1String(name), QStringLiteral("{x}"),
                                        QStringLiteral("n"), QStringLiteral("CheckFileVersion ")});
     m_window->fileListChanged();
-    auto *dialog = m_window->findChild<TfrmEditFiles *>();
+    auto *dialog = m_window->findChild<EditFilesDialog *>();
 
     // Cancelled: nothing changes but the table order, and the project counts as modified.
     m_project->ProjectModified = false;
@@ -341,7 +343,7 @@ void TestDirsFiles::deleteAndAltEnter()
     for (const char *name : {"/e", "/d", "/c", "/b", "/a"})
         m_project->tblFiles.InsertRow({QLatin1String(name), QStringLiteral("{main}")});
     m_window->fileListChanged();
-    auto *dialog = m_window->findChild<TfrmEditFiles *>();
+    auto *dialog = m_window->findChild<EditFilesDialog *>();
     QSignalSpy shown(dialog, &QDialog::finished);
     // Should a dialog open where none may, it is closed so that the test goes on.
     const auto closeStray = [dialog] {
@@ -397,7 +399,7 @@ void TestDirsFiles::gridEditsAndInserts()
     auto *editor = grid->viewport()->findChild<QLineEdit *>();
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("tools"));
-    QTest::mouseClick(page()->DBNavigator1->btnPost, Qt::LeftButton);
+    QTest::mouseClick(page()->dirsNavigator->btnPost, Qt::LeftButton);
     QCOMPARE(tableColumn(m_project->tblDirs, DirsCol::name),
              QStringList({QStringLiteral("tools"), QStringLiteral("main")}));
     QVERIFY(!m_project->ProjectModified);
@@ -414,14 +416,14 @@ void TestDirsFiles::gridEditsAndInserts()
     // The post-copy grid: a stored row is sorted in at once.
     m_project->ProjectModified = false;
     m_window->showPage(Page::Vorgaenge);
-    DbGrid *postRuns = m_window->frameVorgaenge->dbGridPostRuns;
+    DbGrid *postRuns = m_window->vorgaengePage->dbGridPostRuns;
     QTest::keyClick(postRuns, Qt::Key_Insert);
     postRuns->edit(postRuns->model()->index(0, 0));
     editor = postRuns->viewport()->findChild<QLineEdit *>();
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("4"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QTest::mouseClick(m_window->frameVorgaenge->DBNavigator2->btnPost, Qt::LeftButton);
+    QTest::mouseClick(m_window->vorgaengePage->postRunsNavigator->btnPost, Qt::LeftButton);
     QCOMPARE(tableColumn(m_project->tblPostRuns, PostRunsCol::Nr),
              QStringList({QStringLiteral("4")}));
     QVERIFY(m_project->ProjectModified);
@@ -430,8 +432,8 @@ void TestDirsFiles::gridEditsAndInserts()
 void TestDirsFiles::postRunDialogOnEmptyTable()
 {
     m_window->showPage(Page::Vorgaenge);
-    DbGrid *grid = m_window->frameVorgaenge->dbGridPostRuns;
-    auto *dialog = m_window->findChild<TfrmEditPostRuns *>();
+    DbGrid *grid = m_window->vorgaengePage->dbGridPostRuns;
+    auto *dialog = m_window->findChild<EditPostRunsDialog *>();
     whenShown(
         dialog, [] {}, dialog->btnCancel);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
@@ -475,12 +477,12 @@ void TestDirsFiles::postRunDialogAfterCellEdit()
     m_project->tblPostRuns.InsertRow({QStringLiteral("1"), QStringLiteral("/bin/eins")});
     m_window->fileListChanged();
     m_window->showPage(Page::Vorgaenge);
-    DbGrid *grid = m_window->frameVorgaenge->dbGridPostRuns;
+    DbGrid *grid = m_window->vorgaengePage->dbGridPostRuns;
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                       grid->visualRect(grid->model()->index(1, 2)).center());
     QTest::keyClick(grid, Qt::Key_X);
     QVERIFY(grid->viewport()->findChild<QLineEdit *>());
-    auto *dialog = m_window->findChild<TfrmEditPostRuns *>();
+    auto *dialog = m_window->findChild<EditPostRunsDialog *>();
     whenShown(
         dialog,
         [&] {
@@ -517,17 +519,17 @@ void TestDirsFiles::roundTrip()
     auto *editor = grid->viewport()->findChild<QLineEdit *>();
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("main"));
-    QTest::mouseClick(page()->DBNavigator1->btnPost, Qt::LeftButton);
+    QTest::mouseClick(page()->dirsNavigator->btnPost, Qt::LeftButton);
     QCOMPARE(m_project->tblDirs.CellText(1, DirsCol::name), QStringLiteral("main"));
 
-    auto *descide = m_window->findChild<TfrmDescideDir *>();
+    auto *decide = m_window->findChild<DecideDirDialog *>();
     whenShown(
-        descide, [] {}, descide->btnOK);
+        decide, [] {}, decide->btnOK);
     drop(list(), {app, single});
     QCOMPARE(m_project->tblFiles.RowCount(), 3);
 
     m_window->showPage(Page::Vorgaenge);
-    auto *postRun = m_window->findChild<TfrmEditPostRuns *>();
+    auto *postRun = m_window->findChild<EditPostRunsDialog *>();
     const QString marker = m_dir->filePath(QStringLiteral("nachlauf.txt"));
     whenShown(
         postRun,
@@ -537,7 +539,7 @@ void TestDirsFiles::roundTrip()
             postRun->chkCaptureOutput->setChecked(true);
         },
         postRun->btnOK);
-    QTest::mouseDClick(m_window->frameVorgaenge->dbGridPostRuns->viewport(), Qt::LeftButton, {},
+    QTest::mouseDClick(m_window->vorgaengePage->dbGridPostRuns->viewport(), Qt::LeftButton, {},
                        QPoint(20, 20));
 
     const QString path = m_dir->filePath(QStringLiteral("rund.prj"));
@@ -547,12 +549,12 @@ void TestDirsFiles::roundTrip()
 
     m_window.reset();
     m_project = std::make_unique<Project>();
-    m_window = std::make_unique<TfrmMain>(*m_project);
+    m_window = std::make_unique<MainWindow>(*m_project);
     m_window->show();
     FileDialog::setNextFileName(path);
     QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
     QCOMPARE(list()->model()->rowCount(), 3);
-    QCOMPARE(m_window->frameVorgaenge->dbGridPostRuns->model()->rowCount(), 1);
+    QCOMPARE(m_window->vorgaengePage->dbGridPostRuns->model()->rowCount(), 1);
     MessageBox::setNextAnswer(QMessageBox::Ok);
     QTest::mouseClick(item("actKopiervorgangStarten"), Qt::LeftButton);
     const QList<MessageBox::Shown> boxes = MessageBox::takeAnswered();

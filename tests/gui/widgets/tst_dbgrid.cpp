@@ -3,10 +3,10 @@
 // real grid, its cell editor and its navigator.
 #include "EditingFixtures.h"
 #include "RecordingUi.h"
-#include "gui/widgets/TableNavigator.h"
-#include "gui/widgets/DbGrid.h"
 #include "core/editing/ProjectTableModel.h"
 #include "core/project/Project.h"
+#include "gui/widgets/DbGrid.h"
+#include "gui/widgets/TableNavigator.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

@@ -1,0 +1,58 @@
+#include "SystemPaths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+
+QString AddTrailingSlash(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(u'/'))
+        return path;
+    return path + u'/';
+}
+
+QByteArray AddTrailingSlash(const QByteArray &path)
+{
+    return path.isEmpty() || path.endsWith('/') ? path : path + '/';
+}
+
+QString StripTrailingSlash(const QString &path)
+{
+    return path.endsWith(u'/') ? path.chopped(1) : path;
+}
+
+QString DirectoryPart(const QString &path)
+{
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
+
+QString FileNamePart(const QString &path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+namespace {
+
+// Asked for every expanded text: one stat, without a QFileInfo around it.
+bool isDirectory(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+QString TempDirFrom(const QStringList &variables, const QString &fallback)
+{
+    for (const QString &variable : variables) {
+        const QString value = qEnvironmentVariable(variable.toLocal8Bit().constData());
+        if (!value.isEmpty() && isDirectory(value))
+            return value;
+    }
+    // Look before creating, which costs one system call instead of three
+    // when the directory is there.
+    if (isDirectory(fallback))
+        return fallback;
+    return QDir().mkpath(fallback) && isDirectory(fallback) ? fallback : QString();
+}

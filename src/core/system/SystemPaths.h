@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Paths, the temporary directory and the program's own location. Paths use
+// '/' as separator; the directory part of a path is everything up to and
+// including its last '/'. The platform-specific sources of these values live
+// in SystemPaths_linux.cpp.
+
+// An empty path stays empty; otherwise one separator is appended unless it
+// ends in one.
+QString AddTrailingSlash(const QString &path);
+QByteArray AddTrailingSlash(const QByteArray &path); // the same on a path's bytes
+// The path without one trailing separator; a second trailing one remains.
+QString StripTrailingSlash(const QString &path);
+// Everything up to and including the last separator; empty when there is none.
+QString DirectoryPart(const QString &path);
+// Everything after the last separator; the whole path when there is none.
+QString FileNamePart(const QString &path);
+
+// The value of the first variable that names an existing directory, as it
+// stands; otherwise fallback, created with its parents when missing; the
+// empty text when it cannot be created.
+QString TempDirFrom(const QStringList &variables, const QString &fallback);
+// TEMP, TMP, TMPDIR, then /tmp.
+QString GetTempDir();
+
+// Where the program may keep data that can be made again: XDG_CACHE_HOME
+// when it is an absolute path, else ~/.cache; empty when neither is known.
+QString UserCacheDirectory();
+
+// The command interpreter: COMSPEC when set, otherwise /bin/sh.
+QString CommandInterpreter();
+// The directory that holds the running executable, without a trailing
+// separator except for the root.
+QString ProgramDirectory();

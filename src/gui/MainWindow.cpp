@@ -1,0 +1,450 @@
+#include "MainWindow.h"
+
+#include "core/deploy/Deploy.h"
+#include "core/placeholders/Placeholders.h"
+#include "core/project/ProjectFile.h"
+#include "gui/dialogs/DecideDirDialog.h"
+#include "gui/dialogs/EditFilesDialog.h"
+#include "gui/dialogs/EditPostRunsDialog.h"
+#include "gui/pages/ConstantsPage.h"
+#include "gui/pages/DirsFilesPage.h"
+#include "gui/pages/InfoPage.h"
+#include "gui/pages/ProjektPage.h"
+#include "gui/pages/StatusPage.h"
+#include "gui/pages/VorgaengePage.h"
+#include "gui/pages/ZipPage.h"
+#include "gui/widgets/DbGrid.h"
+#include "gui/widgets/FileDialog.h"
+#include "gui/widgets/MessageBox.h"
+#include "gui/widgets/TaskGroup.h"
+#include "gui/widgets/TaskItem.h"
+#include "gui/widgets/TaskPane.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTableView>
+
+namespace {
+
+// What a computed column keeps at least, so that a very narrow window still
+// leaves it usable (the grid scrolls instead).
+constexpr int minComputedColumnWidth = 80;
+// Operations poll for events after every line of captured output; a round of
+// event processing at most this often keeps the window answering at once
+// while leaving the time to the operation.
+constexpr int eventRoundMs = 5;
+
+// Key names as a German keyboard labels them.
+QString keyText(const QKeySequence &keys)
+{
+    return keys.toString(QKeySequence::PortableText)
+        .replace(QStringLiteral("Ctrl+"), QStringLiteral("Strg+"));
+}
+
+} // namespace
+
+MainWindow::MainWindow(Project &project, QWidget *parent)
+    : QWidget(parent), m_project(project), m_previousUi(InstallUserInterface(this))
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    resize(925, 686);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    createWidgets();
+    createDialogs();
+}
+
+MainWindow::~MainWindow()
+{
+    InstallUserInterface(m_previousUi);
+}
+
+void MainWindow::createWidgets()
+{
+    ClearStoredTime();
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitterMain = new QSplitter(Qt::Horizontal, this);
+    splitterMain->setObjectName(QStringLiteral("splitterMain"));
+    splitterMain->setHandleWidth(4);
+    splitterMain->setChildrenCollapsible(false);
+    splitterMain->setOpaqueResize(true);
+    createTaskPane();
+    splitterMain->addWidget(taskPane);
+    splitterMain->addWidget(createPageArea());
+    splitterMain->setStretchFactor(0, 0);
+    splitterMain->setStretchFactor(1, 1);
+    splitterMain->setSizes({186, width() - 186 - 4});
+    layout->addWidget(splitterMain);
+
+    clearStatus();
+    constantsPage->clear();
+
+    m_project.ProjectPath.clear();
+    m_project.ReferenceFile.clear();
+    refreshProjectFields();
+    dlgOpenProject = createProjectDialog(QStringLiteral("dlgOpenProject"), false);
+    dlgSaveProject = createProjectDialog(QStringLiteral("dlgSaveProject"), true);
+
+    setWindowTitle(MainCaption());
+    m_applicationTitle = windowTitle();
+    infoPage->lblVersion->setText(VersionText);
+}
+
+// Created after the window, so that their captions start with its title;
+// the pages that open them get them here.
+void MainWindow::createDialogs()
+{
+    editFilesDialog = new EditFilesDialog(m_applicationTitle, this);
+    decideDirDialog = new DecideDirDialog(m_applicationTitle, this);
+    editPostRunsDialog = new EditPostRunsDialog(m_applicationTitle, this);
+    dirsFilesPage->setDialogs(editFilesDialog, decideDirDialog);
+    vorgaengePage->setDialog(editPostRunsDialog);
+}
+
+void MainWindow::createTaskPane()
+{
+    taskPane = new TaskPane(this);
+    taskPane->setMinimumWidth(120);
+    TaskGroup *projekt =
+        taskPane->addGroup(QStringLiteral("grpTaskProjekt"), QStringLiteral("Projekt"));
+    addItem(projekt, QStringLiteral("actProjekteinstellungen"),
+            QStringLiteral("&Projekteinstellungen"), &MainWindow::actProjekteinstellungenClick);
+    addItem(projekt, QStringLiteral("actZipEinstellungen"), QStringLiteral("&ZIP-Einstellungen"),
+            &MainWindow::actZipEinstellungenClick)
+        ->setVisible(false);
+    addItem(projekt, QStringLiteral("actDirsFiles"), QStringLiteral("Verzeichnisse/&Dateien"),
+            &MainWindow::actDirsFilesClick);
+    addItem(projekt, QStringLiteral("actVorgaenge"), QStringLiteral("&Vorgänge nach dem Kopieren"),
+            &MainWindow::actVorgaengeClick);
+    addItem(projekt, QStringLiteral("actStatus"), QStringLiteral("Status/&Fortschritt"),
+            &MainWindow::actStatusClick);
+
+    TaskGroup *aktionen =
+        taskPane->addGroup(QStringLiteral("grpTaskAktionen"), QStringLiteral("Aktionen"));
+    addItem(aktionen, QStringLiteral("actProjektLaden"), QStringLiteral("Projekt &laden"),
+            &MainWindow::actProjektLadenClick, QKeySequence(Qt::CTRL | Qt::Key_O));
+    addItem(aktionen, QStringLiteral("actProjektSpeichern"), QStringLiteral("Projekt &speichern"),
+            &MainWindow::actProjektSpeichernClick, QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(aktionen, QStringLiteral("actKopiervorgangStarten"),
+            QStringLiteral("&Kopiervorgang starten"), &MainWindow::actKopiervorgangStartenClick);
+
+    TaskGroup *info = taskPane->addGroup(QStringLiteral("grpTaskInfo"), QStringLiteral("Info"));
+    // Closing asks the usual question when the project has changed.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
+            &QWidget::close);
+
+    addItem(info, QStringLiteral("actKonstanten"),
+            QStringLiteral("Interne K&onstanten und ihre Werte"), &MainWindow::actKonstantenClick);
+    addItem(info, QStringLiteral("actInfo"), QStringLiteral("&Info über Zielwerk"),
+            &MainWindow::actInfoClick);
+}
+
+// The tooltip names the item's keys: its mnemonic and, where it has one, its
+// shortcut. The shortcut clicks the item, so that the busy state, which
+// disables the task pane, locks the key as well.
+TaskItem *MainWindow::addItem(TaskGroup *group, const QString &objectName, const QString &caption,
+                              void (MainWindow::*action)(), const QKeySequence &shortcut)
+{
+    TaskItem *item = group->addItem(objectName, caption);
+    connect(item, &TaskItem::clicked, this, action);
+    QStringList keys{keyText(QKeySequence::mnemonic(caption))};
+    if (!shortcut.isEmpty()) {
+        connect(new QShortcut(shortcut, this), &QShortcut::activated, item, &TaskItem::click);
+        keys << keyText(shortcut);
+    }
+    item->setToolTip(QString(caption).remove(u'&') + QStringLiteral(" (") +
+                     keys.join(QStringLiteral(", ")) + u')');
+    return item;
+}
+
+QWidget *MainWindow::createPageArea()
+{
+    auto *pageArea = new QWidget(this);
+    pageArea->setObjectName(QStringLiteral("pageArea"));
+    pageArea->setAutoFillBackground(true);
+    QPalette palette = pageArea->palette();
+    palette.setColor(QPalette::Window, QColor(0xD6, 0xDF, 0xF7));
+    pageArea->setPalette(palette);
+
+    projektPage = new ProjektPage(pageArea);
+    constantsPage = new ConstantsPage(pageArea);
+    infoPage = new InfoPage(pageArea);
+    dirsFilesPage = new DirsFilesPage(m_project, pageArea);
+    vorgaengePage = new VorgaengePage(m_project, pageArea);
+    zipPage = new ZipPage(pageArea);
+    statusPage = new StatusPage(pageArea);
+
+    // All pages share one cell; only the shown one takes it.
+    auto *layout = new QGridLayout(pageArea);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *page : pages()) {
+        page->setVisible(false);
+        layout->addWidget(page, 0, 0);
+    }
+    dirsFilesPage->installEventFilter(this);
+    vorgaengePage->installEventFilter(this);
+    projektPage->setChooser([this](QFileDialog &dialog) { return chooseFile(dialog); });
+    connect(projektPage, &ProjektPage::referenceFileEdited, this,
+            [this](const QString &path) { m_project.ReferenceFile = path; });
+    return pageArea;
+}
+
+QFileDialog *MainWindow::createProjectDialog(const QString &objectName, bool save)
+{
+    QFileDialog *dialog = FileDialog::create(objectName, this);
+    dialog->setWindowTitle(save ? QStringLiteral("Projekt speichern")
+                                : QStringLiteral("Projekt laden"));
+    dialog->setNameFilters(
+        {QStringLiteral("Projektdateien (*.PRJ)"), QStringLiteral("Alle Dateien (*)")});
+    dialog->setDefaultSuffix(QStringLiteral("prj"));
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // The open dialog also takes a name that names no file; loading it then
+    // does nothing.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    return dialog;
+}
+
+QList<QWidget *> MainWindow::pages() const
+{
+    return {projektPage,   constantsPage, infoPage,  dirsFilesPage,
+            vorgaengePage, zipPage,       statusPage};
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        showFirstTime();
+    }
+}
+
+void MainWindow::showFirstTime()
+{
+    repaint();
+    showPage(Page::Projekt);
+    QCoreApplication::processEvents();
+    setBusy(false);
+}
+
+void MainWindow::showPage(Page page)
+{
+    const QList<QWidget *> all = pages();
+    for (QWidget *each : all)
+        each->setVisible(false);
+    all.at(int(page))->setVisible(true);
+    refreshProjectFields();
+    fitComputedColumns();
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitComputedColumns();
+}
+
+// The two pages with a computed column lay out anew when their own size
+// changes, which comes after the window's resize has reached them.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && (watched == dirsFilesPage || watched == vorgaengePage))
+        fitComputedColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::fitComputedColumns()
+{
+    QTableView *dirs = dirsFilesPage->dbGridDirs;
+    dirs->setColumnWidth(1, std::max(minComputedColumnWidth, dirsFilesPage->contentsRect().width() -
+                                                                 dirs->columnWidth(0) - 40));
+    QTableView *postRuns = vorgaengePage->dbGridPostRuns;
+    int others = 0;
+    for (int column : {0, 1, 3, 4})
+        others += postRuns->columnWidth(column);
+    postRuns->setColumnWidth(
+        2, std::max(minComputedColumnWidth, vorgaengePage->contentsRect().width() - others - 40));
+}
+
+void MainWindow::setBusy(bool busy)
+{
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+        statusPage->grpCancel->setCursor(Qt::ArrowCursor);
+        taskPane->setCursor(Qt::ArrowCursor);
+    } else {
+        unsetCursor();
+        statusPage->flush();
+    }
+    dirsFilesPage->grpFiles->setEnabled(!busy);
+    dirsFilesPage->grpDirs->setEnabled(!busy);
+    statusPage->grpCancel->setVisible(busy);
+    taskPane->setEnabled(!busy);
+    m_busy = busy;
+}
+
+bool MainWindow::mayClose()
+{
+    if (!m_project.ProjectModified)
+        return true;
+    return askYesNo(QStringLiteral("Das Projekt wurde geändert. Wollen Sie ohne Speichern das "
+                                   "Programm beenden?"),
+                    QStringLiteral("Sicherheitsabfrage"));
+}
+
+// Closing while busy ends the running operation the way the cancel picture
+// does; it returns at its next look at the flag, a captured program is
+// stopped, and the event loop then ends the process.
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
+    if (m_busy)
+        CancelRequested = true;
+    m_closed = true;
+    event->accept();
+}
+
+void MainWindow::refreshProjectFields()
+{
+    projektPage->edProjektDatei->setText(m_project.ProjectPath);
+    if (projektPage->edSollDatei->text() != m_project.ReferenceFile)
+        projektPage->edSollDatei->setText(m_project.ReferenceFile);
+}
+
+// An installed program lives in /usr/bin, where nobody keeps projects: a
+// chooser starts beside the current project file, else where the last one of
+// this session was left, else in the home directory.
+QString MainWindow::startDirectory() const
+{
+    if (!m_project.ProjectPath.isEmpty())
+        return QFileInfo(m_project.ProjectPath).absolutePath();
+    return m_lastDirectory.isEmpty() ? QDir::homePath() : m_lastDirectory;
+}
+
+QString MainWindow::chooseFile(QFileDialog &dialog)
+{
+    dialog.setDirectory(startDirectory());
+    const QString path = FileDialog::exec(dialog);
+    if (!path.isEmpty())
+        m_lastDirectory = QFileInfo(path).absolutePath();
+    return path;
+}
+
+// Each dialog offers the file name last chosen in it (only the name: a full
+// path would move the start).
+QString MainWindow::askProjectFile(QFileDialog *dialog, QString &lastName)
+{
+    if (!lastName.isEmpty())
+        dialog->selectFile(lastName);
+    const QString path = chooseFile(*dialog);
+    if (!path.isEmpty())
+        lastName = QFileInfo(path).fileName();
+    return path;
+}
+
+void MainWindow::actProjektLadenClick()
+{
+    const QString path = askProjectFile(dlgOpenProject, m_lastOpenName);
+    if (path.isEmpty())
+        return;
+    LoadProject(m_project, path);
+    refreshProjectFields();
+}
+
+void MainWindow::actProjektSpeichernClick()
+{
+    const QString path = askProjectFile(dlgSaveProject, m_lastSaveName);
+    if (path.isEmpty())
+        return;
+    SaveProject(m_project, path);
+    refreshProjectFields();
+}
+
+void MainWindow::actKopiervorgangStartenClick()
+{
+    const bool succeeded = RunDeploy(m_project);
+    if (!succeeded)
+        ShowOkBox(QStringLiteral("Fehler beim Kopieren"));
+    else if (!AutoMode)
+        ShowOkBox(QStringLiteral("Kopieren war erfolgreich"));
+    setBusy(false);
+}
+
+void MainWindow::actKonstantenClick()
+{
+    constantsPage->showConstants(m_project);
+    showPage(Page::Constants);
+}
+
+void MainWindow::addStatusLine(const QString &text)
+{
+    statusPage->addLine(text);
+}
+
+void MainWindow::clearStatus()
+{
+    statusPage->clear();
+}
+
+void MainWindow::setProgressMax(int max)
+{
+    statusPage->progressBar->setMaximum(max);
+}
+
+void MainWindow::setProgressPosition(int position)
+{
+    statusPage->progressBar->setValue(position);
+}
+
+void MainWindow::showOkBox(const QString &text)
+{
+    statusPage->flush();
+    if (!m_closed)
+        MessageBox::ok(text, m_applicationTitle);
+}
+
+bool MainWindow::askYesNo(const QString &text, const QString &caption)
+{
+    statusPage->flush();
+    return !m_closed && MessageBox::question(text, caption);
+}
+
+void MainWindow::processPendingEvents()
+{
+    statusPage->flushIfDue();
+    if (m_sinceEventRound.isValid() && m_sinceEventRound.elapsed() < eventRoundMs)
+        return;
+    QCoreApplication::processEvents();
+    m_sinceEventRound.start();
+}
+
+void MainWindow::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void MainWindow::fileListChanged()
+{
+    dirsFilesPage->fillFileList();
+    vorgaengePage->reload();
+}
+
+void MainWindow::constantsChanged()
+{
+    constantsPage->showConstants(m_project);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/ui/UserInterface.h"
+
+#include <QElapsedTimer>
+#include <QKeySequence>
+#include <QWidget>
+
+class Project;
+class QFileDialog;
+class QSplitter;
+class TaskPane;
+class DirsFilesPage;
+class InfoPage;
+class StatusPage;
+class VorgaengePage;
+class ZipPage;
+class DecideDirDialog;
+class EditFilesDialog;
+class EditPostRunsDialog;
+class ConstantsPage;
+class ProjektPage;
+
+// The main window: the task pane on the left, one of seven pages on the
+// right. It is the program's UserInterface while it exists: status lines,
+// boxes, the busy state and page switches of the non-GUI code end up here.
+class MainWindow : public QWidget, public UserInterface
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(Project &project, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    bool isBusy() const { return m_busy; }
+    // The title every dialog's caption starts with: the caption set at
+    // creation.
+    QString applicationTitle() const { return m_applicationTitle; }
+
+    void addStatusLine(const QString &text) override;
+    void clearStatus() override;
+    void setProgressMax(int max) override;
+    void setProgressPosition(int position) override;
+    void showOkBox(const QString &text) override;
+    bool askYesNo(const QString &text, const QString &caption) override;
+    // The busy state (a switch, not a counter) and the page switch; the free
+    // functions SetBusy and ShowPage reach them through the installed interface.
+    void setBusy(bool busy) override;
+    void processPendingEvents() override;
+    void showPage(Page page) override;
+    void setCaption(const QString &caption) override;
+    void fileListChanged() override;
+    void constantsChanged() override;
+
+    TaskPane *taskPane;
+    QSplitter *splitterMain;
+    ProjektPage *projektPage;
+    ConstantsPage *constantsPage;
+    InfoPage *infoPage;
+    DirsFilesPage *dirsFilesPage;
+    VorgaengePage *vorgaengePage;
+    ZipPage *zipPage;
+    StatusPage *statusPage;
+    QFileDialog *dlgOpenProject;
+    QFileDialog *dlgSaveProject;
+    // The three dialogs, created once after the pages and reused.
+    EditFilesDialog *editFilesDialog;
+    DecideDirDialog *decideDirDialog;
+    EditPostRunsDialog *editPostRunsDialog;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createWidgets();
+    void createDialogs();
+    void showFirstTime();
+    void fitComputedColumns();
+    bool mayClose();
+    void createTaskPane();
+    QWidget *createPageArea();
+    QFileDialog *createProjectDialog(const QString &objectName, bool save);
+    class TaskItem *addItem(class TaskGroup *group, const QString &objectName,
+                            const QString &caption, void (MainWindow::*action)(),
+                            const QKeySequence &shortcut = {});
+    QString startDirectory() const;
+    // Runs dialog from the start directory; remembers where a file was chosen.
+    QString chooseFile(QFileDialog &dialog);
+    QString askProjectFile(QFileDialog *dialog, QString &lastName);
+    QList<QWidget *> pages() const;
+    void refreshProjectFields();
+
+    void actProjekteinstellungenClick() { showPage(Page::Projekt); }
+    void actZipEinstellungenClick() { showPage(Page::Zip); }
+    void actDirsFilesClick() { showPage(Page::DirsFiles); }
+    void actVorgaengeClick() { showPage(Page::Vorgaenge); }
+    void actStatusClick() { showPage(Page::Status); }
+    void actProjektLadenClick();
+    void actProjektSpeichernClick();
+    void actKopiervorgangStartenClick();
+    void actKonstantenClick();
+    void actInfoClick() { showPage(Page::Info); }
+
+    Project &m_project;
+    UserInterface *m_previousUi;
+    QString m_applicationTitle;
+    bool m_busy = false;
+    bool m_shown = false;
+    // Set when the user closed the window; nobody is left to answer a box.
+    bool m_closed = false;
+    QElapsedTimer m_sinceEventRound;
+    QString m_lastDirectory;
+    QString m_lastOpenName;
+    QString m_lastSaveName;
+};

@@ -1,0 +1,38 @@
+#include "ConstantsPage.h"
+
+#include "core/placeholders/Constants.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+ConstantsPage::ConstantsPage(QWidget *parent)
+    : PageFrame(QStringLiteral("constantsPage"),
+                QStringLiteral("Interne Konstanten und ihre Werte"), parent),
+      listViewConstants(new QTreeWidget)
+{
+    auto *group = new QGroupBox(QStringLiteral("Aktuelle, interne Konstanten"), this);
+    listViewConstants->setObjectName(QStringLiteral("listViewConstants"));
+    listViewConstants->setRootIsDecorated(false);
+    listViewConstants->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listViewConstants->setHeaderLabels(
+        {QStringLiteral("Variable"), QStringLiteral("Aktueller Wert")});
+    listViewConstants->header()->setStretchLastSection(true);
+    listViewConstants->setColumnWidth(0, 150);
+    (new QVBoxLayout(group))->addWidget(listViewConstants);
+    contentLayout()->addWidget(group);
+}
+
+void ConstantsPage::showConstants(Project &project)
+{
+    const QList<ConstantRow> rows = ConstantsRows(project);
+    clear();
+    for (const ConstantRow &row : rows)
+        listViewConstants->addTopLevelItem(new QTreeWidgetItem({row.placeholder, row.value}));
+}
+
+void ConstantsPage::clear()
+{
+    listViewConstants->clear();
+}

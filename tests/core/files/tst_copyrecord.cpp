@@ -1,0 +1,312 @@
+#include "core/files/CopyRecord.h"
+#include "core/files/FileCopy.h"
+
+#include "FileAttributes.h"
+#include "RecordingUi.h"
+#include "TestFiles.h"
+#include "Unprivileged.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const timespec sourceTime = {1'234'567'890, 123'456'789};
+const QByteArray contents = "Inhalt der Quelle\n";
+
+// Overwrites path in place, keeping its size and modification time.
+void overwriteInPlace(const QString &path, char fill)
+{
+    const struct stat before = lstatOf(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QCOMPARE(file.write(QByteArray(before.st_size, fill)), qint64(before.st_size));
+    file.close();
+    setTime(path, before.st_mtim);
+}
+
+// Every record file of the cache directory gets one byte flipped.
+void damageRecords()
+{
+    const QString records = qEnvironmentVariable("XDG_CACHE_HOME") + u"/zielwerk/records"_s;
+    QDirIterator it(records, QDir::Files);
+    int damaged = 0;
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+        QVERIFY(file.seek(0));
+        file.write(bytes);
+        ++damaged;
+    }
+    QVERIFY(damaged > 0);
+}
+
+QString copyFault(const QString &source, const QString &target, const QString &error)
+{
+    return u"Beim Kopieren der Datei \"%1\" nach \"%2\" ist ein Fehler aufgetreten (%3)."_s.arg(
+        source, target, error);
+}
+
+// A change time at or after the clock read before a file's state was taken
+// could be repeated by a change in the same tick: such a file is compared,
+// not vouched for. The fixtures of a test are that young; this clock makes
+// them a minute old.
+timespec clockAhead()
+{
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec += 60;
+    return now;
+}
+
+// And this one makes them as young as the clock's own tick.
+timespec clockBehind()
+{
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_sec -= 60;
+    return now;
+}
+
+// One deploy of source onto target in a session of its own, as a run does.
+struct Deployed
+{
+    bool ok = false;
+    CopyRecordSession::Counts counts;
+};
+
+Deployed deploy(const QString &source, const QString &target)
+{
+    const CopyRecordSession session;
+    Deployed result;
+    result.ok = CopySingleFile(source, target);
+    result.counts = CopyRecordSession::counts();
+    return result;
+}
+
+enum class Change
+{
+    None,
+    TargetRemoved,
+    TargetOverwrittenSameSizeAndTime,
+    TargetBits,
+    TargetTime,
+    TargetIsDirectory,
+    TargetIsLink,
+    TargetHardLinkedWithOtherBits,
+    SourceOverwrittenSameSizeAndTime,
+    RecordDamaged,
+    RecordMissing,
+    SourceJustChanged, // the first deploy saw a change time it could not trust
+};
+
+// How the second deploy outcome the target.
+enum class Outcome
+{
+    Vouched,
+    Compared,
+    Written,
+    Failed
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+Q_DECLARE_METATYPE(Outcome)
+
+class TestCopyRecord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ::umask(022);
+        SetRecordClock(&clockAhead);
+    }
+    void init();
+    void redeploy_data();
+    void redeploy();
+    void unwritableTargetDirectory();
+    void unreadableTarget();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_source;
+    QString m_target;
+};
+
+void TestCopyRecord::init()
+{
+    static int run = 0;
+    m_source = m_dir.filePath(u"lauf%1/quelle/app.bin"_s.arg(++run));
+    m_target = m_dir.filePath(u"lauf%1/ziel/app.bin"_s.arg(run));
+    writeFile(m_source, contents);
+    setMode(m_source, 0750);
+    setTime(m_source, sourceTime);
+}
+
+void TestCopyRecord::redeploy_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("unchanged") << Change::None << Outcome::Vouched;
+    QTest::newRow("target missing") << Change::TargetRemoved << Outcome::Written;
+    QTest::newRow("target overwritten, same size and time")
+        << Change::TargetOverwrittenSameSizeAndTime << Outcome::Written;
+    QTest::newRow("same contents, other bits") << Change::TargetBits << Outcome::Compared;
+    QTest::newRow("same contents, other time") << Change::TargetTime << Outcome::Compared;
+    QTest::newRow("directory at the target name") << Change::TargetIsDirectory << Outcome::Failed;
+    QTest::newRow("link at the target name") << Change::TargetIsLink << Outcome::Written;
+    QTest::newRow("other bits, a second name for the target")
+        << Change::TargetHardLinkedWithOtherBits << Outcome::Written;
+    QTest::newRow("source overwritten, same size and time")
+        << Change::SourceOverwrittenSameSizeAndTime << Outcome::Written;
+    QTest::newRow("damaged record") << Change::RecordDamaged << Outcome::Compared;
+    QTest::newRow("no record") << Change::RecordMissing << Outcome::Compared;
+    QTest::newRow("source changed within the clock tick")
+        << Change::SourceJustChanged << Outcome::Compared;
+}
+
+void TestCopyRecord::redeploy()
+{
+    QFETCH(Change, change);
+    QFETCH(Outcome, outcome);
+    RecordingUi ui;
+    const auto ahead =
+        SetRecordClock(change == Change::SourceJustChanged ? &clockBehind : &clockAhead);
+    const Deployed first = deploy(m_source, m_target);
+    SetRecordClock(ahead);
+    QVERIFY(first.ok);
+    QCOMPARE(first.counts.written, 1);
+    const QString other = QFileInfo(m_target).path() + u"/anderer-name.bin"_s;
+    switch (change) {
+    case Change::None:
+    case Change::SourceJustChanged:
+        break;
+    case Change::TargetRemoved:
+        QVERIFY(QFile::remove(m_target));
+        break;
+    case Change::TargetOverwrittenSameSizeAndTime:
+        overwriteInPlace(m_target, 'x');
+        break;
+    case Change::TargetBits:
+        setMode(m_target, 0600);
+        break;
+    case Change::TargetTime:
+        setTime(m_target, {sourceTime.tv_sec - 1, 0});
+        break;
+    case Change::TargetIsDirectory:
+        QVERIFY(QFile::remove(m_target));
+        QVERIFY(QDir().mkpath(m_target + u"/inhalt"_s));
+        break;
+    case Change::TargetIsLink:
+        QVERIFY(QFile::rename(m_target, other));
+        QCOMPARE(::symlink("anderer-name.bin", QFile::encodeName(m_target).constData()), 0);
+        break;
+    case Change::TargetHardLinkedWithOtherBits:
+        QCOMPARE(
+            ::link(QFile::encodeName(m_target).constData(), QFile::encodeName(other).constData()),
+            0);
+        setMode(m_target, 0700);
+        break;
+    case Change::SourceOverwrittenSameSizeAndTime:
+        overwriteInPlace(m_source, 'q');
+        break;
+    case Change::RecordDamaged:
+        damageRecords();
+        break;
+    case Change::RecordMissing:
+        QVERIFY(QDir(qEnvironmentVariable("XDG_CACHE_HOME")).removeRecursively());
+        break;
+    }
+    const struct stat before = lstatOf(m_target);
+
+    const Deployed second = deploy(m_source, m_target);
+
+    const struct stat after = lstatOf(m_target);
+    if (outcome == Outcome::Failed) {
+        QVERIFY(!second.ok);
+        QCOMPARE(ui.okBoxes, QStringList{copyFault(m_source, m_target, u"Is a directory"_s)});
+        return;
+    }
+    QVERIFY(second.ok);
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(second.counts.vouched, int(outcome == Outcome::Vouched));
+    QCOMPARE(second.counts.compared, int(outcome == Outcome::Compared));
+    QCOMPARE(second.counts.written, int(outcome == Outcome::Written));
+    // The end state of a full copy.
+    const struct stat source = lstatOf(m_source);
+    QVERIFY(S_ISREG(after.st_mode));
+    QCOMPARE(readAll(m_target), readAll(m_source));
+    QCOMPARE(after.st_mode & 07777, source.st_mode & 0777);
+    QCOMPARE(after.st_mtim.tv_sec, source.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, source.st_mtim.tv_nsec);
+    // A target kept in place is the same file; an unchanged one is not touched.
+    if (S_ISREG(before.st_mode))
+        QCOMPARE(after.st_ino == before.st_ino, outcome != Outcome::Written);
+    if (outcome == Outcome::Vouched) {
+        QCOMPARE(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+        QCOMPARE(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+    }
+    if (change == Change::TargetHardLinkedWithOtherBits || change == Change::TargetIsLink) {
+        QCOMPARE(readAll(other), contents); // the other name is left as it was
+        QCOMPARE(lstatOf(other).st_mode & 07777, change == Change::TargetIsLink ? 0750u : 0700u);
+    }
+    // A third run finds everything outcome.
+    const Deployed third = deploy(m_source, m_target);
+    QCOMPARE(third.counts.vouched + third.counts.compared, 1);
+    QCOMPARE(lstatOf(m_target).st_ino, after.st_ino);
+}
+
+// A full copy into a directory without write permission fails; so does the
+// deploy, even when the target already holds the source.
+void TestCopyRecord::unwritableTargetDirectory()
+{
+    RUN_AS_NOBODY_WHEN_ROOT();
+    RecordingUi ui;
+    QVERIFY(deploy(m_source, m_target).ok);
+    const QString directory = QFileInfo(m_target).path();
+    setMode(directory, 0555);
+    const auto writable = qScopeGuard([&] { setMode(directory, 0755); });
+
+    const Deployed unchanged = deploy(m_source, m_target);
+    setMode(m_source, 0700); // now bits differ as well
+    const Deployed changed = deploy(m_source, m_target);
+
+    QVERIFY(!unchanged.ok);
+    QVERIFY(!changed.ok);
+    const QString box = copyFault(m_source, m_target, u"Permission denied"_s);
+    QCOMPARE(ui.okBoxes, (QStringList{box, box}));
+    QCOMPARE(lstatOf(m_target).st_mode & 07777, 0750u);
+}
+
+// A target that cannot be read cannot be shown to be equal: it is replaced.
+void TestCopyRecord::unreadableTarget()
+{
+    RUN_AS_NOBODY_WHEN_ROOT();
+    RecordingUi ui;
+    writeFile(m_target, contents);
+    setTime(m_target, sourceTime);
+    setMode(m_target, 0200);
+
+    const Deployed deployed = deploy(m_source, m_target);
+
+    QVERIFY(deployed.ok);
+    QCOMPARE(deployed.counts.written, 1);
+    QCOMPARE(lstatOf(m_target).st_mode & 07777, 0750u);
+    QCOMPARE(readAll(m_target), contents);
+    QCOMPARE(ui.okBoxes, QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestCopyRecord)
+#include "tst_copyrecord.moc"

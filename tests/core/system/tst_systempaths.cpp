@@ -1,0 +1,187 @@
+#include "core/system/SystemPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const char *const variables[] = {"TEMP", "TMP", "TMPDIR", "COMSPEC"};
+
+// name relative to base; an absolute name as it stands.
+QString resolved(const QTemporaryDir &base, const QString &name)
+{
+    return name.startsWith(u'/') ? name : base.filePath(name);
+}
+
+void setOrUnset(const char *variable, const QString &value, bool set)
+{
+    if (set)
+        qputenv(variable, value.toLocal8Bit());
+    else
+        qunsetenv(variable);
+}
+
+} // namespace
+
+// Runs without an application object, so ProgramDirectory asks the kernel.
+class TestSystemPaths : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void pathParts_data();
+    void pathParts();
+    void getTempDir_data();
+    void getTempDir();
+    void tempDirFromCreatesMissingFallback();
+    void tempDirFromUncreatableFallback();
+    void commandInterpreter_data();
+    void commandInterpreter();
+    void programDirectoryWithoutApplication();
+
+private:
+    QHash<QByteArray, std::optional<QByteArray>> m_saved;
+};
+
+void TestSystemPaths::init()
+{
+    for (const char *variable : variables) {
+        m_saved[variable] = qEnvironmentVariableIsSet(variable)
+                                ? std::optional<QByteArray>(qgetenv(variable))
+                                : std::nullopt;
+    }
+}
+
+void TestSystemPaths::cleanup()
+{
+    for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it) {
+        if (it.value())
+            qputenv(it.key().constData(), *it.value());
+        else
+            qunsetenv(it.key().constData());
+    }
+}
+
+void TestSystemPaths::pathParts_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("stripped");
+    QTest::addColumn<QString>("directory");
+    QTest::newRow("leer") << u""_s << u""_s << u""_s;
+    QTest::newRow("Datei in Verzeichnis")
+        << u"/opt/tool/app"_s << u"/opt/tool/app"_s << u"/opt/tool/"_s;
+    QTest::newRow("ein Trenner am Ende") << u"/srv/ziel/"_s << u"/srv/ziel"_s << u"/srv/ziel/"_s;
+    QTest::newRow("zwei Trenner am Ende")
+        << u"/srv/ziel//"_s << u"/srv/ziel/"_s << u"/srv/ziel//"_s;
+    QTest::newRow("Datei in Wurzel") << u"/app"_s << u"/app"_s << u"/"_s;
+    QTest::newRow("Wurzel") << u"/"_s << u""_s << u"/"_s;
+    QTest::newRow("ohne Trenner") << u"app"_s << u"app"_s << u""_s;
+    QTest::newRow("Rückstrich ist kein Trenner") << u"C:\\Tools\\"_s << u"C:\\Tools\\"_s << u""_s;
+}
+
+void TestSystemPaths::pathParts()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, stripped);
+    QFETCH(QString, directory);
+    QCOMPARE(StripTrailingSlash(path), stripped);
+    QCOMPARE(DirectoryPart(path), directory);
+}
+
+void TestSystemPaths::getTempDir_data()
+{
+    // Names relative to a fresh directory holding the directories "temp",
+    // "tmp", "tmpdir" and the file "datei"; "-" leaves the variable unset.
+    QTest::addColumn<QString>("temp");
+    QTest::addColumn<QString>("tmp");
+    QTest::addColumn<QString>("tmpdir");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("TEMP zuerst") << u"temp"_s << u"tmp"_s << u"tmpdir"_s << u"temp"_s;
+    QTest::newRow("TEMP behält Trenner am Ende") << u"temp/"_s << u"tmp"_s << u"-"_s << u"temp/"_s;
+    QTest::newRow("TEMP fehlt, TMP") << u"fehlt"_s << u"tmp"_s << u"tmpdir"_s << u"tmp"_s;
+    QTest::newRow("TEMP ist Datei, TMP") << u"datei"_s << u"tmp"_s << u"-"_s << u"tmp"_s;
+    QTest::newRow("TEMP leer, TMP") << u""_s << u"tmp"_s << u"-"_s << u"tmp"_s;
+    QTest::newRow("nur TMPDIR") << u"-"_s << u"fehlt"_s << u"tmpdir"_s << u"tmpdir"_s;
+    QTest::newRow("keines, /tmp") << u"fehlt"_s << u"datei"_s << u"-"_s << u"/tmp"_s;
+}
+
+void TestSystemPaths::getTempDir()
+{
+    QFETCH(QString, temp);
+    QFETCH(QString, tmp);
+    QFETCH(QString, tmpdir);
+    QFETCH(QString, expected);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    for (const char *name : {"temp", "tmp", "tmpdir"})
+        QVERIFY(QDir(base.path()).mkdir(QString::fromLatin1(name)));
+    QFile file(base.filePath(u"datei"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    const std::pair<const char *, QString> settings[] = {
+        {"TEMP", temp}, {"TMP", tmp}, {"TMPDIR", tmpdir}};
+    for (const auto &[variable, name] : settings)
+        setOrUnset(variable, name.isEmpty() ? name : resolved(base, name), name != u"-"_s);
+    QCOMPARE(GetTempDir(), resolved(base, expected));
+}
+
+void TestSystemPaths::tempDirFromCreatesMissingFallback()
+{
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    qunsetenv("TEMP");
+    const QString fallback = base.filePath(u"neu/tief/temp"_s);
+    QCOMPARE(TempDirFrom({u"TEMP"_s}, fallback), fallback);
+    QVERIFY(QFileInfo(fallback).isDir());
+}
+
+void TestSystemPaths::tempDirFromUncreatableFallback()
+{
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    QFile file(base.filePath(u"datei"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    qunsetenv("TEMP");
+    QCOMPARE(TempDirFrom({u"TEMP"_s}, base.filePath(u"datei/temp"_s)), QString());
+}
+
+void TestSystemPaths::commandInterpreter_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("gesetzt") << true << u"/usr/bin/zsh"_s << u"/usr/bin/zsh"_s;
+    QTest::newRow("gesetzt und leer") << true << u""_s << u""_s;
+    QTest::newRow("nicht gesetzt") << false << u""_s << u"/bin/sh"_s;
+}
+
+void TestSystemPaths::commandInterpreter()
+{
+    QFETCH(bool, set);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    setOrUnset("COMSPEC", value, set);
+    QCOMPARE(CommandInterpreter(), expected);
+}
+
+void TestSystemPaths::programDirectoryWithoutApplication()
+{
+    QVERIFY(!QCoreApplication::instance());
+    const QString expected = QFileInfo(QStringLiteral(TEST_BINARY_DIR)).canonicalFilePath();
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(QFileInfo(ProgramDirectory()).canonicalFilePath(), expected);
+}
+
+QTEST_APPLESS_MAIN(TestSystemPaths)
+#include "tst_systempaths.moc"
