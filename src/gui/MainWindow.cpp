@@ -314,7 +314,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     if (m_busy)
-        CancelRequested = true;
+        TheRunState().cancelRequested = true;
     m_closed = true;
     event->accept();
 }
@@ -380,7 +380,7 @@ void MainWindow::actKopiervorgangStartenClick()
     const bool succeeded = RunDeploy(m_project);
     if (!succeeded)
         ShowOkBox(QStringLiteral("Fehler beim Kopieren"));
-    else if (!AutoMode)
+    else if (!TheRunState().autoMode)
         ShowOkBox(QStringLiteral("Kopieren war erfolgreich"));
     setBusy(false);
 }

@@ -15,10 +15,10 @@ int RunWindowProgram(const QStringList &arguments)
     ProcessCommandLine(project, arguments);
     mainWindow.show();
     bool succeeded = false;
-    if (AutoMode)
+    if (TheRunState().autoMode)
         succeeded = RunDeploy(project);
     mainWindow.setBusy(false);
-    if (AutoMode)
+    if (TheRunState().autoMode)
         return succeeded ? 0 : 1;
     return QApplication::exec();
 }

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +97,7 @@ private slots:
     void closingDuringInteractiveDeployEndsProgram();
 
 private:
+    std::optional<ScopedRunState> m_runState; // fresh for every test function
     std::unique_ptr<Project> m_project;
     std::unique_ptr<MainWindow> m_window;
     QWidget *page(const char *name) const
@@ -111,8 +113,7 @@ private:
 
 void TestMainWindow::init()
 {
-    AutoMode = false;
-    CancelRequested = false;
+    m_runState.emplace();
     m_project = std::make_unique<Project>();
     m_window = std::make_unique<MainWindow>(*m_project);
     m_window->show();
@@ -126,8 +127,7 @@ void TestMainWindow::cleanup()
     QVERIFY2(!MessageBox::hasPendingAnswers(), "a box the test answered was never shown");
     QVERIFY2(!FileDialog::hasPendingFileNames(), "a chooser the test answered was never opened");
     MessageBox::takeAnswered();
-    AutoMode = false;
-    CancelRequested = false;
+    m_runState.reset();
 }
 
 QStringList TestMainWindow::visiblePages() const
@@ -330,7 +330,7 @@ void TestMainWindow::cancelPicture()
     SetBusy(true);
     MessageBox::setNextAnswer(answer);
     QTest::mouseClick(m_window->statusPage->cancelButton, Qt::LeftButton);
-    QCOMPARE(CancelRequested, cancelRequested);
+    QCOMPARE(TheRunState().cancelRequested, cancelRequested);
     const QList<MessageBox::Shown> boxes = MessageBox::takeAnswered();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes.first().caption, u"Sicherheitsabfrage"_s);
@@ -590,7 +590,7 @@ void TestMainWindow::closingDuringDeployCancelsIt()
     // stopped the program, and no box waits for a user who has left.
     QVERIFY(!closer.isActive());
     QVERIFY(!m_window->isVisible());
-    QVERIFY(CancelRequested);
+    QVERIFY(TheRunState().cancelRequested);
     QVERIFY(MessageBox::takeAnswered().isEmpty());
     const QString report = m_window->statusPage->memoStatus->toPlainText();
     QVERIFY2(report.contains(u"Rückgabewert: "_s), qPrintable(report));
@@ -735,7 +735,7 @@ void TestMainWindow::closingDuringInteractiveDeployEndsProgram()
     driver.start();
     QCOMPARE(RunWindowProgram({u"/P:"_s + path}), 0);
     QVERIFY(!driver.isActive());
-    QVERIFY(CancelRequested);
+    QVERIFY(TheRunState().cancelRequested);
     QVERIFY(MessageBox::takeAnswered().isEmpty());
 }
 

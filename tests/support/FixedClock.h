@@ -7,10 +7,7 @@
 class FixedClock : public Clock
 {
 public:
-    explicit FixedClock(const QDateTime &time) : m_time(time), m_previous(InstallClock(this)) {}
-    ~FixedClock() override { InstallClock(m_previous); }
-    FixedClock(const FixedClock &) = delete;
-    FixedClock &operator=(const FixedClock &) = delete;
+    explicit FixedClock(const QDateTime &time) : m_time(time) {}
 
     QDateTime now() const override { return m_time; }
     void set(const QDateTime &time) { m_time = time; }
@@ -18,5 +15,5 @@ public:
 
 private:
     QDateTime m_time;
-    Clock *m_previous;
+    ScopedClock m_installed{*this};
 };

@@ -2,13 +2,6 @@
 
 #include <QTest>
 
-RecordingUi::RecordingUi() : m_previous(InstallUserInterface(this)) {}
-
-RecordingUi::~RecordingUi()
-{
-    InstallUserInterface(m_previous);
-}
-
 void RecordingUi::answerNext(std::initializer_list<bool> answers)
 {
     m_answers << answers;

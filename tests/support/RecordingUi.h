@@ -17,9 +17,6 @@ public:
         QString caption;
     };
 
-    RecordingUi();
-    ~RecordingUi() override;
-
     // Answers for the next questions, in order; a question beyond the script
     // fails the running test and is answered No.
     void answerNext(std::initializer_list<bool> answers);
@@ -58,5 +55,5 @@ public:
 
 private:
     QList<bool> m_answers;
-    UserInterface *m_previous;
+    ScopedUserInterface m_installed{*this};
 };

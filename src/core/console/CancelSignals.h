@@ -2,7 +2,7 @@
 
 // Ctrl+C and a termination request as the console's cancel control. The
 // handler only counts the signals; the console interface turns the first into
-// CancelRequested and a second into the end of the run at its next event
+// the cancel request and a second into the end of the run at its next event
 // poll, where it is safe to act on them. Interrupted system calls resume, so a
 // copy in progress is not broken off.
 class CancelSignals

@@ -19,6 +19,6 @@ void ProcessCommandLine(Project &project, const QStringList &arguments)
                 LoadProject(project, path);
         }
         if (upper.contains(u"/AUTO"))
-            AutoMode = true;
+            TheRunState().autoMode = true;
     }
 }

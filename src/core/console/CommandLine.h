@@ -7,6 +7,6 @@ class Project;
 // Reads the program arguments (without the program name) first to last: an
 // argument holding "/P:" loads the project named from its fourth character
 // on, relative to the working directory, when that file exists; an argument
-// holding "/AUTO" sets AutoMode. Letter case does not matter; anything else
+// holding "/AUTO" sets unattended mode. Letter case does not matter; anything else
 // is ignored without a word.
 void ProcessCommandLine(Project &project, const QStringList &arguments);

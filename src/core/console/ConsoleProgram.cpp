@@ -107,7 +107,8 @@ RunReport::Result resultOf(bool succeeded)
 {
     if (succeeded)
         return RunReport::Result::Success;
-    return CancelRequested ? RunReport::Result::Cancelled : RunReport::Result::Failure;
+    return TheRunState().cancelRequested ? RunReport::Result::Cancelled
+                                         : RunReport::Result::Failure;
 }
 
 // One deploy run (or dry run) of project with the console as its user
@@ -179,7 +180,7 @@ int RunConsoleProgram(const QStringList &arguments, QIODevice &out, QIODevice &e
         PrintConstants(project, stream);
         return 0;
     }
-    if (!AutoMode) {
+    if (!TheRunState().autoMode) {
         out.write(noDeployHint);
         return 0;
     }

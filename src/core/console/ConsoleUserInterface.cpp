@@ -54,7 +54,7 @@ void ConsoleUserInterface::lose(Stream &stream)
 {
     stream.lost = true;
     m_outputLost = true;
-    CancelRequested = true;
+    TheRunState().cancelRequested = true;
     const bool out = &stream == &m_out;
     const QString text =
         QStringLiteral("Beim Schreiben auf die %1 ist ein Fehler aufgetreten (%2), "
@@ -114,7 +114,7 @@ void ConsoleUserInterface::pollCancel()
 {
     const int received = CancelSignals::received();
     if (received > 0 || m_outputLost)
-        CancelRequested = true;
+        TheRunState().cancelRequested = true;
     if (received > 1 && m_secondCancel)
         m_secondCancel();
 }

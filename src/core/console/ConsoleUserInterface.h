@@ -19,7 +19,7 @@ class RunReport;
 // each line promptly, while a program that prints a million lines does not
 // cost a million writes. A write that fails (the reader of a pipe has gone, a
 // full disk) cancels the run; that stream is not written again. An event poll
-// turns Ctrl+C or a termination request (CancelSignals) into CancelRequested,
+// turns Ctrl+C or a termination request (CancelSignals) into the cancel request,
 // and a second one into a call of the handler for it. When err is a terminal,
 // a progress line stands there while a run goes on.
 class ConsoleUserInterface final : public UserInterface, public RunWatcher

@@ -72,7 +72,7 @@ bool CheckFiles(Project &project)
         SetProgressPosition(files.RowNumber());
         result = checkEntry(project, files.ColumnText(FilesCol::datei),
                             files.ColumnText(FilesCol::ziel));
-        if (!result || CancelRequested)
+        if (!result || TheRunState().cancelRequested)
             break;
     }
     return result;

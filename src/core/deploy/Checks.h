@@ -12,5 +12,5 @@ bool CheckDestDirs(Project &project);
 
 // True when there is at least one file entry and every entry looked at has a
 // source and a destination whose placeholders all resolve. Stops at the first
-// faulty entry, or after the entry in hand once CancelRequested is set.
+// faulty entry, or after the entry in hand once a cancel is requested.
 bool CheckFiles(Project &project);

@@ -119,7 +119,7 @@ bool RunDeploy(Project &project, DeployMode mode)
 {
     ClearStoredTime();
     ShowPage(Page::Status);
-    CancelRequested = false;
+    TheRunState().cancelRequested = false;
     ClearStatus();
     AddStatusLine(QStringLiteral("Starte deploy..."));
     if (mode == DeployMode::DryRun)
@@ -158,9 +158,10 @@ bool RunDeploy(Project &project, DeployMode mode)
         result = ListDeploy(project, referenceVersion);
     } else {
         bool ok = copyEntries(project, referenceVersion);
-        if (!CancelRequested && project.tblPostRuns.RowCount() > 0 && !RunPostRuns(project))
+        if (!TheRunState().cancelRequested && project.tblPostRuns.RowCount() > 0 &&
+            !RunPostRuns(project))
             ok = false;
-        result = ok && !CancelRequested;
+        result = ok && !TheRunState().cancelRequested;
         AddStatusLine(result ? QStringLiteral("Deploy erfolgreich beendet")
                              : QStringLiteral("Deploy mit Fehlern beendet oder vorzeitig "
                                               "abgebrochen."));

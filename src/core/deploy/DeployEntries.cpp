@@ -43,6 +43,6 @@ bool ForEachEntry(Project &project, const QString &lineFormat,
         if (!action(entry))
             ok = false;
         files.MoveNext();
-    } while (!files.AtEnd() && !CancelRequested);
+    } while (!files.AtEnd() && !TheRunState().cancelRequested);
     return ok;
 }

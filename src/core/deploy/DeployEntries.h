@@ -21,7 +21,7 @@ struct DeployEntry
 // lists it: per row the entry is expanded, the progress set, the line
 // lineFormat (with row number, row count, source and target) written, the UI
 // lets pending events through, and action takes the entry. Stops after the
-// last row or, once CancelRequested is set, after the entry in hand. False
+// last row or, once a cancel is requested, after the entry in hand. False
 // when any action returned false.
 bool ForEachEntry(Project &project, const QString &lineFormat,
                   const std::function<bool(const DeployEntry &)> &action);

@@ -124,7 +124,8 @@ void listPostRuns(Project &project, Counts &counts)
     ProjectTable &postRuns = project.tblPostRuns;
     AddStatusLine(QStringLiteral("Vorgänge nach dem Kopieren:"));
     RunWatcher &watcher = CurrentRunWatcher();
-    for (postRuns.MoveFirst(); !postRuns.AtEnd() && !CancelRequested; postRuns.MoveNext()) {
+    for (postRuns.MoveFirst(); !postRuns.AtEnd() && !TheRunState().cancelRequested;
+         postRuns.MoveNext()) {
         const PostRunRecord record = DescribePostRun(project);
         watcher.postRunStarted(postRuns.RowNumber(), postRuns.RowCount(), record);
         const QString &nr = record.nr;
@@ -172,9 +173,9 @@ bool ListDeploy(Project &project, const QString &referenceVersion)
                      listEntry(entry, referenceVersion, counts);
                      return true;
                  });
-    if (!CancelRequested && project.tblPostRuns.RowCount() > 0)
+    if (!TheRunState().cancelRequested && project.tblPostRuns.RowCount() > 0)
         listPostRuns(project, counts);
-    if (CancelRequested) {
+    if (TheRunState().cancelRequested) {
         AddStatusLine(QStringLiteral("Probelauf vorzeitig abgebrochen."));
         return false;
     }

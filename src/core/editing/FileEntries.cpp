@@ -20,7 +20,7 @@ void addEntry(Project &project, FileListIndex &index, const QStringList &values)
             QStringLiteral("Abfrage")))
         return;
     project.tblFiles.InsertRow(values);
-    index.rowInserted();
+    index.RowInserted();
     project.ProjectModified = true;
 }
 
@@ -71,7 +71,7 @@ bool FileListIndex::IsFileInList(const QString &path)
     return m_sources.contains(UpperAsciiLetters(path));
 }
 
-void FileListIndex::rowInserted()
+void FileListIndex::RowInserted()
 {
     m_sources.insert(UpperAsciiLetters(m_files.ColumnText(FilesCol::datei)));
 }

@@ -29,7 +29,7 @@ public:
     // True when some row's source equals path, ignoring the case of a to z.
     bool IsFileInList(const QString &path);
     // Takes in the source of the row just inserted (the current one).
-    void rowInserted();
+    void RowInserted();
 
 private:
     ProjectTable &m_files;

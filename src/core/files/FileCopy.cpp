@@ -12,7 +12,6 @@
 
 #include <QFile>
 
-#include <fcntl.h>
 #include <optional>
 
 namespace {
@@ -44,11 +43,6 @@ bool copyFile(const FilePlace &source, const FilePlace &target)
     return true;
 }
 
-int openDirectory(const QByteArray &path)
-{
-    return ::open(path.isEmpty() ? "." : path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
-
 // One CopyTree: the walk's path, and the target directory, which the walk
 // must not enter when it lies inside the source (or every run would copy the
 // earlier copies once more, one level deeper). It may come into being during
@@ -76,13 +70,13 @@ public:
         bool result = true;
         // Names are looked up from the two directories held open; the target
         // directory comes into being with its first file.
-        const FileDescriptor sourceFd(openDirectory(source));
+        const FileDescriptor sourceFd(OpenDirectoryHandle(source));
         FileDescriptor targetFd;
         for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
             if (entry.isDirectory || !MatchesPattern(entry.name, m_pattern))
                 continue;
             if (!targetFd.isOpen())
-                targetFd.reset(openDirectory(target));
+                targetFd.reset(OpenDirectoryHandle(target));
             const auto place = [&entry](const QByteArray &dir, const FileDescriptor &fd) {
                 return fd.isOpen() ? FilePlace(dir + entry.name, fd.get(), entry.name)
                                    : FilePlace(dir + entry.name);

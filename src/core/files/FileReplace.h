@@ -20,6 +20,10 @@ struct FilePlace
     QByteArray name;
 };
 
+// A handle that names the directory at path (the working directory when
+// empty) for the directory of a FilePlace; -1 with errno set on failure.
+int OpenDirectoryHandle(const QByteArray &path);
+
 // Copies source over target in one step: the data goes through the kernel
 // (reflink, else copy_file_range, else read/write) into a temporary file in
 // target's directory, which then takes target's place. Missing directories of

@@ -346,3 +346,8 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target)
     }
     return copyOver(in.get(), st, seen, target);
 }
+
+int OpenDirectoryHandle(const QByteArray &path)
+{
+    return ::open(path.isEmpty() ? "." : path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}

@@ -25,7 +25,7 @@ int startOperation(PostRunRecord &record)
             ++record.capturedLines;
         }
         ProcessPendingEvents();
-        return CancelRequested;
+        return TheRunState().cancelRequested;
     };
     return ExecAndCapture(record.program, record.parameters, record.workingDirectory,
                           statusLineSink, ProcessPendingEvents);
@@ -87,10 +87,10 @@ bool RunPostRuns(Project &project)
             ok = false;
         SetProgressPosition(postRuns.RowNumber());
         postRuns.MoveNext();
-        if (CancelRequested)
+        if (TheRunState().cancelRequested)
             break;
     }
-    return ok && !CancelRequested;
+    return ok && !TheRunState().cancelRequested;
 }
 
 PostRunRecord DescribePostRun(Project &project)

@@ -46,14 +46,14 @@ int ProjectTable::ColumnIndex(const QString &name) const
 
 void ProjectTable::MoveFirst()
 {
-    leaveEditState();
+    LeaveEditState();
     m_current = 0;
     m_atEnd = m_rows.isEmpty();
 }
 
 void ProjectTable::MoveNext()
 {
-    leaveEditState();
+    LeaveEditState();
     if (m_current + 1 < m_rows.size())
         ++m_current;
     else
@@ -62,12 +62,12 @@ void ProjectTable::MoveNext()
 
 void ProjectTable::MoveTo(int rowNumber)
 {
-    leaveEditState();
+    LeaveEditState();
     m_current = std::clamp(rowNumber - 1, 0, std::max(0, RowCount() - 1));
     m_atEnd = m_rows.isEmpty();
 }
 
-QString ProjectTable::readCell(const Row &row, int column) const
+QString ProjectTable::ReadCell(const Row &row, int column) const
 {
     const QVariant &cell = row.cells.at(column);
     if (cell.isNull())
@@ -81,7 +81,7 @@ QString ProjectTable::ColumnText(int column) const
 {
     if (m_rows.isEmpty() || column < 0 || column >= ColumnCount())
         return {};
-    return readCell(m_rows.at(m_current), column);
+    return ReadCell(m_rows.at(m_current), column);
 }
 
 QString ProjectTable::ColumnText(const QString &column) const
@@ -91,7 +91,7 @@ QString ProjectTable::ColumnText(const QString &column) const
 
 QString ProjectTable::CellText(int rowNumber, int column) const
 {
-    return readCell(m_rows.at(rowNumber - 1), column);
+    return ReadCell(m_rows.at(rowNumber - 1), column);
 }
 
 bool ProjectTable::IsCellSet(int rowNumber, int column) const
@@ -99,7 +99,7 @@ bool ProjectTable::IsCellSet(int rowNumber, int column) const
     return !m_rows.at(rowNumber - 1).cells.at(column).isNull();
 }
 
-bool ProjectTable::storeCell(Row &row, int column, const QString &text, QString *error) const
+bool ProjectTable::StoreCell(Row &row, int column, const QString &text, QString *error) const
 {
     const ColumnDef &def = m_columns.at(column);
     if (!def.integer) {
@@ -123,16 +123,16 @@ bool ProjectTable::storeCell(Row &row, int column, const QString &text, QString 
 
 bool ProjectTable::InsertRow(const QStringList &values, QString *error)
 {
-    leaveEditState();
+    LeaveEditState();
     Row row{m_nextId, QList<QVariant>(ColumnCount())};
     for (int i = 0; i < std::min<qsizetype>(values.size(), ColumnCount()); ++i) {
-        if (!storeCell(row, i, values.at(i), error))
+        if (!StoreCell(row, i, values.at(i), error))
             return false;
     }
     ++m_nextId;
     m_rows.insert(m_rows.isEmpty() ? 0 : m_current, std::move(row));
     m_atEnd = false;
-    raise(afterPost);
+    Raise(afterPost);
     return true;
 }
 
@@ -161,7 +161,7 @@ void ProjectTable::ClearTable()
 
 void ProjectTable::BeginInsert()
 {
-    leaveEditState();
+    LeaveEditState();
     m_rows.insert(m_rows.isEmpty() ? 0 : m_current,
                   Row{m_nextId++, QList<QVariant>(ColumnCount())});
     m_atEnd = false;
@@ -174,7 +174,7 @@ void ProjectTable::EditRow()
         return;
     m_rowBeforeEdit = m_rows.at(m_current);
     m_state = State::Edit;
-    raise(afterEdit);
+    Raise(afterEdit);
 }
 
 bool ProjectTable::SetColumnText(int column, const QString &text, QString *error)
@@ -182,7 +182,7 @@ bool ProjectTable::SetColumnText(int column, const QString &text, QString *error
     if (column < 0 || column >= ColumnCount() || m_rows.isEmpty())
         return false;
     EditRow();
-    return storeCell(m_rows[m_current], column, text, error);
+    return StoreCell(m_rows[m_current], column, text, error);
 }
 
 bool ProjectTable::SetColumnText(const QString &column, const QString &text, QString *error)
@@ -195,7 +195,7 @@ void ProjectTable::PostRow()
     if (m_state == State::Browse)
         return;
     m_state = State::Browse;
-    raise(afterPost);
+    Raise(afterPost);
 }
 
 void ProjectTable::CancelRow()
@@ -210,7 +210,7 @@ void ProjectTable::CancelRow()
     m_state = State::Browse;
 }
 
-void ProjectTable::leaveEditState()
+void ProjectTable::LeaveEditState()
 {
     // Moving away from a row in edit stores it, as a data-bound grid does.
     PostRow();
@@ -227,7 +227,7 @@ bool ProjectTable::GotoBookmark(Bookmark bookmark)
                                     [bookmark](const Row &row) { return row.id == bookmark; });
     if (found == m_rows.cend())
         return false;
-    leaveEditState();
+    LeaveEditState();
     m_current = int(found - m_rows.cbegin());
     m_atEnd = false;
     return true;
@@ -246,7 +246,7 @@ void ProjectTable::SortByIntegerColumn(int column)
     m_atEnd = m_rows.isEmpty();
 }
 
-void ProjectTable::raise(const std::function<void()> &event) const
+void ProjectTable::Raise(const std::function<void()> &event) const
 {
     if (event)
         event();

@@ -90,10 +90,10 @@ private:
         QList<QVariant> cells; // null QVariant = unset
     };
 
-    bool storeCell(Row &row, int column, const QString &text, QString *error) const;
-    void leaveEditState();
-    void raise(const std::function<void()> &event) const;
-    QString readCell(const Row &row, int column) const;
+    bool StoreCell(Row &row, int column, const QString &text, QString *error) const;
+    void LeaveEditState();
+    void Raise(const std::function<void()> &event) const;
+    QString ReadCell(const Row &row, int column) const;
 
     QList<ColumnDef> m_columns;
     QList<Row> m_rows;

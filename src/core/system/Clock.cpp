@@ -2,25 +2,23 @@
 
 namespace {
 
-class SystemClock : public Clock
+class SystemClock final : public Clock
 {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
 SystemClock systemClock;
-Clock *installed = &systemClock;
+Seam<Clock> seam(systemClock);
 
 } // namespace
 
-Clock *InstallClock(Clock *clock)
+Clock *InstallClock(Clock *impl)
 {
-    Clock *previous = installed;
-    installed = clock ? clock : &systemClock;
-    return previous == &systemClock ? nullptr : previous;
+    return seam.install(impl);
 }
 
 QDateTime CurrentDateTime()
 {
-    return installed->now();
+    return seam.current().now();
 }

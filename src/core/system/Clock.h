@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/Seam.h"
+
 #include <QDateTime>
 
 // Where the program takes the current date and time from. The system clock
@@ -15,6 +17,7 @@ public:
 // Installs clock (not owned) for the whole process; nullptr restores the
 // system clock. Returns the previously installed one.
 Clock *InstallClock(Clock *clock);
+using ScopedClock = ScopedInstall<Clock, InstallClock>;
 
 // The local date and time of the installed clock.
 QDateTime CurrentDateTime();

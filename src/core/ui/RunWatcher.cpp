@@ -3,21 +3,16 @@
 namespace {
 
 RunWatcher silent;
-RunWatcher *installed = &silent;
+Seam<RunWatcher> seam(silent);
 
 } // namespace
 
+RunWatcher *InstallRunWatcher(RunWatcher *watcher)
+{
+    return seam.install(watcher);
+}
+
 RunWatcher &CurrentRunWatcher()
 {
-    return *installed;
-}
-
-ScopedRunWatcher::ScopedRunWatcher(RunWatcher &watcher) : m_previous(installed)
-{
-    installed = &watcher;
-}
-
-ScopedRunWatcher::~ScopedRunWatcher()
-{
-    installed = m_previous;
+    return seam.current();
 }

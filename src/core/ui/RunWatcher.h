@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/Seam.h"
+
 #include <QString>
 
 #include <optional>
@@ -62,18 +64,8 @@ public:
     virtual void postRunFinished(const PostRunRecord &) {}
 };
 
-// The installed watcher, or a silent one.
+// Installs watcher (not owned) for the whole process; nullptr restores the
+// silent one. Returns the previously installed one.
+RunWatcher *InstallRunWatcher(RunWatcher *watcher);
 RunWatcher &CurrentRunWatcher();
-
-// Installs a watcher (not owned) for the lifetime of a scope.
-class ScopedRunWatcher
-{
-public:
-    explicit ScopedRunWatcher(RunWatcher &watcher);
-    ~ScopedRunWatcher();
-    ScopedRunWatcher(const ScopedRunWatcher &) = delete;
-    ScopedRunWatcher &operator=(const ScopedRunWatcher &) = delete;
-
-private:
-    RunWatcher *m_previous;
-};
+using ScopedRunWatcher = ScopedInstall<RunWatcher, InstallRunWatcher>;

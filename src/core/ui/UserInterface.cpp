@@ -1,7 +1,5 @@
 #include "UserInterface.h"
 
-bool AutoMode = false;
-bool CancelRequested = false;
 // A Linux executable carries no version block: the build embeds its version.
 const QString VersionText = QStringLiteral("Version " ZIELWERK_VERSION);
 
@@ -34,64 +32,68 @@ public:
 };
 
 SilentUserInterface silent;
-UserInterface *installed = &silent;
+Seam<UserInterface> seam(silent);
+RunState runState;
 
 } // namespace
 
 UserInterface *InstallUserInterface(UserInterface *ui)
 {
-    UserInterface *previous = installed;
-    installed = ui ? ui : &silent;
-    return previous;
+    return seam.install(ui);
 }
 
 UserInterface &CurrentUserInterface()
 {
-    return *installed;
+    return seam.current();
+}
+
+RunState &TheRunState()
+{
+    return runState;
 }
 
 void AddStatusLine(const QString &text)
 {
-    installed->addStatusLine(text);
+    seam.current().addStatusLine(text);
 }
 void ClearStatus()
 {
-    installed->clearStatus();
+    seam.current().clearStatus();
 }
 void SetProgressMax(int max)
 {
-    installed->setProgressMax(max);
+    seam.current().setProgressMax(max);
 }
 void SetProgressPosition(int position)
 {
-    installed->setProgressPosition(position);
+    seam.current().setProgressPosition(position);
 }
 void ShowOkBox(const QString &text)
 {
-    installed->showOkBox(text);
+    seam.current().showOkBox(text);
 }
 bool ShowMessageBox(const QString &text, const QString &caption)
 {
-    return installed->askYesNo(text, caption);
+    return seam.current().askYesNo(text, caption);
 }
 void SetBusy(bool busy)
 {
-    installed->setBusy(busy);
+    seam.current().setBusy(busy);
 }
 void ProcessPendingEvents()
 {
-    installed->processPendingEvents();
+    seam.current().processPendingEvents();
 }
 void ShowPage(Page page)
 {
-    installed->showPage(page);
+    seam.current().showPage(page);
 }
 void SetCaption(const QString &caption)
 {
-    installed->setCaption(caption);
+    seam.current().setCaption(caption);
 }
 void ReportFault(const QString &text)
 {
-    installed->addStatusLine(text);
-    installed->showOkBox(text);
+    seam.current().addStatusLine(text);
+    seam.current().showOkBox(text);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/system/Seam.h"
+
 #include <QString>
+
+#include <utility>
 
 // The one way the non-GUI code reaches the user. The window program, the
 // console program and the tests each install their own implementation; the
@@ -40,22 +44,10 @@ public:
 };
 
 // Installs ui (not owned) for the whole process; nullptr restores the silent
-// default. Returns the previously installed one.
+// default, which says nothing and answers No. Returns the previously installed one.
 UserInterface *InstallUserInterface(UserInterface *ui);
 UserInterface &CurrentUserInterface();
-
-// Installs an interface for the lifetime of a scope.
-class ScopedUserInterface
-{
-public:
-    explicit ScopedUserInterface(UserInterface &ui) : m_previous(InstallUserInterface(&ui)) {}
-    ~ScopedUserInterface() { InstallUserInterface(m_previous); }
-    ScopedUserInterface(const ScopedUserInterface &) = delete;
-    ScopedUserInterface &operator=(const ScopedUserInterface &) = delete;
-
-private:
-    UserInterface *m_previous;
-};
+using ScopedUserInterface = ScopedInstall<UserInterface, InstallUserInterface>;
 
 void AddStatusLine(const QString &text);
 void ClearStatus();
@@ -82,9 +74,29 @@ public:
 // A fault the user must see now: a status line and the same text in an OK box.
 void ReportFault(const QString &text);
 
-// Process-wide run state.
-extern bool AutoMode;
-extern bool CancelRequested;
+// What every part of a run reads: whether the process runs unattended and
+// whether the user asked to cancel. One object for the process, so that a
+// test starts from a fresh state with one ScopedRunState.
+struct RunState
+{
+    bool autoMode = false;
+    bool cancelRequested = false;
+};
+RunState &TheRunState();
+
+// A fresh run state for the lifetime of a scope; the previous one afterwards.
+class ScopedRunState
+{
+public:
+    ScopedRunState() : m_saved(std::exchange(TheRunState(), {})) {}
+    ~ScopedRunState() { TheRunState() = m_saved; }
+    ScopedRunState(const ScopedRunState &) = delete;
+    ScopedRunState &operator=(const ScopedRunState &) = delete;
+
+private:
+    RunState m_saved;
+};
+
 extern const QString VersionText; // "Version " and the program's own version
 
 // "Zielwerk - <VersionText>", followed by " - <projectPath>" when one is given.

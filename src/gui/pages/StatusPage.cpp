@@ -104,5 +104,5 @@ void StatusPage::cancelButtonClicked()
     if (MessageBox::question(
             QStringLiteral("Soll der aktuelle Vorgang wirklich abgebrochen werden?"),
             QStringLiteral("Sicherheitsabfrage")))
-        CancelRequested = true;
+        TheRunState().cancelRequested = true;
 }

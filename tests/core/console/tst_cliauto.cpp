@@ -194,9 +194,11 @@ void TestCliAuto::unattendedRun()
     errBuffer.open(QIODevice::WriteOnly);
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_dir.path()));
-    AutoMode = false;
-    const int inProcess = RunConsoleProgram(arguments, outBuffer, errBuffer);
-    AutoMode = false;
+    int inProcess = -1;
+    {
+        const ScopedRunState fresh;
+        inProcess = RunConsoleProgram(arguments, outBuffer, errBuffer);
+    }
     QDir::setCurrent(previous);
     QCOMPARE(inProcess, exitCode);
     QCOMPARE(linesOf(outBuffer.data()), out);

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +46,7 @@ private slots:
     void versionInfoExitCodeTellsMissingBlocks();
 
 private:
+    std::optional<ScopedRunState> m_runState; // fresh for every test function
     QTemporaryDir m_dir;
     QString m_previousDir;
 };
@@ -58,14 +60,14 @@ void TestCommandLine::initTestCase()
 
 void TestCommandLine::init()
 {
-    AutoMode = false;
+    m_runState.emplace();
     QVERIFY(QDir::setCurrent(m_dir.path()));
 }
 
 void TestCommandLine::cleanup()
 {
     QDir::setCurrent(m_previousDir);
-    AutoMode = false;
+    m_runState.reset();
 }
 
 void TestCommandLine::processCommandLine_data()
@@ -99,7 +101,7 @@ void TestCommandLine::processCommandLine()
     Project project;
     ProcessCommandLine(project, arguments);
     QCOMPARE(project.tblDirs.ColumnText(DirsCol::verzeichnis), loaded);
-    QCOMPARE(AutoMode, autoMode);
+    QCOMPARE(TheRunState().autoMode, autoMode);
     QVERIFY(ui.statusLines.isEmpty());
     QVERIFY(ui.okBoxes.isEmpty());
     if (!loaded.isEmpty())
@@ -170,7 +172,7 @@ void TestCommandLine::reportOption()
     QCOMPARE(RunConsoleProgram(arguments, outBuffer, errBuffer), exitCode);
     QCOMPARE(outBuffer.data(), out);
     QCOMPARE(errBuffer.data(), err);
-    QVERIFY(!AutoMode || exitCode == 0);
+    QVERIFY(!TheRunState().autoMode || exitCode == 0);
 }
 
 void TestCommandLine::missingProjectIsSilent()

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,7 @@ private slots:
     void cancelDuringOperation();
 
 private:
+    std::optional<ScopedRunState> m_runState; // fresh for every test function
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
@@ -112,7 +114,7 @@ void TestDeploy::init()
     ++run;
     m_src = path(u"run%1/Quelle"_s.arg(run));
     m_dst = path(u"run%1/Zielö"_s.arg(run));
-    CancelRequested = false;
+    m_runState.emplace();
 }
 
 void TestDeploy::successfulRun()
@@ -516,7 +518,7 @@ void TestDeploy::cancelInCopyLoop()
     RecordingUi ui;
     ui.onEvents = [&] {
         if (ui.statusLines.last().startsWith(u"Dateien kopieren (3/10)"_s))
-            CancelRequested = true;
+            TheRunState().cancelRequested = true;
     };
     Project project;
     fillTable(project.tblDirs, {{u"main"_s, m_dst}});
@@ -548,7 +550,7 @@ void TestDeploy::cancelInCheckFiles()
     // Cancel while the first entry's destination is expanded.
     ui.onEvents = [&] {
         if (ui.statusLines.last() == entryOk(m_src + u"/1.txt"_s))
-            CancelRequested = true;
+            TheRunState().cancelRequested = true;
     };
     Project project;
     fillTable(project.tblDirs, {{u"main"_s, m_dst}});
@@ -708,7 +710,7 @@ void TestDeploy::cancelDuringOperation()
     RecordingUi ui;
     ui.onEvents = [&] {
         if (ui.statusLines.last() == cancelAfter)
-            CancelRequested = true;
+            TheRunState().cancelRequested = true;
     };
     Project project;
     fillTable(project.tblDirs, {{u"main"_s, m_dst}});
