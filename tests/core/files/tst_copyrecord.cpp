@@ -132,6 +132,9 @@ private slots:
     {
         ::umask(022);
         SetRecordClock(&clockAhead);
+        // The records in a place of the test's own: a row removes them all.
+        QVERIFY(m_dir.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(u"cache"_s)));
     }
     void init();
     void redeploy_data();
