@@ -1,5 +1,7 @@
 #include "core/files/CopyRecord.h"
 
+#include "core/files/CopyRecordFormat.h"
+#include "core/files/CopyRecordTrust.h"
 #include "core/system/FileDescriptor.h"
 #include "core/system/SystemPaths.h"
 
@@ -8,112 +10,18 @@
 #include <QFile>
 #include <QHash>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <optional>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
 
-const QByteArray magic("ZWREC\x02\r\n", 8);
+using Entry = CopyRecordFormat::Entry;
 
-// A check sum that finds a damaged record (any one changed word always
-// changes it) at memory speed; a cryptographic hash of every record on every
-// run cost more than the files it spares reading.
-QByteArray checkSum(QByteArrayView data)
+const char *pathOf(const QByteArray &directory)
 {
-    quint64 sum = 0x9E3779B97F4A7C15ull ^ quint64(data.size());
-    const auto mix = [&sum](quint64 word) {
-        sum = (sum ^ word) * 0xFF51AFD7ED558CCDull;
-        sum ^= sum >> 32;
-    };
-    qsizetype at = 0;
-    for (; at + 8 <= data.size(); at += 8) {
-        quint64 word;
-        std::memcpy(&word, data.data() + at, 8);
-        mix(word);
-    }
-    quint64 tail = 0;
-    if (at < data.size())
-        std::memcpy(&tail, data.data() + at, size_t(data.size() - at));
-    mix(tail);
-    return QByteArray(reinterpret_cast<const char *>(&sum), sizeof sum);
-}
-
-struct Stamp
-{
-    qint64 device = 0, inode = 0, size = 0, mode = 0;
-    qint64 mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
-    friend bool operator==(const Stamp &, const Stamp &) = default;
-};
-constexpr int stampFields = 8;
-
-Stamp stampOf(const struct stat &st)
-{
-    return {qint64(st.st_dev),         qint64(st.st_ino),         qint64(st.st_size),
-            qint64(st.st_mode),        qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec),
-            qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
-}
-
-struct Entry
-{
-    Stamp source;
-    Stamp target;
-    bool vouches = false;
-};
-
-// A change time that a later change could repeat: not before the clock read
-// before it was taken, or on a file system that keeps coarse times (whole
-// seconds or milliseconds; then two seconds' margin).
-bool mayRepeat(const timespec &changed, const timespec &seen)
-{
-    const qint64 margin = changed.tv_nsec % 1'000'000 == 0 ? 2'000'000'000 : 0;
-    const qint64 at = qint64(changed.tv_sec) * 1'000'000'000 + changed.tv_nsec;
-    const qint64 clock = qint64(seen.tv_sec) * 1'000'000'000 + seen.tv_nsec;
-    return at + margin >= clock;
-}
-
-// File systems whose change times are kept as the kernel sets them; network
-// and user-space ones may take them from elsewhere.
-bool keepsChangeTimes(const QByteArray &directory)
-{
-    struct statfs fs;
-    if (::statfs(directory.isEmpty() ? "." : directory.constData(), &fs) != 0)
-        return false;
-    switch (quint32(fs.f_type)) {
-    case EXT4_SUPER_MAGIC: // also ext2 and ext3
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-    case OVERLAYFS_SUPER_MAGIC:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// True when two changes in a row get different change times although the
-// clock tick is the same (multigrain times, Linux 6.13 on): then a target's
-// state taken after it was written already tells any later change. Tried on
-// an unnamed file that vanishes with its descriptor.
-bool tellsChangesApart(const QByteArray &directory)
-{
-    const FileDescriptor fd(::open(directory.isEmpty() ? "." : directory.constData(),
-                                   O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    struct stat a, b, c;
-    if (!fd.isOpen() || ::fstat(fd.get(), &a) != 0 || ::fchmod(fd.get(), 0640) != 0 ||
-        ::fstat(fd.get(), &b) != 0 || ::fchmod(fd.get(), 0600) != 0 || ::fstat(fd.get(), &c) != 0)
-        return false;
-    const auto before = [](const timespec &x, const timespec &y) {
-        return x.tv_sec < y.tv_sec || (x.tv_sec == y.tv_sec && x.tv_nsec < y.tv_nsec);
-    };
-    // Two tick boundaries within microseconds do not happen.
-    return before(a.st_ctim, b.st_ctim) && before(b.st_ctim, c.st_ctim);
+    return directory.isEmpty() ? "." : directory.constData();
 }
 
 QByteArray directoryOf(const QByteArray &path)
@@ -126,60 +34,12 @@ QByteArray nameOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-void putNumber(QByteArray &out, qint64 value)
-{
-    out.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
-
-// Reads the record file field by field; any read past its end fails it.
-class Reader
-{
-public:
-    explicit Reader(const QByteArray &data) : m_data(data) {}
-    bool number(qint64 *value)
-    {
-        if (m_data.size() - m_at < qsizetype(sizeof *value))
-            return false;
-        std::memcpy(value, m_data.constData() + m_at, sizeof *value);
-        m_at += sizeof *value;
-        return true;
-    }
-    bool bytes(qint64 length, QByteArray *value)
-    {
-        if (length < 0 || length > m_data.size() - m_at)
-            return false;
-        *value = m_data.mid(m_at, length);
-        m_at += length;
-        return true;
-    }
-    bool stamp(Stamp *s)
-    {
-        return number(&s->device) && number(&s->inode) && number(&s->size) && number(&s->mode) &&
-               number(&s->mtimeSec) && number(&s->mtimeNsec) && number(&s->ctimeSec) &&
-               number(&s->ctimeNsec);
-    }
-    bool atEnd() const { return m_at == m_data.size(); }
-
-private:
-    const QByteArray &m_data;
-    qsizetype m_at = 0;
-};
-
-void putStamp(QByteArray &out, const Stamp &s)
-{
-    for (qint64 value :
-         {s.device, s.inode, s.size, s.mode, s.mtimeSec, s.mtimeNsec, s.ctimeSec, s.ctimeNsec})
-        putNumber(out, value);
-}
-
 // The record of one target directory within a session.
 struct DirectoryRecord
 {
-    QHash<QByteArray, Entry> entries;
+    CopyRecordFormat::Entries entries;
     bool dirty = false;
-    std::optional<bool> trustworthy; // the file system keeps change times
-    bool finelyTimed = false;        // and tells changes in one tick apart
-    std::optional<int> barrier;      // what a new file in it would meet
+    std::optional<int> barrier; // what a new file in it would meet
     std::optional<struct stat> directoryStat;
     bool absentAtStart = false; // the directory was not there when first looked at
 };
@@ -187,22 +47,8 @@ struct DirectoryRecord
 class Session
 {
 public:
-    explicit Session(CopyRecordSession::Mode mode) : m_mode(mode)
+    explicit Session(CopyRecordSession::Mode mode) : m_mode(mode), m_owner(CopyRecordTrust::owner())
     {
-        // Entries hold for this machine and these credentials: what this user
-        // could read then, this user can read now while the file is unchanged.
-        QFile id(QStringLiteral("/etc/machine-id"));
-        if (id.open(QIODevice::ReadOnly))
-            m_machine = id.readAll().trimmed();
-        if (!m_machine.isEmpty()) {
-            QList<gid_t> groups(::getgroups(0, nullptr));
-            groups.resize(qMax(0, ::getgroups(int(groups.size()), groups.data())));
-            std::sort(groups.begin(), groups.end());
-            m_machine +=
-                ' ' + QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::getegid());
-            for (gid_t group : std::as_const(groups))
-                m_machine += ',' + QByteArray::number(group);
-        }
         const QString cache = UserCacheDirectory();
         if (!cache.isEmpty())
             m_directory = QFile::encodeName(cache) + "/zielwerk/records/";
@@ -239,6 +85,7 @@ public:
     }
 
     CopyRecordSession::Counts counts;
+    CopyRecordTrust trust;
 
     // The directory's state, taken once per session.
     const std::optional<struct stat> &directoryStat(const QByteArray &directory,
@@ -246,30 +93,10 @@ public:
     {
         if (!record.directoryStat) {
             struct stat st;
-            if (::stat(directory.isEmpty() ? "." : directory.constData(), &st) == 0)
+            if (::stat(pathOf(directory), &st) == 0)
                 record.directoryStat = st;
         }
         return record.directoryStat;
-    }
-
-    // Whether change times in the directory can be relied on; asked once the
-    // directory is there.
-    bool trustworthy(const QByteArray &directory, DirectoryRecord &record)
-    {
-        if (!record.trustworthy && directoryStat(directory, record))
-            record.trustworthy = keepsChangeTimes(directory);
-        return record.trustworthy.value_or(false);
-    }
-
-    bool finelyTimed(const QByteArray &directory, DirectoryRecord &record)
-    {
-        const auto &st = directoryStat(directory, record);
-        if (!st || !trustworthy(directory, record))
-            return false;
-        auto it = m_fineDevices.find(st->st_dev);
-        if (it == m_fineDevices.end())
-            it = m_fineDevices.insert(st->st_dev, tellsChangesApart(directory));
-        return *it;
     }
 
 private:
@@ -288,15 +115,8 @@ private:
 
     QByteArray header(const QByteArray &directory, const struct stat &st) const
     {
-        QByteArray out = magic;
-        putNumber(out, m_machine.size());
-        out += m_machine;
-        const QByteArray path = absolute(directory);
-        putNumber(out, path.size());
-        out += path;
-        putNumber(out, qint64(st.st_dev));
-        putNumber(out, qint64(st.st_ino));
-        return out;
+        return CopyRecordFormat::header(m_owner, absolute(directory), qint64(st.st_dev),
+                                        qint64(st.st_ino));
     }
 
     DirectoryRecord load(const QByteArray &directory)
@@ -304,60 +124,27 @@ private:
         DirectoryRecord record;
         const auto &st = directoryStat(directory, record);
         record.absentAtStart = !st && errno == ENOENT;
-        if (m_directory.isEmpty() || m_machine.isEmpty() || !st)
+        if (m_directory.isEmpty() || m_owner.isEmpty() || !st)
             return record;
         QFile file(QFile::decodeName(fileFor(directory)));
         if (!file.open(QIODevice::ReadOnly))
             return record;
-        const QByteArray data = file.readAll();
-        const QByteArray expected = header(directory, *st);
-        const qsizetype hashSize = 8;
-        if (data.size() < expected.size() + hashSize || !data.startsWith(expected) ||
-            checkSum(QByteArrayView(data).chopped(hashSize)) != data.right(hashSize))
-            return record; // foreign or damaged: as if there were none
-        const QByteArray body = data.mid(expected.size()).chopped(hashSize);
-        Reader reader(body);
-        QHash<QByteArray, Entry> entries;
-        qint64 count = 0;
-        if (!reader.number(&count))
-            return record;
-        for (qint64 i = 0; i < count; ++i) {
-            qint64 length = 0, vouches = 0;
-            QByteArray name;
-            Entry entry;
-            if (!reader.number(&length) || !reader.bytes(length, &name) ||
-                !reader.stamp(&entry.source) || !reader.stamp(&entry.target) ||
-                !reader.number(&vouches))
-                return record;
-            entry.vouches = vouches == 1;
-            entries.insert(name, entry);
-        }
-        if (reader.atEnd())
-            record.entries = std::move(entries);
+        // A foreign or damaged record: as if there were none.
+        if (auto entries = CopyRecordFormat::decode(file.readAll(), header(directory, *st)))
+            record.entries = std::move(*entries);
         return record;
     }
 
     void save(const QByteArray &directory, const DirectoryRecord &record)
     {
         struct stat st;
-        if (m_machine.isEmpty() ||
-            ::stat(directory.isEmpty() ? "." : directory.constData(), &st) != 0)
+        if (m_owner.isEmpty() || ::stat(pathOf(directory), &st) != 0)
             return;
         if (!m_directoryMade)
             m_directoryMade = QDir().mkpath(QFile::decodeName(m_directory));
         if (!m_directoryMade)
             return;
-        QByteArray out = header(directory, st);
-        out.reserve(out.size() + 8 + record.entries.size() * (8 * (2 * stampFields + 2) + 32) + 20);
-        putNumber(out, record.entries.size());
-        for (auto it = record.entries.cbegin(); it != record.entries.cend(); ++it) {
-            putNumber(out, it.key().size());
-            out += it.key();
-            putStamp(out, it->source);
-            putStamp(out, it->target);
-            putNumber(out, it->vouches ? 1 : 0);
-        }
-        out += checkSum(out);
+        const QByteArray out = CopyRecordFormat::encode(header(directory, st), record.entries);
         // A file of its own, renamed into place: a run that saves at the same
         // time replaces the record whole or not at all.
         QByteArray temp = m_directory + ".neu-XXXXXX";
@@ -378,13 +165,12 @@ private:
     }
 
     CopyRecordSession::Mode m_mode;
-    QByteArray m_machine;
+    QByteArray m_owner;     // empty: nothing is recorded
     QByteArray m_directory; // empty: records are neither read nor kept
     bool m_directoryMade = false;
     QHash<QByteArray, DirectoryRecord> m_records;
     QByteArray m_lastDirectory;
     DirectoryRecord *m_last = nullptr; // set anew whenever of() may have inserted
-    QHash<dev_t, bool> m_fineDevices;
 };
 
 Session *current = nullptr;
@@ -417,31 +203,6 @@ CopyRecordSession::Counts CopyRecordSession::counts()
     return current ? current->counts : Counts{};
 }
 
-namespace {
-
-timespec coarseClock()
-{
-    timespec now;
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return now;
-}
-
-RecordClockSource clockSource = &coarseClock;
-
-} // namespace
-
-timespec RecordClock()
-{
-    return clockSource();
-}
-
-RecordClockSource SetRecordClock(RecordClockSource clock)
-{
-    const RecordClockSource previous = clockSource;
-    clockSource = clock;
-    return previous;
-}
-
 bool RecordKnows(const QByteArray &target)
 {
     if (!current)
@@ -472,8 +233,7 @@ bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(nameOf(target));
-    return it != record.entries.cend() && it->vouches && it->source == stampOf(sourceStat) &&
-           it->target == stampOf(targetStat);
+    return it != record.entries.cend() && CopyRecordTrust::vouches(*it, sourceStat, targetStat);
 }
 
 void CountSettled(Settled how)
@@ -497,13 +257,14 @@ void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
     DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(name);
     // Vouched for and left as it was: the entry stands as it is.
-    if (how == Settled::Vouched && it != record.entries.cend() && it->target == stampOf(targetStat))
+    if (how == Settled::Vouched && it != record.entries.cend() &&
+        it->target == CopyRecordTrust::stampOf(targetStat))
         return;
     const QByteArray directory = directoryOf(target);
-    Entry entry{stampOf(sourceStat), stampOf(targetStat), false};
-    entry.vouches =
-        current->trustworthy(directory, record) && !mayRepeat(sourceStat.st_ctim, sourceSeen) &&
-        (current->finelyTimed(directory, record) || !mayRepeat(targetStat.st_ctim, targetSeen));
+    Entry entry{CopyRecordTrust::stampOf(sourceStat), CopyRecordTrust::stampOf(targetStat), false};
+    const auto &directoryStat = current->directoryStat(directory, record);
+    entry.vouches = directoryStat && current->trust.mayVouch(directory, *directoryStat, sourceStat,
+                                                             sourceSeen, targetStat, targetSeen);
     if (it != record.entries.cend() && it->vouches == entry.vouches && it->source == entry.source &&
         it->target == entry.target)
         return;
