@@ -127,8 +127,8 @@ private:
     {
         // File names are taken only by --version-info, wherever it stands.
         const qsizetype end = m_arguments.indexOf(u"--"_s);
-        const bool takesFiles = m_arguments.mid(0, end < 0 ? m_arguments.size() : end)
-                                    .contains(u"--version-info"_s);
+        const bool takesFiles =
+            m_arguments.mid(0, end < 0 ? m_arguments.size() : end).contains(u"--version-info"_s);
         bool optionsEnded = false;
         for (qsizetype i = 0; i < m_arguments.size(); ++i) {
             const QString &argument = m_arguments.at(i);

@@ -84,9 +84,9 @@ private:
     Stream m_out;
     Stream m_err;
     bool m_outputLost = false;
-    QByteArray m_pending;          // lines of a captured program, not yet written
+    QByteArray m_pending; // lines of a captured program, not yet written
     bool m_capturedProgramRuns = false;
-    QElapsedTimer m_sinceLook;     // since the readers were last looked for
+    QElapsedTimer m_sinceLook; // since the readers were last looked for
     std::optional<ProgressLine> m_progress;
     bool m_launchedProgramRuns = false; // a launched program shares the streams
     RunReport *m_report = nullptr;

@@ -78,7 +78,7 @@ bool ReportFile::checkPlace(const QString &path, QString *error)
         if (!S_ISREG(st.st_mode)) {
             if (::access(name.constData(), W_OK) != 0) {
                 *error = u"in %1 kann nicht geschrieben werden (%2)"_s.arg(quoted(path),
-                                                                          SystemErrorText(errno));
+                                                                           SystemErrorText(errno));
                 return false;
             }
             return true;

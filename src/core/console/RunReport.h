@@ -8,8 +8,8 @@
 #include <QStringList>
 
 // The record of one run for a pipeline: collected while the run goes on and
-// written at its end as one JSON document (ReportFile tells how). The field names stay stable; formatVersion
-// counts changes that readers would have to know of. The README shows them.
+// written at its end as one JSON document (ReportFile tells how). The field names stay stable;
+// formatVersion counts changes that readers would have to know of. The README shows them.
 class RunReport
 {
 public:

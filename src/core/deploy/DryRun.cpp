@@ -70,8 +70,9 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, Counts
         watcher.fileFinished(source, target, CopyOutcome::Equal, 0);
         return;
     case TargetState::Failing:
-        AddStatusLine(prefix + QStringLiteral("Das Kopieren würde fehlschlagen (%1).")
-                                   .arg(SystemErrorText(error)));
+        AddStatusLine(
+            prefix +
+            QStringLiteral("Das Kopieren würde fehlschlagen (%1).").arg(SystemErrorText(error)));
         ++counts.failing;
         watcher.fileFinished(source, target, CopyOutcome::Failed, error);
         return;

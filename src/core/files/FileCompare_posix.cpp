@@ -35,8 +35,11 @@ int writeBarrier(const QByteArray &directory)
 // The error a new file in directory meets, or 0. A missing directory is made
 // with its parents where the nearest existing one lets it; where it does not,
 // the copy meets the directory still missing.
-int newFileBarrier(const QByteArray &directory)
+int newFileBarrier(QByteArray directory)
 {
+    // Without its trailing slash, so that a file in its place is found as one.
+    while (directory.size() > 1 && directory.endsWith('/'))
+        directory.chop(1);
     struct stat st;
     if (::stat(directory.constData(), &st) == 0)
         return S_ISDIR(st.st_mode) ? writeBarrier(directory) : ENOTDIR;

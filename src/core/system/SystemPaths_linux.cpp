@@ -18,7 +18,8 @@ QString UserCacheDirectory()
     // A home that is not there (nobody's /nonexistent) or the root directory
     // is none: nothing is made in its place.
     const QString home = qEnvironmentVariable("HOME");
-    const bool usable = home.startsWith(u'/') && QDir(home) != QDir::root() && QFileInfo(home).isDir();
+    const bool usable =
+        home.startsWith(u'/') && QDir(home) != QDir::root() && QFileInfo(home).isDir();
     return usable ? home + QStringLiteral("/.cache") : QString();
 }
 

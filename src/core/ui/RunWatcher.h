@@ -13,8 +13,8 @@
 
 enum class CopyOutcome
 {
-    Copied,   // in a dry run: would be copied (new or changed)
-    Equal,    // the target already held the same file
+    Copied, // in a dry run: would be copied (new or changed)
+    Equal,  // the target already held the same file
     Failed,
     Adjusted, // the target held the same content: only its bits or time were set
 };

@@ -35,6 +35,7 @@ private slots:
     void unattendedRun();
     void signalCancelsCapturedProgram_data();
     void signalCancelsCapturedProgram();
+    void noUsableHomeKeepsNoRecord();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -224,6 +225,23 @@ void TestCliAuto::signalCancelsCapturedProgram()
     const QString background = QString::fromLatin1(pidFile.readAll().trimmed());
     QVERIFY(!background.isEmpty());
     QTRY_VERIFY(!processRuns(background));
+}
+
+// A home that is not there (as nobody's /nonexistent): nothing is made in its
+// place, no record is kept, and a second deploy compares the contents.
+void TestCliAuto::noUsableHomeKeepsNoRecord()
+{
+    const QString home = path(u"kein-heim"_s);
+    for (int run = 0; run < 2; ++run) {
+        CliRun cli;
+        cli.setEnvironment({u"XDG_CACHE_HOME"_s, u"HOME="_s + home});
+        QVERIFY(cli.start({u"/P:gut.prj"_s, u"/AUTO"_s}, m_dir.path()));
+        QCOMPARE(cli.finish(), 0);
+        QCOMPARE(cli.err, QByteArray());
+        QVERIFY(!QFileInfo::exists(home));
+    }
+    QCOMPARE(readAll(path(u"Zielö/Bäume/unter/Birne.txt"_s)), QByteArray("Birne\n"));
+    QDir(path(u"Zielö"_s)).removeRecursively();
 }
 
 QTEST_GUILESS_MAIN(TestCliAuto)

@@ -138,13 +138,13 @@ void TestCliPipeline::initTestCase()
                 "sleep 60 &\necho $! > \"$1/hinten.pid\"\necho $$ > \"$1/selbst.pid\"\n"
                 "echo bereit\nwhile true; do echo weiter; sleep 0.01; done");
     writeNamedProject(u"redet.prj"_s, rows.mid(297),
-                 {u"1;%1;%2;;CaptureOutput "_s.arg(path(u"bin/redet.sh"_s), m_dir.path())});
+                      {u"1;%1;%2;;CaptureOutput "_s.arg(path(u"bin/redet.sh"_s), m_dir.path())});
 
     // A launched program that ignores Ctrl+C and SIGTERM.
     writeScript(u"stur.sh"_s, "trap '' INT TERM\nsleep 60 &\necho $! > \"$1/hinten.pid\"\n"
                               "echo $$ > \"$1/selbst.pid\"\necho gestartet\nwait");
     writeNamedProject(u"stur.prj"_s, rows.mid(299),
-                 {u"1;%1;%2;;"_s.arg(path(u"bin/stur.sh"_s), m_dir.path())});
+                      {u"1;%1;%2;;"_s.arg(path(u"bin/stur.sh"_s), m_dir.path())});
 
     writeScript(u"zwei-zeilen.sh"_s, "echo eins\necho zwei");
     writeScript(u"endet-mit-3.sh"_s, "echo kaputt\nexit 3");
@@ -154,18 +154,19 @@ void TestCliPipeline::initTestCase()
     writeFile(path(u"Baum/a.txt"_s), "aaa");
     writeFile(path(u"Baum/unter/b.txt"_s), "bbbbb");
     writeNamedProject(u"gut.prj"_s,
-                 {path(u"Baum/*.*;{main}/baum;;IncludeSubDirs "_s),
-                  fixtures + u"/full32.exe;{main};;CheckFileVersion "_s},
-                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/zwei-zeilen.sh"_s)),
-                  u"2;%1;;;CaptureOutput Deactivated "_s.arg(path(u"bin/endet-mit-3.sh"_s))},
-                 fixtures + u"/full32.exe"_s);
-    writeNamedProject(u"fehlt.prj"_s, {path(u"Baum/fehlt.txt;{main}"_s), path(u"Baum/a.txt;{main}"_s)});
+                      {path(u"Baum/*.*;{main}/baum;;IncludeSubDirs "_s),
+                       fixtures + u"/full32.exe;{main};;CheckFileVersion "_s},
+                      {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/zwei-zeilen.sh"_s)),
+                       u"2;%1;;;CaptureOutput Deactivated "_s.arg(path(u"bin/endet-mit-3.sh"_s))},
+                      fixtures + u"/full32.exe"_s);
+    writeNamedProject(u"fehlt.prj"_s,
+                      {path(u"Baum/fehlt.txt;{main}"_s), path(u"Baum/a.txt;{main}"_s)});
     writeNamedProject(u"programm-scheitert.prj"_s, {path(u"Baum/a.txt;{main}"_s)},
-                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/endet-mit-3.sh"_s))});
+                      {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/endet-mit-3.sh"_s))});
     writeNamedProject(u"abbruch.prj"_s, {path(u"Baum/a.txt;{main}"_s)},
-                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/wartet.sh"_s))});
+                      {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/wartet.sh"_s))});
     writeNamedProject(u"fortschritt.prj"_s, {path(u"Baum/*.*;{main};;IncludeSubDirs "_s)},
-                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/langsam.sh"_s))});
+                      {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/langsam.sh"_s))});
 }
 
 void TestCliPipeline::readerGoesAway_data()
@@ -251,7 +252,8 @@ void TestCliPipeline::liveLogDuringALongCopy()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("x");
     }
-    writeNamedProject(u"gross.prj"_s, {path(u"Baum/a.txt;{main}"_s), tree + u"/*.*;{main}/gross"_s});
+    writeNamedProject(u"gross.prj"_s,
+                      {path(u"Baum/a.txt;{main}"_s), tree + u"/*.*;{main}/gross"_s});
     const QString target = path(u"Ziel-gross.prj"_s);
 
     CliRun cli;
@@ -280,6 +282,7 @@ void TestCliPipeline::reportInPlace_data()
     QTest::newRow("descriptor 3") << u"/dev/fd/3"_s;
     QTest::newRow("standard output") << u"/dev/stdout"_s;
     QTest::newRow("named pipe") << u"fifo"_s;
+    QTest::newRow("standard output appended to a log") << u"log"_s;
 }
 
 // A report path that is no regular file is written where it points, never
@@ -291,9 +294,22 @@ void TestCliPipeline::reportInPlace()
     QByteArray report;
     CliRun cli;
     QString reportPath = place;
+    QString logPath;
+    CliRun::Streams streams = CliRun::Streams::Pipes;
     if (place == u"/dev/fd/3") {
         QVERIFY(::pipe2(pipe, O_CLOEXEC) == 0);
         cli.passDescriptor(pipe[1], 3);
+    } else if (place == u"log") {
+        // zielwerk-cli ... --report /dev/stdout >> log.txt
+        reportPath = u"/dev/stdout"_s;
+        logPath = path(u"log.txt"_s);
+        QVERIFY(writeAll(logPath, "alter Inhalt\n"));
+        const int log =
+            ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        QVERIFY(log >= 0);
+        cli.passDescriptor(log, STDOUT_FILENO);
+        streams = CliRun::Streams::OutClosed;
+        pipe[1] = log;
     } else if (place == u"fifo") {
         reportPath = path(u"bericht.fifo"_s);
         QFile::remove(reportPath);
@@ -301,10 +317,17 @@ void TestCliPipeline::reportInPlace()
         pipe[0] = ::open(QFile::encodeName(reportPath).constData(), O_RDONLY | O_NONBLOCK);
         QVERIFY(pipe[0] >= 0);
     }
-    QVERIFY(cli.start({u"/P:gut.prj"_s, u"/AUTO"_s, u"--report"_s, reportPath}, m_dir.path()));
+    QVERIFY(
+        cli.start({u"/P:gut.prj"_s, u"/AUTO"_s, u"--report"_s, reportPath}, m_dir.path(), streams));
     if (pipe[1] >= 0)
         ::close(pipe[1]);
     QCOMPARE(cli.finish(), 0);
+    if (!logPath.isEmpty()) {
+        // The log is still there, the lines and the report after what it held.
+        const QByteArray log = readAll(logPath);
+        QVERIFY2(log.startsWith("alter Inhalt\nStarte deploy...\n"), log.constData());
+        cli.out = log;
+    }
     if (pipe[0] >= 0) {
         char buffer[4096];
         for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
@@ -474,6 +497,7 @@ void TestCliPipeline::report()
         QDateTime::fromString(report.value(u"end"_s).toString(), Qt::ISODateWithMs);
     QVERIFY(before <= start && start <= end && end <= after);
 
+    const QString missing = path(u"Baum/fehlt.txt"_s);
     const QJsonArray entryArray = report.value(u"entries"_s).toArray();
     QCOMPARE(entryArray.size(), entries.size() / 4);
     for (qsizetype i = 0; i < entryArray.size(); ++i) {
@@ -504,6 +528,21 @@ void TestCliPipeline::report()
         QCOMPARE(operation.value(u"workingDirectory"_s).toString(), path(u"bin/"_s));
     }
 
+    // Every file written or failed on, in the order of the run.
+    if (project == u"fehlt.prj") {
+        const QString target = path(u"Ziel-fehlt.prj/"_s);
+        // A load puts the rows in the reverse order of the file.
+        const QJsonArray expectedFiles{QJsonObject{{u"source"_s, path(u"Baum/a.txt"_s)},
+                                                   {u"target"_s, target + u"a.txt"_s},
+                                                   {u"action"_s, u"copied"_s},
+                                                   {u"bytes"_s, 3}},
+                                       QJsonObject{{u"source"_s, missing},
+                                                   {u"target"_s, target + u"fehlt.txt"_s},
+                                                   {u"action"_s, u"failed"_s},
+                                                   {u"bytes"_s, 0},
+                                                   {u"error"_s, u"No such file or directory"_s}}};
+        QCOMPARE(report.value(u"files"_s).toArray(), expectedFiles);
+    }
     QCOMPARE(report.value(u"faults"_s).toVariant().toStringList(), faults);
     QCOMPARE(linesOf(cli.err), faults);
     if (project == u"gut.prj") {

@@ -171,23 +171,21 @@ void TestCommandLine::refusedCommandLine_data()
     const QString project = u"/P:gut.prj"_s;
     QTest::newRow("typo of --dry-run")
         << QStringList{project, u"/AUTO"_s, u"--dryrun"_s} << u"\"--dryrun\": unbekannte Option."_s;
-    QTest::newRow("upper case option")
-        << QStringList{project, u"/AUTO"_s, u"--DRY-RUN"_s}
-        << u"\"--DRY-RUN\": unbekannte Option."_s;
+    QTest::newRow("upper case option") << QStringList{project, u"/AUTO"_s, u"--DRY-RUN"_s}
+                                       << u"\"--DRY-RUN\": unbekannte Option."_s;
     QTest::newRow("short option") << QStringList{project, u"/AUTO"_s, u"-n"_s}
                                   << u"\"-n\": unbekannte Option."_s;
     QTest::newRow("option as slash argument")
         << QStringList{project, u"/AUTO"_s, u"/DRY-RUN"_s} << u"\"/DRY-RUN\": "_s + neither;
-    QTest::newRow("unknown option") << QStringList{project, u"/AUTO"_s, u"--bogus"_s}
-                                    << u"\"--bogus\": unbekannte Option."_s;
+    QTest::newRow("unknown option")
+        << QStringList{project, u"/AUTO"_s, u"--bogus"_s} << u"\"--bogus\": unbekannte Option."_s;
     QTest::newRow("bare word")
         << QStringList{project, u"/AUTO"_s, u"deploy"_s}
         << u"\"deploy\": unerwartetes Argument; Dateinamen nimmt nur --version-info."_s;
     QTest::newRow("marker not at the start")
         << QStringList{u"-/P:gut.prj"_s, u"/AUTO"_s} << u"\"-/P:gut.prj\": unbekannte Option."_s;
-    QTest::newRow("report without its file name")
-        << QStringList{project, u"/AUTO"_s, u"--report"_s}
-        << u"\"--report\": der Dateiname fehlt."_s;
+    QTest::newRow("report without its file name") << QStringList{project, u"/AUTO"_s, u"--report"_s}
+                                                  << u"\"--report\": der Dateiname fehlt."_s;
     QTest::newRow("report followed by an option")
         << QStringList{project, u"/AUTO"_s, u"--report"_s, u"--dry-run"_s}
         << u"\"--report\": erwartet einen Dateinamen, nicht \"--dry-run\"."_s;
@@ -198,9 +196,8 @@ void TestCommandLine::refusedCommandLine_data()
         << QStringList{project, u"--dry-run"_s} << u"\"--dry-run\": "_s + onlyWithAuto;
     QTest::newRow("report without /AUTO")
         << QStringList{project, u"--report=x.json"_s} << u"\"--report=x.json\": "_s + onlyWithAuto;
-    QTest::newRow("/AUTO with --constants")
-        << QStringList{project, u"/AUTO"_s, u"--constants"_s}
-        << u"\"--constants\": passt nicht zu \"/AUTO\"."_s;
+    QTest::newRow("/AUTO with --constants") << QStringList{project, u"/AUTO"_s, u"--constants"_s}
+                                            << u"\"--constants\": passt nicht zu \"/AUTO\"."_s;
     QTest::newRow("/AUTO with --version-info")
         << QStringList{u"/AUTO"_s, u"--version-info"_s, u"a.exe"_s}
         << u"\"--version-info\": passt nicht zu \"/AUTO\"."_s;
@@ -229,8 +226,7 @@ void TestCommandLine::refusedCommandLine_data()
                m_dir.filePath(u"Verzeichnis.prj"_s));
     QTest::newRow("report directory missing")
         << QStringList{project, u"/AUTO"_s, u"--report"_s, u"fehlt/bericht.json"_s}
-        << u"\"--report\": das Verzeichnis \"%1\" gibt es nicht."_s.arg(
-               m_dir.filePath(u"fehlt"_s));
+        << u"\"--report\": das Verzeichnis \"%1\" gibt es nicht."_s.arg(m_dir.filePath(u"fehlt"_s));
     QTest::newRow("report is a directory")
         << QStringList{project, u"/AUTO"_s, u"--report=Verzeichnis.prj"_s}
         << u"\"--report\": \"Verzeichnis.prj\" ist ein Verzeichnis."_s;
@@ -359,12 +355,11 @@ void TestCommandLine::versionInfo_data()
     const QString missing = m_dir.filePath(u"fehlt.exe"_s);
     const QString noBlock = u"Keine Versionsangaben in \"%1\": %2."_s;
     QTest::newRow("one program file") << QStringList{full} << 0 << QStringList() << QStringList();
-    QTest::newRow("text file")
-        << QStringList{text} << 1 << QStringList()
-        << QStringList{noBlock.arg(text, u"keine Windows-Programmdatei"_s)};
-    QTest::newRow("missing file")
-        << QStringList{missing} << 1 << QStringList()
-        << QStringList{noBlock.arg(missing, u"die Datei wurde nicht gefunden"_s)};
+    QTest::newRow("text file") << QStringList{text} << 1 << QStringList()
+                               << QStringList{noBlock.arg(text, u"keine Windows-Programmdatei"_s)};
+    QTest::newRow("missing file") << QStringList{missing} << 1 << QStringList()
+                                  << QStringList{
+                                         noBlock.arg(missing, u"die Datei wurde nicht gefunden"_s)};
     QTest::newRow("several files, each named")
         << QStringList{full, text, missing} << 1
         << QStringList{u'[' + full + u']', u'[' + text + u']', u'[' + missing + u']'}
@@ -390,8 +385,8 @@ void TestCommandLine::versionInfo()
             named << line;
     }
     QCOMPARE(named, headers);
-    QCOMPARE(lines.count(u"FileVersion=2.5.0.17"_s), files.contains(
-        QStringLiteral(ZIELWERK_FIXTURES "/full32.exe")) ? 1 : 0);
+    QCOMPARE(lines.count(u"FileVersion=2.5.0.17"_s),
+             files.contains(QStringLiteral(ZIELWERK_FIXTURES "/full32.exe")) ? 1 : 0);
     QCOMPARE(lines.size(), files.size() * 10 + headers.size() + files.size() - 1);
 }
 

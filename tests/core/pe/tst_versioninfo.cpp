@@ -482,10 +482,9 @@ void TestVersionInfo::printVersionInfo_data()
         << QStringList{fixture(u"fehlt.exe"_s)} << 1 << none
         << u"Keine Versionsangaben in \"%1\": die Datei wurde nicht gefunden.\n"_s.arg(
                fixture(u"fehlt.exe"_s));
-    QTest::newRow("directory")
-        << QStringList{QStringLiteral(FIXTURE_DIR)} << 1 << none
-        << u"Keine Versionsangaben in \"%1\": das ist ein Verzeichnis.\n"_s.arg(
-               QStringLiteral(FIXTURE_DIR));
+    QTest::newRow("directory") << QStringList{QStringLiteral(FIXTURE_DIR)} << 1 << none
+                               << u"Keine Versionsangaben in \"%1\": das ist ein Verzeichnis.\n"_s
+                                      .arg(QStringLiteral(FIXTURE_DIR));
 }
 
 void TestVersionInfo::printVersionInfo()
