@@ -23,23 +23,23 @@ void reportCopyFault(const QString &source, const QString &target, int error)
                   .arg(source, target, SystemErrorText(error)));
 }
 
-// A target that the copy found equal was not written: the record session
-// counts what it wrote.
 bool copyFile(const FilePlace &source, const FilePlace &target)
 {
     RunWatcher &watcher = CurrentRunWatcher();
     const QString shown = DisplayPath(source.path);
+    const QString shownTarget = DisplayPath(target.path);
     watcher.fileStarted(shown);
-    const int writtenBefore = CopyRecordSession::counts().written;
-    const int error = ReplaceFileWithCopy(source, target);
+    TargetState found = TargetState::New;
+    const int error = ReplaceFileWithCopy(source, target, &found);
     if (error != 0) {
-        reportCopyFault(shown, DisplayPath(target.path), error);
-        watcher.fileFinished(shown, CopyOutcome::Failed);
+        reportCopyFault(shown, shownTarget, error);
+        watcher.fileFinished(shown, shownTarget, CopyOutcome::Failed, error);
         return false;
     }
-    const bool written =
-        !CopyRecordSession::active() || CopyRecordSession::counts().written != writtenBefore;
-    watcher.fileFinished(shown, written ? CopyOutcome::Copied : CopyOutcome::Equal);
+    const CopyOutcome outcome = found == TargetState::Equal      ? CopyOutcome::Equal
+                                : found == TargetState::Adjusted ? CopyOutcome::Adjusted
+                                                                 : CopyOutcome::Copied;
+    watcher.fileFinished(shown, shownTarget, outcome, 0);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files/FileCompare.h"
+
 #include <QByteArray>
 
 #include <fcntl.h>
@@ -35,4 +37,7 @@ int OpenDirectoryHandle(const QByteArray &path);
 // copy record vouches for it, or both are read and compared) is kept; only
 // bits and time are set where they differ. It fails as the full copy would
 // where that copy could not replace it (a directory without write permission).
-int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target);
+// found, when given, tells what the copy met: New or Changed (written),
+// Adjusted (only bits or time set) or Equal (nothing done).
+int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target,
+                        TargetState *found = nullptr);

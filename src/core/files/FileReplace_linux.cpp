@@ -286,12 +286,13 @@ int copyOver(int in, const struct stat &st, const timespec &seen, const FilePlac
 // it is done, the error a full copy would meet, or -1 when only a full copy
 // will do (the target cannot be changed in place, or another name shares it).
 int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &target,
-                const struct stat &old, Settled how)
+                const struct stat &old, Settled how, TargetState *found)
 {
     if (const int code = ReplaceBarrier(target.path, old))
         return code;
     if (SameAttributes(st, old)) {
         RecordTarget(target.path, st, seen, old, seen, how);
+        *found = TargetState::Equal;
         return 0;
     }
     if (old.st_nlink > 1)
@@ -309,12 +310,14 @@ int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &ta
     if (::fstat(fd.get(), &now) != 0)
         return -1;
     RecordTarget(target.path, st, seen, now, changed, how);
+    *found = TargetState::Adjusted;
     return 0;
 }
 
 // The target the record vouches for, settled by two looks at the files
 // without opening either: returns -1 when the record cannot settle it.
-int settleVouched(const FilePlace &source, const FilePlace &target, const timespec &seen)
+int settleVouched(const FilePlace &source, const FilePlace &target, const timespec &seen,
+                  TargetState *found)
 {
     struct stat st;
     struct stat old;
@@ -323,28 +326,33 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
         ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
         !RecordVouches(target.path, st, old))
         return -1;
-    return settleEqual(st, seen, target, old, Settled::Vouched);
+    return settleEqual(st, seen, target, old, Settled::Vouched, found);
 }
 
 } // namespace
 
-int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target)
+int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, TargetState *found)
 {
+    TargetState unused;
+    found = found ? found : &unused;
     const timespec seen = RecordClock();
-    if (const int settled = settleVouched(source, target, seen); settled >= 0)
+    if (const int settled = settleVouched(source, target, seen, found); settled >= 0)
         return settled;
     FileDescriptor in;
     struct stat st;
     if (const int code = openSource(source, &in, &st))
         return code;
     struct stat old;
-    if (!RecordKnowsAbsent(target.path) &&
-        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(old.st_mode) && old.st_size == st.st_size &&
+    const bool existed =
+        !RecordKnowsAbsent(target.path) &&
+        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existed && S_ISREG(old.st_mode) && old.st_size == st.st_size &&
         SameContents(in.get(), st, target.directory, target.name, old)) {
-        if (const int settled = settleEqual(st, seen, target, old, Settled::Compared); settled >= 0)
+        if (const int settled = settleEqual(st, seen, target, old, Settled::Compared, found);
+            settled >= 0)
             return settled;
     }
+    *found = existed ? TargetState::Changed : TargetState::New;
     return copyOver(in.get(), st, seen, target);
 }
 

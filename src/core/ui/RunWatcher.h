@@ -15,7 +15,8 @@ enum class CopyOutcome
 {
     Copied, // in a dry run: would be copied (new or changed)
     Equal,  // the target already held the same file
-    Failed
+    Failed,
+    Adjusted, // the target held the same content: only its bits or time were set
 };
 
 // How a post-copy operation ran, or why it did not.
@@ -49,15 +50,22 @@ public:
                               const QString & /*target*/)
     {
     }
-    // One file of the entry in hand, before and after its copy.
+    // One file of the entry in hand, before and after its copy; error is the
+    // system's error code of a failed one, else 0.
     virtual void fileStarted(const QString & /*source*/) {}
-    virtual void fileFinished(const QString & /*source*/, CopyOutcome) {}
+    virtual void fileFinished(const QString & /*source*/, const QString & /*target*/, CopyOutcome,
+                              int /*error*/)
+    {
+    }
     // The version test of a flagged program file; an empty version is one
     // that could not be read.
     virtual void versionTested(const QString & /*file*/, const QString & /*version*/,
                                const QString & /*referenceVersion*/)
     {
     }
+    // The output a captured program has written so far is in the status
+    // report: a front end that held those lines back shows them now.
+    virtual void capturedOutputDelivered() {}
     // Post-copy operation number of count, once its status line is written
     // and before it runs (without its outcome), and when it is done.
     virtual void postRunStarted(int /*number*/, int /*count*/, const PostRunRecord &) {}
