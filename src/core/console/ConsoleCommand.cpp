@@ -27,7 +27,7 @@ struct Given
     QString versionInfo;
     QString dryRun;
     QString report;
-    QStringList modes; // in the order given
+    QList<std::pair<ConsoleCommand::Mode, QString>> modes; // in the order given
 };
 
 class Parser
@@ -52,15 +52,22 @@ private:
     }
 
     // Notes that argument gives option; false when it was given before.
-    bool once(QString &slot, const QString &argument, const QString &option, bool isMode = false)
+    bool once(QString &slot, const QString &argument, const QString &option)
     {
         if (!slot.isEmpty())
             return refuse(argument, argument == option
                                         ? u"mehrfach angegeben."_s
                                         : u"%1 ist mehrfach angegeben."_s.arg(option));
         slot = argument;
-        if (isMode)
-            m_given.modes << argument;
+        return true;
+    }
+
+    bool onceMode(QString &slot, const QString &argument, const QString &option,
+                  ConsoleCommand::Mode mode)
+    {
+        if (!once(slot, argument, option))
+            return false;
+        m_given.modes.append({mode, argument});
         return true;
     }
 
@@ -88,13 +95,16 @@ private:
     {
         const QString &argument = m_arguments.at(i);
         if (argument == u"--help" || argument == u"-h")
-            return once(m_given.help, argument, u"--help"_s, true);
+            return onceMode(m_given.help, argument, u"--help"_s, ConsoleCommand::Mode::Help);
         if (argument == u"--version")
-            return once(m_given.version, argument, u"--version"_s, true);
+            return onceMode(m_given.version, argument, u"--version"_s,
+                            ConsoleCommand::Mode::Version);
         if (argument == u"--constants")
-            return once(m_given.constants, argument, u"--constants"_s, true);
+            return onceMode(m_given.constants, argument, u"--constants"_s,
+                            ConsoleCommand::Mode::Constants);
         if (argument == u"--version-info")
-            return once(m_given.versionInfo, argument, u"--version-info"_s, true);
+            return onceMode(m_given.versionInfo, argument, u"--version-info"_s,
+                            ConsoleCommand::Mode::VersionInfo);
         if (argument == u"--dry-run")
             return once(m_given.dryRun, argument, u"--dry-run"_s);
         if (argument == u"--report" || argument.startsWith(u"--report="))
@@ -111,7 +121,8 @@ private:
         const bool autoMode = upper.contains(u"/AUTO");
         if (project && !once(m_given.project, argument, u"/P:"_s))
             return false;
-        if (autoMode && !once(m_given.autoMode, argument, u"/AUTO"_s, true))
+        if (autoMode &&
+            !onceMode(m_given.autoMode, argument, u"/AUTO"_s, ConsoleCommand::Mode::Deploy))
             return false;
         if (project || autoMode)
             return true;
@@ -162,19 +173,10 @@ private:
             return false;
         }
         if (m_given.modes.size() > 1)
-            return refuse(m_given.modes.at(1),
-                          u"passt nicht zu %1."_s.arg(quoted(m_given.modes.at(0))));
-        const QString &mode = m_given.modes.first();
-        if (mode == m_given.autoMode)
-            m_command.mode = ConsoleCommand::Mode::Deploy;
-        else if (mode == m_given.constants)
-            m_command.mode = ConsoleCommand::Mode::Constants;
-        else if (mode == m_given.versionInfo)
-            m_command.mode = ConsoleCommand::Mode::VersionInfo;
-        else if (mode == m_given.help)
-            m_command.mode = ConsoleCommand::Mode::Help;
-        else
-            m_command.mode = ConsoleCommand::Mode::Version;
+            return refuse(m_given.modes.at(1).second,
+                          u"passt nicht zu %1."_s.arg(quoted(m_given.modes.at(0).second)));
+        const QString &mode = m_given.modes.first().second;
+        m_command.mode = m_given.modes.first().first;
 
         const bool takesProject = m_command.mode == ConsoleCommand::Mode::Deploy ||
                                   m_command.mode == ConsoleCommand::Mode::Constants;
@@ -217,6 +219,8 @@ bool ConsoleCommand::checkPlaces(QString *fault) const
             reason = u"die Projektdatei %1 wurde nicht gefunden."_s.arg(quoted(projectPath));
         else if (info.isDir())
             reason = u"%1 ist ein Verzeichnis, keine Projektdatei."_s.arg(quoted(projectPath));
+        else if (!info.isFile()) // a named pipe would hold the check up
+            reason = u"%1 ist keine Datei."_s.arg(quoted(projectPath));
         else if (!file.open(QIODevice::ReadOnly))
             reason = u"die Projektdatei %1 kann nicht gelesen werden (%2)."_s.arg(
                 quoted(projectPath), file.errorString());

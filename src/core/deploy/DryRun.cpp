@@ -160,6 +160,18 @@ void listPostRuns(Project &project, Counts &counts)
             ProcessPendingEvents();
             continue;
         }
+        // The program is started in its working directory, or not at all.
+        const bool runs =
+            record.mode == PostRunMode::Captured || record.mode == PostRunMode::Launched;
+        if (runs && !QFileInfo(record.workingDirectory).isDir()) {
+            AddStatusLine(QStringLiteral("Vorgang (%1): das Arbeitsverzeichnis \"%2\" gibt es "
+                                         "nicht, der Vorgang würde fehlschlagen.")
+                              .arg(nr, record.workingDirectory));
+            ++counts.notStartable;
+            watcher.postRunFinished(record);
+            ProcessPendingEvents();
+            continue;
+        }
         switch (record.mode) {
         case PostRunMode::Captured:
             AddStatusLine(QStringLiteral("Vorgang (%1) würde ausgeführt, Ausgabe im Statusbericht: "

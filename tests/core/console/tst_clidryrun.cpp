@@ -340,6 +340,10 @@ void TestCliDryRun::dryRunTellsWhatTheDeployDoes_data()
     QTest::newRow("captured program without execute bit")
         << Situation([](const QString &d) { writeFile(d + u"/bin/ohne-x.sh"_s, "#!/bin/sh\n"); })
         << single << u"1;%1/bin/ohne-x.sh;;;CaptureOutput "_s << QStringList{u"Ziel neu"_s} << 1;
+    QTest::newRow("working directory missing") << Situation([](const QString &d) {
+        writeFile(d + u"/bin/mit-x.sh"_s, "#!/bin/sh\n", true);
+    }) << single << u"1;%1/bin/mit-x.sh;;%1/fehlt;CaptureOutput "_s
+                                               << QStringList{u"Ziel neu"_s} << 1;
 }
 
 // A dry run, then a deploy: file by file the same action, bytes and error in
