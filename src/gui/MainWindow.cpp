@@ -197,8 +197,12 @@ QWidget *MainWindow::createPageArea()
     dirsFilesPage->installEventFilter(this);
     vorgaengePage->installEventFilter(this);
     projektPage->setChooser([this](QFileDialog &dialog) { return chooseFile(dialog); });
-    connect(projektPage, &ProjektPage::referenceFileEdited, this,
-            [this](const QString &path) { m_project.ReferenceFile = path; });
+    connect(projektPage, &ProjektPage::referenceFileEdited, this, [this](const QString &path) {
+        if (path == m_project.ReferenceFile)
+            return;
+        m_project.ReferenceFile = path;
+        m_project.ProjectModified = true;
+    });
     return pageArea;
 }
 
@@ -295,13 +299,16 @@ void MainWindow::setBusy(bool busy)
     m_busy = busy;
 }
 
+// "Nein" is the default: a reflexive Enter must not throw the changes away.
 bool MainWindow::mayClose()
 {
     if (!m_project.ProjectModified)
         return true;
-    return askYesNo(QStringLiteral("Das Projekt wurde geändert. Wollen Sie ohne Speichern das "
-                                   "Programm beenden?"),
-                    QStringLiteral("Sicherheitsabfrage"));
+    statusPage->flush();
+    return !m_closed &&
+           MessageBox::question(QStringLiteral("Das Projekt wurde geändert. Wollen Sie ohne "
+                                               "Speichern das Programm beenden?"),
+                                QStringLiteral("Sicherheitsabfrage"), QMessageBox::No);
 }
 
 // Closing while busy ends the running operation the way the cancel picture

@@ -6,8 +6,11 @@
 #include "gui/MainWindow.h"
 #include "gui/WindowProgram.h"
 #include "gui/pages/ConstantsPage.h"
+#include "gui/pages/DirsFilesPage.h"
 #include "gui/pages/ProjektPage.h"
 #include "gui/pages/StatusPage.h"
+#include "gui/pages/VorgaengePage.h"
+#include "gui/widgets/DbGrid.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/TaskGroup.h"
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -80,6 +84,10 @@ private slots:
     void cancelPicture();
     void closeQuery_data();
     void closeQuery();
+    void closeQueryAfterEachChange_data();
+    void closeQueryAfterEachChange();
+    void closeQueryDefaultsToNo_data();
+    void closeQueryDefaultsToNo();
     void loadAndSaveThroughDialogs();
     void cancelledDialogsChangeNothing();
     void referenceFileChooser();
@@ -123,11 +131,16 @@ void TestMainWindow::cleanup()
 {
     m_window.reset();
     m_project.reset();
-    QVERIFY2(!MessageBox::hasPendingAnswers(), "a box the test answered was never shown");
-    QVERIFY2(!FileDialog::hasPendingFileNames(), "a chooser the test answered was never opened");
-    MessageBox::takeAnswered();
     AutoMode = false;
     CancelRequested = false;
+    MessageBox::takeAnswered();
+    // A failed row must not leave its answers to the next one.
+    const bool answersLeft = MessageBox::hasPendingAnswers();
+    const bool fileNamesLeft = FileDialog::hasPendingFileNames();
+    MessageBox::discardNextAnswers();
+    FileDialog::discardNextFileNames();
+    QVERIFY2(!answersLeft, "a box the test answered was never shown");
+    QVERIFY2(!fileNamesLeft, "a chooser the test answered was never opened");
 }
 
 QStringList TestMainWindow::visiblePages() const
@@ -368,6 +381,101 @@ void TestMainWindow::closeQuery()
     QCOMPARE(m_project->ProjectModified, modified);
 }
 
+void TestMainWindow::closeQueryAfterEachChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("nichts geändert") << u"nothing"_s << false;
+    QTest::newRow("Zielzeile im Gitter angelegt") << u"insert destination"_s << true;
+    QTest::newRow("Zielzeile gelöscht") << u"delete destination"_s << true;
+    QTest::newRow("Vorgang gelöscht") << u"delete post-run"_s << true;
+    QTest::newRow("Solldatei getippt") << u"type reference"_s << true;
+    QTest::newRow("Solldatei gewählt") << u"choose reference"_s << true;
+}
+
+// A loaded project, changed through the window as a user would, then closed
+// with Ctrl+Q: every kind of change is guarded by the question.
+void TestMainWindow::closeQueryAfterEachChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, asks);
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s, {u"1;/bin/true;;;"_s});
+    FileDialog::setNextFileName(path);
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    QVERIFY(!m_project->ProjectModified);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    DbGrid *dirs = m_window->dirsFilesPage->dbGridDirs;
+    DbGrid *postRuns = m_window->vorgaengePage->dbGridPostRuns;
+    if (change == u"insert destination") {
+        dirs->setFocus();
+        QTest::keyClick(dirs, Qt::Key_Insert);
+        QTest::keyClicks(QApplication::focusWidget(), u"neu"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_project->tblDirs.RowCount(), 2);
+    } else if (change == u"delete destination" || change == u"delete post-run") {
+        DbGrid *grid = change == u"delete destination" ? dirs : postRuns;
+        m_window->showPage(change == u"delete destination" ? Page::DirsFiles : Page::Vorgaenge);
+        grid->setFocus();
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(grid->model()->rowCount(), 0);
+    } else if (change == u"type reference") {
+        m_window->showPage(Page::Projekt);
+        QTest::keyClicks(m_window->findChild<QLineEdit *>(u"edSollDatei"_s), u"/opt/soll.exe"_s);
+    } else if (change == u"choose reference") {
+        FileDialog::setNextFileName(u"/opt/soll.exe"_s);
+        QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
+    }
+    answeredTexts();
+    if (asks)
+        MessageBox::setNextAnswer(QMessageBox::No);
+    QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(m_window->isVisible(), asks);
+    QCOMPARE(answeredTexts(),
+             asks ? QStringList{u"Das Projekt wurde geändert. Wollen Sie ohne Speichern das "
+                                "Programm beenden?"_s}
+                  : QStringList());
+}
+
+void TestMainWindow::closeQueryDefaultsToNo_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Eingabetaste") << u"Return"_s << false;
+    QTest::newRow("Esc") << u"Escape"_s << false;
+    QTest::newRow("Ja geklickt") << u"Ja"_s << true;
+}
+
+// The real box, answered by its keys: a reflexive Enter keeps the changes.
+void TestMainWindow::closeQueryDefaultsToNo()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    m_project->ProjectModified = true;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        seen = true;
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        if (answer == u"Ja")
+            box->button(QMessageBox::Yes)->click();
+        else
+            QTest::keyClick(box, answer == u"Return" ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    poll.start();
+    QCOMPARE(m_window->close(), closes);
+    QVERIFY(seen);
+    QCOMPARE(m_window->isVisible(), !closes);
+}
+
 void TestMainWindow::loadAndSaveThroughDialogs()
 {
     QTemporaryDir dir;
@@ -400,10 +508,9 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     auto *reference = m_window->findChild<QLineEdit *>(u"edSollDatei"_s);
     QTest::keyClicks(reference, u"/opt/soll.exe"_s);
     QCOMPARE(m_project->ReferenceFile, u"/opt/soll.exe"_s);
-    QVERIFY(!m_project->ProjectModified);
+    QVERIFY(m_project->ProjectModified);
 
     m_window->showPage(Page::Info);
-    m_project->ProjectModified = true;
     const QString copy = dir.filePath(u"kopie.prj"_s);
     FileDialog::setNextFileName(copy);
     QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
@@ -440,12 +547,14 @@ void TestMainWindow::referenceFileChooser()
     QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
     QCOMPARE(m_window->findChild<QLineEdit *>(u"edSollDatei"_s)->text(), u"/opt/app/Setup.exe"_s);
     QCOMPARE(m_project->ReferenceFile, u"/opt/app/Setup.exe"_s);
-    QVERIFY(!m_project->ProjectModified);
+    QVERIFY(m_project->ProjectModified);
 
-    // A cancelled chooser keeps the field.
+    // A cancelled chooser keeps the field and changes nothing.
+    m_project->ProjectModified = false;
     FileDialog::setNextFileName(QString());
     QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
     QCOMPARE(m_project->ReferenceFile, u"/opt/app/Setup.exe"_s);
+    QVERIFY(!m_project->ProjectModified);
 }
 
 // Not in the program's directory (/usr/bin when installed): beside the

@@ -149,14 +149,18 @@ void ProjectTable::DeleteRow()
     if (m_current >= m_rows.size())
         m_current = std::max(0, RowCount() - 1);
     m_atEnd = m_rows.isEmpty();
+    raise(afterDelete);
 }
 
 void ProjectTable::ClearTable()
 {
     m_state = State::Browse;
+    const bool hadRows = !m_rows.isEmpty();
     m_rows.clear();
     m_current = 0;
     m_atEnd = true;
+    if (hadRows)
+        raise(afterDelete);
 }
 
 void ProjectTable::BeginInsert()

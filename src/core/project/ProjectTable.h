@@ -16,8 +16,9 @@ struct ColumnDef
 // An ordered in-memory table with one shared current row, insertion before
 // the current row, width-cut text cells read back trimmed, and bookmarks that
 // follow a row wherever sorting or insertions move it. Rows are edited in
-// place (EditRow / SetColumnText / PostRow) or inserted; afterEdit and
-// afterPost are raised synchronously inside the operation that causes them.
+// place (EditRow / SetColumnText / PostRow) or inserted; afterEdit,
+// afterPost and afterDelete are raised synchronously inside the operation
+// that causes them.
 class ProjectTable
 {
 public:
@@ -55,6 +56,7 @@ public:
     // raises afterPost. A value an integer column refuses leaves the table
     // unchanged and returns false with the reason in *error.
     bool InsertRow(const QStringList &values, QString *error = nullptr);
+    // Both raise afterDelete when a stored row goes (ClearTable once).
     void DeleteRow();
     void ClearTable();
 
@@ -82,6 +84,7 @@ public:
 
     std::function<void()> afterEdit;
     std::function<void()> afterPost;
+    std::function<void()> afterDelete;
 
 private:
     struct Row

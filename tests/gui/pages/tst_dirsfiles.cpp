@@ -392,7 +392,7 @@ void TestDirsFiles::gridEditsAndInserts()
     m_project->ProjectModified = false;
     DbGrid *grid = page()->dbGridDirs;
 
-    // A grid insert, filled and stored, does not mark the project.
+    // A grid insert, filled and stored, marks the project.
     QTest::keyClick(grid, Qt::Key_Insert);
     grid->setCurrentIndex(grid->model()->index(0, 0));
     grid->edit(grid->currentIndex());
@@ -402,9 +402,10 @@ void TestDirsFiles::gridEditsAndInserts()
     QTest::mouseClick(page()->dirsNavigator->btnPost, Qt::LeftButton);
     QCOMPARE(tableColumn(m_project->tblDirs, DirsCol::name),
              QStringList({QStringLiteral("tools"), QStringLiteral("main")}));
-    QVERIFY(!m_project->ProjectModified);
+    QVERIFY(m_project->ProjectModified);
 
     // Beginning to change an existing row does, at once.
+    m_project->ProjectModified = false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     grid->setCurrentIndex(grid->model()->index(1, 1));
     grid->edit(grid->currentIndex());

@@ -185,7 +185,7 @@ void TestDbGrid::gridInsertBeforeCurrentRow()
     QCOMPARE(f.column(0), QStringList({QStringLiteral("a"), QStringLiteral("neu"),
                                        QStringLiteral("b"), QStringLiteral("c")}));
     QCOMPARE(project.tblDirs.CellText(2, DirsCol::verzeichnis), QStringLiteral("/ziel/neu"));
-    QVERIFY(!project.ProjectModified);
+    QVERIFY(project.ProjectModified);
 
     // Into an empty table, with the Insert key of the grid.
     Project empty;
@@ -298,7 +298,7 @@ void TestDbGrid::deleteAsksAndDeletesMarkedRows()
     QCOMPARE(ui.questions.constFirst().text, question);
     QCOMPARE(f.column(0), remaining);
     QCOMPARE(project.tblDirs.RowCount(), remaining.size());
-    QVERIFY(!project.ProjectModified);
+    QCOMPARE(project.ProjectModified, answer);
     QCOMPARE(f.grid->currentIndex().row(), project.tblDirs.RowNumber() - 1);
 }
 
