@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -78,7 +79,8 @@ private slots:
     void keysInToolTips_data();
     void keysInToolTips();
     void controlKeysLoadSaveAndClose();
-    void columnsFollowWidth();
+    void columnsFillTheGrids_data();
+    void columnsFillTheGrids();
     void busyStateLocksAndUnlocks();
     void cancelPicture_data();
     void cancelPicture();
@@ -272,32 +274,67 @@ void TestMainWindow::controlKeysLoadSaveAndClose()
                             "Programm beenden?"_s));
 }
 
-void TestMainWindow::columnsFollowWidth()
+void TestMainWindow::columnsFillTheGrids_data()
 {
-    auto *dirs = m_window->findChild<QTableView *>(u"dbGridDirs"_s);
-    auto *postRuns = m_window->findChild<QTableView *>(u"dbGridPostRuns"_s);
-    m_window->showPage(Page::DirsFiles);
-    QTRY_COMPARE(dirs->columnWidth(1), page("dirsFilesPage")->width() - dirs->columnWidth(0) - 40);
-    const int verzeichnis = dirs->columnWidth(1);
+    QTest::addColumn<bool>("postRuns");
+    QTest::addColumn<int>("fill");
+    QTest::newRow("Zielverzeichnisse") << false << int(DirsCol::verzeichnis);
+    QTest::newRow("Vorgänge") << true << int(PostRunsCol::params);
+}
 
-    // The name column narrowed by hand gives its width to verzeichnis.
-    dirs->setColumnWidth(0, 60);
+// The columns fill the grid's width, the path or parameter column taking the
+// rest, so that no horizontal scroll bar hides the start of the names: after
+// a resize, a column narrowed by hand, a vertical scroll bar and an edit.
+void TestMainWindow::columnsFillTheGrids()
+{
+    QFETCH(bool, postRuns);
+    QFETCH(int, fill);
+    m_window->showPage(postRuns ? Page::Vorgaenge : Page::DirsFiles);
+    DbGrid *grid =
+        postRuns ? m_window->vorgaengePage->dbGridPostRuns : m_window->dirsFilesPage->dbGridDirs;
+    const auto total = [grid] {
+        int width = 0;
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            width += grid->columnWidth(column);
+        return width;
+    };
+    QTRY_COMPARE(total(), grid->viewport()->width());
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+
+    const int filled = grid->columnWidth(fill);
     m_window->resize(m_window->width() + 100, m_window->height());
-    QTRY_COMPARE(dirs->columnWidth(1), verzeichnis + 100 + 46);
+    QTRY_COMPARE(grid->columnWidth(fill), filled + 100);
+    const int narrowed = postRuns ? int(PostRunsCol::cmdline) : int(DirsCol::name);
+    grid->setColumnWidth(narrowed, grid->columnWidth(narrowed) - 20);
+    QTRY_COMPARE(grid->columnWidth(fill), filled + 120);
 
-    // The hidden page's column is right once the page shows.
-    m_window->showPage(Page::Vorgaenge);
-    int others = 0;
-    for (int column : {0, 1, 3, 4})
-        others += postRuns->columnWidth(column);
-    QTRY_COMPARE(postRuns->columnWidth(2), page("vorgaengePage")->width() - others - 40);
+    // So many rows that the vertical scroll bar shows, then an edit of the
+    // last row's widest cell.
+    for (int row = 0; row < 40; ++row) {
+        if (postRuns)
+            m_project->tblPostRuns.InsertRow({QString::number(row), u"/bin/prog"_s});
+        else
+            m_project->tblDirs.InsertRow({u"ziel%1"_s.arg(row), u"/pfad"_s});
+    }
+    m_window->fileListChanged();
+    QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+    QTRY_COMPARE(total(), grid->viewport()->width());
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const QModelIndex last = grid->model()->index(grid->model()->rowCount() - 1, fill);
+    grid->setFocus();
+    grid->setCurrentIndex(last);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), u"/ein/langer/pfad/zum/ziel"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(last.data().toString(), u"/pfad/ein/langer/pfad/zum/ziel"_s.mid(postRuns ? 5 : 0));
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+    QCOMPARE(grid->horizontalScrollBar()->value(), 0);
 
-    // A window too narrow for the rule keeps both columns usable.
+    // A window too narrow for all columns keeps the filling one usable.
     m_window->resize(300, m_window->height());
-    QTRY_VERIFY(page("vorgaengePage")->width() < others);
-    QVERIFY(postRuns->columnWidth(2) >= 80);
-    m_window->showPage(Page::DirsFiles);
-    QVERIFY(dirs->columnWidth(1) >= 80);
+    QTRY_VERIFY(grid->viewport()->width() < total());
+    QVERIFY(grid->columnWidth(fill) >= 80);
 }
 
 void TestMainWindow::busyStateLocksAndUnlocks()

@@ -68,6 +68,8 @@ public:
     // first). Refused integer text keeps the old value and returns false.
     bool SetColumnText(int column, const QString &text, QString *error = nullptr);
     bool SetColumnText(const QString &column, const QString &text, QString *error = nullptr);
+    // Whether SetColumnText would take text into column, without storing it.
+    bool AcceptsText(int column, const QString &text, QString *error = nullptr) const;
     // Stores the row in edit or insert and raises afterPost.
     void PostRow();
     // Abandons the edit (the row is restored) or the insert (the row is gone).
@@ -94,6 +96,9 @@ private:
     };
 
     bool storeCell(Row &row, int column, const QString &text, QString *error) const;
+    // The value a cell of column keeps for text; false (and *error) when
+    // an integer column refuses it.
+    bool cellValue(int column, const QString &text, QVariant *value, QString *error) const;
     void leaveEditState();
     void raise(const std::function<void()> &event) const;
     QString readCell(const Row &row, int column) const;

@@ -92,8 +92,16 @@ void TestProjectTable::integerCells()
     QFETCH(QString, readBack);
     Project project;
     QVERIFY(project.tblPostRuns.InsertRow({u"1"_s}));
+    // The grid asks before it stores; the answer and the reason are the store's.
+    QString asked;
+    QCOMPARE(project.tblPostRuns.AcceptsText(PostRunsCol::Nr, text, &asked), accepted);
+    QCOMPARE(project.tblPostRuns.EditState(), ProjectTable::State::Browse);
+    QCOMPARE(project.tblPostRuns.ColumnText(PostRunsCol::Nr), u"1"_s);
     QString error;
     QCOMPARE(project.tblPostRuns.SetColumnText(u"nr"_s, text, &error), accepted);
+    QCOMPARE(error, asked);
+    if (!accepted)
+        QVERIFY2(error.startsWith(u'"' + text + u"\" ist keine ganze Zahl."_s), qPrintable(error));
     QCOMPARE(error.isEmpty(), accepted);
     QCOMPARE(project.tblPostRuns.EditState(), ProjectTable::State::Edit);
     project.tblPostRuns.PostRow();
