@@ -76,6 +76,8 @@ private slots:
     void taskPaneItems_data();
     void taskPaneItems();
     void mnemonicSwitchesPage();
+    void taskItemRunsOnKey_data();
+    void taskItemRunsOnKey();
     void keysInToolTips_data();
     void keysInToolTips();
     void controlKeysLoadSaveAndClose();
@@ -217,6 +219,29 @@ void TestMainWindow::mnemonicSwitchesPage()
     QTRY_COMPARE(visiblePages(), QStringList{u"dirsFilesPage"_s});
     QTest::keyClick(m_window.get(), Qt::Key_F, Qt::AltModifier);
     QTRY_COMPARE(visiblePages(), QStringList{u"statusPage"_s});
+}
+
+void TestMainWindow::taskItemRunsOnKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Eingabetaste") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("Enter im Ziffernblock")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Leertaste") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+}
+
+// A task-pane item reached with Tab runs with Enter as with Space.
+void TestMainWindow::taskItemRunsOnKey()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    item("actVorgaenge")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(item("actVorgaenge")->hasFocus());
+    QTest::keyClick(item("actVorgaenge"), Qt::Key(key), modifiers);
+    QTRY_COMPARE(visiblePages(), QStringList{u"vorgaengePage"_s});
 }
 
 void TestMainWindow::keysInToolTips_data()
