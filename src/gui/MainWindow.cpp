@@ -190,6 +190,7 @@ QWidget *MainWindow::createPageArea()
         layout->addWidget(page, 0, 0);
     }
     projektPage->setChooser([this](QFileDialog &dialog) { return chooseFile(dialog); });
+    dirsFilesPage->setChooser([this](QFileDialog &dialog) { return chooseFiles(dialog); });
     connect(projektPage, &ProjektPage::referenceFileEdited, this, [this](const QString &path) {
         if (path == m_project.ReferenceFile)
             return;
@@ -309,11 +310,17 @@ QString MainWindow::startDirectory() const
 
 QString MainWindow::chooseFile(QFileDialog &dialog)
 {
+    const QStringList paths = chooseFiles(dialog);
+    return paths.isEmpty() ? QString() : paths.constFirst();
+}
+
+QStringList MainWindow::chooseFiles(QFileDialog &dialog)
+{
     dialog.setDirectory(startDirectory());
-    const QString path = FileDialog::exec(dialog);
-    if (!path.isEmpty())
-        m_lastDirectory = QFileInfo(path).absolutePath();
-    return path;
+    const QStringList paths = FileDialog::execMany(dialog);
+    if (!paths.isEmpty())
+        m_lastDirectory = QFileInfo(paths.constFirst()).absolutePath();
+    return paths;
 }
 
 // Each dialog offers the file name last chosen in it (only the name: a full

@@ -85,6 +85,7 @@ private:
     QString startDirectory() const;
     // Runs dialog from the start directory; remembers where a file was chosen.
     QString chooseFile(QFileDialog &dialog);
+    QStringList chooseFiles(QFileDialog &dialog);
     QString askProjectFile(QFileDialog *dialog, QString &lastName);
     QList<QWidget *> pages() const;
     void refreshProjectFields();

@@ -356,10 +356,10 @@ void TestMainWindow::columnsFillTheGrids()
     QVERIFY(!grid->horizontalScrollBar()->isVisible());
     QCOMPARE(grid->horizontalScrollBar()->value(), 0);
 
-    // A window too narrow for all columns keeps the filling one usable.
-    m_window->resize(300, m_window->height());
+    // Other columns wider than the grid leave the filling one usable.
+    grid->setColumnWidth(narrowed, grid->viewport()->width());
     QTRY_VERIFY(grid->viewport()->width() < total());
-    QVERIFY(grid->columnWidth(fill) >= 80);
+    QCOMPARE(grid->columnWidth(fill), 80);
 }
 
 void TestMainWindow::busyStateLocksAndUnlocks()

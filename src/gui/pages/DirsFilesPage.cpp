@@ -8,10 +8,15 @@
 #include "gui/dialogs/EditFilesDialog.h"
 #include "gui/widgets/DbGrid.h"
 #include "gui/widgets/DropWatch.h"
+#include "gui/widgets/FileDialog.h"
 #include "gui/widgets/FileListView.h"
 #include "gui/widgets/TableNavigator.h"
 
+#include <QAction>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -20,11 +25,15 @@ DirsFilesPage::DirsFilesPage(Project &project, QWidget *parent)
       grpDirs(new QGroupBox(QStringLiteral("Zielverzeichnisse"))), dbGridDirs(new DbGrid),
       dirsNavigator(new TableNavigator(QStringLiteral("dirsNavigator"))),
       grpFiles(new QGroupBox(QStringLiteral("Dateien"))), listViewFiles(new FileListView),
+      btnAddFiles(new QPushButton(QStringLiteral("Dateien &hinzufügen …"))),
+      btnAddDir(new QPushButton(QStringLiteral("V&erzeichnis hinzufügen …"))),
+      dlgAddFiles(FileDialog::create(QStringLiteral("dlgAddFiles"), this)),
+      dlgAddDir(FileDialog::create(QStringLiteral("dlgAddDir"), this)),
       filesDropWatch(new DropWatch(QStringLiteral("filesDropWatch"), listViewFiles)),
       dirsDropWatch(new DropWatch(QStringLiteral("dirsDropWatch"), dbGridDirs)), m_project(project),
       m_dirsModel(new ProjectTableModel(
           project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")}, this)),
-      m_fileList(new FileListModel(this))
+      m_fileList(new FileListModel(this)), m_chooser(FileDialog::execMany)
 {
     grpDirs->setObjectName(QStringLiteral("grpDirs"));
     dbGridDirs->setObjectName(QStringLiteral("dbGridDirs"));
@@ -39,7 +48,40 @@ DirsFilesPage::DirsFilesPage(Project &project, QWidget *parent)
     grpFiles->setObjectName(QStringLiteral("grpFiles"));
     listViewFiles->setObjectName(QStringLiteral("listViewFiles"));
     listViewFiles->setListModel(m_fileList);
-    (new QVBoxLayout(grpFiles))->addWidget(listViewFiles);
+    listViewFiles->setHint(
+        QStringLiteral("Dateien und Verzeichnisse zum Aufnehmen hierher ziehen"));
+    btnAddFiles->setObjectName(QStringLiteral("btnAddFiles"));
+    btnAddFiles->setToolTip(
+        QStringLiteral("Dateien aus der Dateiauswahl aufnehmen, wie beim Hineinziehen (Alt+H)"));
+    btnAddDir->setObjectName(QStringLiteral("btnAddDir"));
+    btnAddDir->setToolTip(QStringLiteral(
+        "Ein Verzeichnis aus der Verzeichnisauswahl aufnehmen, wie beim Hineinziehen (Alt+E)"));
+    auto *filesLayout = new QHBoxLayout(grpFiles);
+    filesLayout->addWidget(listViewFiles, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(btnAddFiles);
+    buttons->addWidget(btnAddDir);
+    buttons->addStretch(1);
+    filesLayout->addLayout(buttons);
+
+    // The same two in the list's context menu.
+    listViewFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const QList<std::pair<QString, QPushButton *>> menuItems = {
+        {QStringLiteral("actAddFiles"), btnAddFiles}, {QStringLiteral("actAddDir"), btnAddDir}};
+    for (const auto &[name, button] : menuItems) {
+        auto *action = new QAction(button->text(), listViewFiles);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+        listViewFiles->addAction(action);
+    }
+
+    dlgAddFiles->setWindowTitle(QStringLiteral("Dateien hinzufügen"));
+    dlgAddFiles->setFileMode(QFileDialog::ExistingFiles);
+    // "*" and not "*.*": on Linux a file name need not have a dot.
+    dlgAddFiles->setNameFilter(QStringLiteral("Alle Dateien (*)"));
+    dlgAddDir->setWindowTitle(QStringLiteral("Verzeichnis hinzufügen"));
+    dlgAddDir->setFileMode(QFileDialog::Directory);
+    dlgAddDir->setOption(QFileDialog::ShowDirsOnly);
 
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("splitterDirsFiles"));
@@ -57,6 +99,8 @@ DirsFilesPage::DirsFilesPage(Project &project, QWidget *parent)
     connect(listViewFiles, &FileListView::keyUp, this, &DirsFilesPage::fileListKeyUp);
     connect(filesDropWatch, &DropWatch::filesDropped, this, &DirsFilesPage::filesDropped);
     connect(dirsDropWatch, &DropWatch::filesDropped, this, &DirsFilesPage::dirsDropped);
+    connect(btnAddFiles, &QPushButton::clicked, this, &DirsFilesPage::addFiles);
+    connect(btnAddDir, &QPushButton::clicked, this, &DirsFilesPage::addDirectory);
 }
 
 void DirsFilesPage::setDialogs(EditFilesDialog *editFiles, DecideDirDialog *decideDir)
@@ -121,6 +165,21 @@ void DirsFilesPage::filesDropped(const QStringList &paths)
     AddDroppedPaths(m_project, paths,
                     [this](const QString &name) { return m_decideDir->decide(name); });
     fillFileList();
+}
+
+// Chosen paths are taken exactly as dropped ones: same questions, same rows.
+void DirsFilesPage::addFiles()
+{
+    const QStringList paths = m_chooser(*dlgAddFiles);
+    if (!paths.isEmpty())
+        filesDropped(paths);
+}
+
+void DirsFilesPage::addDirectory()
+{
+    const QStringList paths = m_chooser(*dlgAddDir);
+    if (!paths.isEmpty())
+        filesDropped(paths);
 }
 
 // The grid shows the table directly; the new rows only need to be shown.

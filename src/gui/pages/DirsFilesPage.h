@@ -4,13 +4,17 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class DbGrid;
 class DropWatch;
 class FileListModel;
 class FileListView;
 class Project;
 class ProjectTableModel;
+class QFileDialog;
 class QGroupBox;
+class QPushButton;
 class TableNavigator;
 class DecideDirDialog;
 class EditFilesDialog;
@@ -19,7 +23,9 @@ class EditFilesDialog;
 // entries (the list below), the two parted by a splitter. The list is a
 // sorted working copy of tblFiles: drops and loads change the table and refill
 // the list; the settings dialog and deletions change the list and write the
-// table anew.
+// table anew. Files and a directory can also be added through choosers
+// (buttons beside the list and its context menu), which hand the chosen paths
+// to the very handling of a drop.
 class DirsFilesPage : public PageFrame
 {
     Q_OBJECT
@@ -28,6 +34,12 @@ public:
 
     // The dialogs are created once, after the pages, by the main window.
     void setDialogs(EditFilesDialog *editFiles, DecideDirDialog *decideDir);
+    // How the window runs the add choosers (where they start); the chosen
+    // paths, none when cancelled.
+    void setChooser(std::function<QStringList(QFileDialog &)> chooser)
+    {
+        m_chooser = std::move(chooser);
+    }
 
     // Refills the grid and the file list from the project's tables.
     void fillFileList();
@@ -37,12 +49,18 @@ public:
     void fileListKeyUp(int key, Qt::KeyboardModifiers shift);
     void filesDropped(const QStringList &paths);
     void dirsDropped(const QStringList &paths);
+    void addFiles();
+    void addDirectory();
 
     QGroupBox *grpDirs;
     DbGrid *dbGridDirs;
     TableNavigator *dirsNavigator;
     QGroupBox *grpFiles;
     FileListView *listViewFiles;
+    QPushButton *btnAddFiles;
+    QPushButton *btnAddDir;
+    QFileDialog *dlgAddFiles;
+    QFileDialog *dlgAddDir;
     DropWatch *filesDropWatch;
     DropWatch *dirsDropWatch;
 
@@ -52,4 +70,5 @@ private:
     FileListModel *m_fileList;
     EditFilesDialog *m_editFiles = nullptr;
     DecideDirDialog *m_decideDir = nullptr;
+    std::function<QStringList(QFileDialog &)> m_chooser;
 };

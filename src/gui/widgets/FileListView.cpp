@@ -6,8 +6,10 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
 
-FileListView::FileListView(QWidget *parent) : QTableView(parent)
+FileListView::FileListView(QWidget *parent) : QTableView(parent), m_hint(new QLabel)
 {
     setShowGrid(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -19,6 +21,26 @@ FileListView::FileListView(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(20);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+
+    // Drops and clicks go through the hint to the list.
+    m_hint->setObjectName(QStringLiteral("lblHint"));
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->setWordWrap(true);
+    m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hint->setForegroundRole(QPalette::PlaceholderText);
+    m_hint->setVisible(false);
+    (new QVBoxLayout(viewport()))->addWidget(m_hint);
+}
+
+void FileListView::setHint(const QString &text)
+{
+    m_hint->setText(text);
+    showHint();
+}
+
+void FileListView::showHint()
+{
+    m_hint->setVisible(!m_hint->text().isEmpty() && (!m_model || m_model->rowCount() == 0));
 }
 
 void FileListView::setListModel(FileListModel *model)
@@ -38,6 +60,11 @@ void FileListView::setListModel(FileListModel *model)
     });
     connect(model, &QAbstractItemModel::layoutChanged, this, &FileListView::showSortIndicator);
     connect(model, &QAbstractItemModel::modelReset, this, &FileListView::showSortIndicator);
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model, signal, this, &FileListView::showHint);
+    connect(model, &QAbstractItemModel::modelReset, this, &FileListView::showHint);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &FileListView::showHint);
+    showHint();
 }
 
 void FileListView::showSortIndicator()

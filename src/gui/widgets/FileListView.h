@@ -3,11 +3,13 @@
 #include <QTableView>
 
 class FileListModel;
+class QLabel;
 
 // The file list: a report of the file entries with grid lines, several lines
 // selectable, nothing editable in place. Column titles sort on click, Ctrl+C
 // copies the selected lines (all when none is selected) with a title line.
-// Keys are reported when released, as the page acts on them then.
+// Keys are reported when released, as the page acts on them then. While the
+// list is empty it shows a hint in its middle.
 class FileListView : public QTableView
 {
     Q_OBJECT
@@ -19,6 +21,9 @@ public:
     // The selected lines in displayed order.
     QList<int> selectedLines() const;
     void copyToClipboard() const;
+    void setHint(const QString &text);
+    // The hint as it stands; it shows only while the list is empty.
+    QLabel *hint() const { return m_hint; }
 
 signals:
     void keyUp(int key, Qt::KeyboardModifiers modifiers);
@@ -31,6 +36,8 @@ protected:
 
 private:
     void showSortIndicator();
+    void showHint();
 
     FileListModel *m_model = nullptr;
+    QLabel *m_hint;
 };

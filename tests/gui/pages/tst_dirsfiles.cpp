@@ -3,6 +3,7 @@
 // answered as a user would, the keys of the file list, the modified mark
 // after each kind of change, and a project edited, saved, loaded and deployed.
 #include "EditingFixtures.h"
+#include "TableRows.h"
 #include "WidgetFixtures.h"
 #include "core/editing/ProjectTableModel.h"
 #include "core/project/Project.h"
@@ -21,12 +22,15 @@
 #include "gui/widgets/TaskItem.h"
 #include "gui/widgets/TaskPane.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -64,6 +68,9 @@ private slots:
     void duplicateQuestion_data();
     void duplicateQuestion();
     void dropDirectoriesOnGrid();
+    void addButtonsTakeWhatADropTakes_data();
+    void addButtonsTakeWhatADropTakes();
+    void emptyListShowsHint();
     void fileDialogForOneLine_data();
     void fileDialogForOneLine();
     void fileDialogForSeveralLines();
@@ -76,6 +83,20 @@ private slots:
     void roundTrip();
 
 private:
+    // What one way of adding paths left behind.
+    struct Added
+    {
+        QStringList table;
+        QStringList list;
+        bool modified = false;
+        QStringList asked;
+        QString directoryName;
+        QString chooser;
+        bool operator==(const Added &) const = default;
+    };
+    Added addThrough(const QString &way, const QStringList &paths, bool directory,
+                     const QString &decision, const QString &listed, bool answer);
+    void newWindow();
     DirsFilesPage *page() const { return m_window->dirsFilesPage; }
     FileListView *list() const { return page()->listViewFiles; }
     QStringList listSources() const;
@@ -245,6 +266,157 @@ void TestDirsFiles::dropDirectoriesOnGrid()
     QCOMPARE(page()->dbGridDirs->currentIndex().row(), 0);
     QCOMPARE(m_project->tblDirs.RowNumber(), 1);
     QVERIFY(m_project->ProjectModified);
+}
+
+void TestDirsFiles::newWindow()
+{
+    m_window.reset();
+    m_project = std::make_unique<Project>();
+    m_window = std::make_unique<MainWindow>(*m_project);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->showPage(Page::DirsFiles);
+}
+
+// In a fresh window: one source already listed when listed is given, then
+// the paths dropped on the list or chosen through a button or the list's
+// context menu, the directory dialog and the duplicate question answered.
+TestDirsFiles::Added TestDirsFiles::addThrough(const QString &way, const QStringList &paths,
+                                               bool directory, const QString &decision,
+                                               const QString &listed, bool answer)
+{
+    newWindow();
+    Added added;
+    if (!listed.isEmpty()) {
+        m_project->tblFiles.InsertRow({m_dir->filePath(listed), QStringLiteral("{main}")});
+        m_window->fileListChanged();
+        MessageBox::setNextAnswer(answer ? QMessageBox::Yes : QMessageBox::No);
+    }
+    m_project->ProjectModified = false;
+    auto *decide = m_window->findChild<DecideDirDialog *>();
+    if (!decision.isEmpty())
+        whenShown(
+            decide,
+            [&] {
+                added.directoryName = decide->edDirname->text();
+                if (decision.startsWith(u"only"))
+                    decide->rbDirOnly->click();
+                if (decision == u"only+sub")
+                    decide->chkIncludeSubDirs->click();
+            },
+            decision == u"cancel" ? decide->btnCancel : decide->btnOK);
+    QStringList full;
+    for (const QString &path : paths)
+        full << m_dir->filePath(path);
+    for (QFileDialog *chooser : {page()->dlgAddFiles, page()->dlgAddDir})
+        chooser->setDirectory(QStringLiteral("/"));
+    if (way == u"drop") {
+        drop(list(), full);
+    } else {
+        FileDialog::setNextFileNames(full);
+        if (way == u"button")
+            QTest::mouseClick(directory ? page()->btnAddDir : page()->btnAddFiles, Qt::LeftButton);
+        else
+            list()
+                ->findChild<QAction *>(directory ? QStringLiteral("actAddDir")
+                                                 : QStringLiteral("actAddFiles"))
+                ->trigger();
+    }
+    // The chooser that ran starts in the home directory (no project loaded).
+    for (QFileDialog *chooser : {page()->dlgAddFiles, page()->dlgAddDir}) {
+        if (chooser->directory().absolutePath() != QStringLiteral("/"))
+            added.chooser = chooser->objectName();
+    }
+    added.table = rows(m_project->tblFiles);
+    for (const FileLine &line : list()->listModel()->lines())
+        added.list << QStringList(line.cbegin(), line.cend()).join(u'|');
+    added.modified = m_project->ProjectModified;
+    for (const MessageBox::Shown &box : MessageBox::takeAnswered())
+        added.asked << box.text;
+    return added;
+}
+
+void TestDirsFiles::addButtonsTakeWhatADropTakes_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QStringList>("paths");
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<QString>("decision");
+    QTest::addColumn<QString>("listed");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("rowsAdded");
+    const QStringList three = {QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+    const QStringList app = {QStringLiteral("App")};
+    QTest::newRow("eine Datei, Knopf")
+        << QStringLiteral("button") << QStringList{QStringLiteral("X")} << false << QString()
+        << QString() << false << 1;
+    QTest::newRow("drei Dateien, Kontextmenü")
+        << QStringLiteral("menu") << three << false << QString() << QString() << false << 3;
+    QTest::newRow("Datei schon aufgenommen, Nein")
+        << QStringLiteral("button") << three << false << QString() << QStringLiteral("Y") << false
+        << 2;
+    QTest::newRow("Datei schon aufgenommen, Ja") << QStringLiteral("menu") << three << false
+                                                 << QString() << QStringLiteral("Y") << true << 3;
+    QTest::newRow("Verzeichnis, jede Datei einzeln")
+        << QStringLiteral("button") << app << true << QStringLiteral("each") << QString() << false
+        << 2;
+    QTest::newRow("Verzeichnis selbst mit Unterverzeichnissen")
+        << QStringLiteral("menu") << app << true << QStringLiteral("only+sub") << QString() << false
+        << 1;
+    QTest::newRow("Verzeichnis, Dialog abgebrochen")
+        << QStringLiteral("button") << app << true << QStringLiteral("cancel") << QString() << false
+        << 0;
+}
+
+// The add buttons and the context menu hand the chosen paths to the handling
+// of a drop: the same rows in the same table order, the same list, the same
+// questions and the same modified mark as a drop of the same paths.
+void TestDirsFiles::addButtonsTakeWhatADropTakes()
+{
+    QFETCH(QString, way);
+    QFETCH(QStringList, paths);
+    QFETCH(bool, directory);
+    QFETCH(QString, decision);
+    QFETCH(QString, listed);
+    QFETCH(bool, answer);
+    QFETCH(int, rowsAdded);
+    for (const char *name : {"X", "Y", "Z", "App/a.txt", "App/bin/x.dll"})
+        writeFile(m_dir->filePath(QLatin1String(name)));
+
+    Added dropped = addThrough(QStringLiteral("drop"), paths, directory, decision, listed, answer);
+    QCOMPARE(dropped.table.size(), rowsAdded + (listed.isEmpty() ? 0 : 1));
+    QCOMPARE(dropped.chooser, QString());
+    const Added chosen = addThrough(way, paths, directory, decision, listed, answer);
+    QCOMPARE(chosen.chooser,
+             directory ? QStringLiteral("dlgAddDir") : QStringLiteral("dlgAddFiles"));
+    dropped.chooser = chosen.chooser;
+    QCOMPARE(chosen.table, dropped.table);
+    QCOMPARE(chosen.list, dropped.list);
+    QCOMPARE(chosen.asked, dropped.asked);
+    QCOMPARE(chosen.directoryName, dropped.directoryName);
+    QCOMPARE(chosen.modified, dropped.modified);
+    QVERIFY(chosen == dropped);
+
+    QCOMPARE(page()->dlgAddFiles->fileMode(), QFileDialog::ExistingFiles);
+    QCOMPARE(page()->dlgAddDir->fileMode(), QFileDialog::Directory);
+    QCOMPARE(page()->btnAddFiles->text(), QStringLiteral("Dateien &hinzufügen …"));
+    QCOMPARE(page()->btnAddDir->text(), QStringLiteral("V&erzeichnis hinzufügen …"));
+}
+
+// The empty list says that files can be dragged in; a filled one does not.
+void TestDirsFiles::emptyListShowsHint()
+{
+    QLabel *hint = list()->hint();
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->text(),
+             QStringLiteral("Dateien und Verzeichnisse zum Aufnehmen hierher ziehen"));
+    writeFile(m_dir->filePath(QStringLiteral("a")));
+    drop(list(), {m_dir->filePath(QStringLiteral("a"))});
+    QVERIFY(!hint->isVisible());
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    list()->selectRow(0);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    QVERIFY(hint->isVisible());
 }
 
 void TestDirsFiles::fileDialogForOneLine_data()
