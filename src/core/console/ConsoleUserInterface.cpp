@@ -4,8 +4,6 @@
 #include "core/console/RunReport.h"
 #include "core/console/Terminal.h"
 
-#include <QFileInfo>
-
 #include <utility>
 
 namespace {
@@ -159,15 +157,13 @@ void ConsoleUserInterface::fileStarted(const QString &source)
     }
 }
 
-void ConsoleUserInterface::fileFinished(const QString &source, CopyOutcome outcome)
+void ConsoleUserInterface::fileFinished(const QString & /*source*/, CopyOutcome outcome,
+                                        qint64 bytes)
 {
-    if (m_report || m_progress) {
-        const qint64 bytes = QFileInfo(source).size();
-        if (m_report)
-            m_report->fileFinished(outcome, bytes);
-        if (m_progress)
-            m_progress->fileFinished(bytes);
-    }
+    if (m_report)
+        m_report->fileFinished(outcome, bytes);
+    if (m_progress)
+        m_progress->fileFinished(bytes);
     // A tree copy has no event poll of its own; a second cancel must not
     // wait for the whole tree.
     pollCancel();

@@ -57,7 +57,7 @@ public:
 
     void entryStarted(int number, int count, const QString &source, const QString &target) override;
     void fileStarted(const QString &source) override;
-    void fileFinished(const QString &source, CopyOutcome outcome) override;
+    void fileFinished(const QString &source, CopyOutcome outcome, qint64 bytes) override;
     void versionTested(const QString &file, const QString &version,
                        const QString &referenceVersion) override;
     void postRunStarted(int number, int count, const PostRunRecord &record) override;

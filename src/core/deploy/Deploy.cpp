@@ -5,6 +5,7 @@
 #include "core/deploy/DryRun.h"
 #include "core/files/CopyRecord.h"
 #include "core/files/FileCopy.h"
+#include "core/files/LeftoverSweep.h"
 #include "core/files/TreeWalk.h"
 #include "core/pe/VersionInfo.h"
 #include "core/placeholders/Placeholders.h"
@@ -85,12 +86,12 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
     }
     if (HoldsWildcard(entry.targetName))
         return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
-                        HasFlag(entry.flags, IncludeSubDirs));
+                        HasFlag(entry.flags, IncludeSubDirs), entry.destinationDirectory);
 
     bool ok = true;
     if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
         ok = checkFileVersion(entry.source, referenceVersion);
-    if (!CopySingleFile(entry.source, entry.target)) {
+    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory)) {
         AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
                           .arg(entry.source, entry.target));
         ok = false;
@@ -106,6 +107,7 @@ bool copyEntries(Project &project, const QString &referenceVersion)
     // One record session for the run: each target directory's record is read
     // once and saved once, however many entries write into it.
     const CopyRecordSession records;
+    const LeftoverSweep sweep;
     return ForEachEntry(project,
                         QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
                         [&](const DeployEntry &entry) {

@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Counts
@@ -37,28 +39,30 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, Counts
     watcher.fileStarted(source);
     const QString prefix =
         QStringLiteral("    \"%1\" nach \"%2\": ").arg(source, DisplayPath(targetPath));
+    struct stat st;
+    const qint64 bytes = ::stat(sourcePath.constData(), &st) == 0 ? qint64(st.st_size) : 0;
     if (!IsRegularFile(sourcePath)) {
         AddStatusLine(prefix + QStringLiteral("Quelldatei nicht gefunden, das Kopieren würde "
                                               "fehlschlagen."));
         ++counts.failing;
-        watcher.fileFinished(source, CopyOutcome::Failed);
+        watcher.fileFinished(source, CopyOutcome::Failed, bytes);
         return;
     }
     switch (AssessTarget(sourcePath, targetPath)) {
     case TargetState::New:
         AddStatusLine(prefix + QStringLiteral("Ziel neu"));
         ++counts.created;
-        watcher.fileFinished(source, CopyOutcome::Copied);
+        watcher.fileFinished(source, CopyOutcome::Copied, bytes);
         return;
     case TargetState::Changed:
         AddStatusLine(prefix + QStringLiteral("Ziel würde geändert"));
         ++counts.changed;
-        watcher.fileFinished(source, CopyOutcome::Copied);
+        watcher.fileFinished(source, CopyOutcome::Copied, bytes);
         return;
     case TargetState::Equal:
         AddStatusLine(prefix + QStringLiteral("Ziel bereits gleich"));
         ++counts.equal;
-        watcher.fileFinished(source, CopyOutcome::Equal);
+        watcher.fileFinished(source, CopyOutcome::Equal, bytes);
         return;
     }
 }
@@ -107,6 +111,12 @@ void listEntry(const DeployEntry &entry, const QString &referenceVersion, Counts
                  [&counts](const FilePlace &source, const FilePlace &target, int error) {
                      if (error == 0) {
                          listFile(source.path, target.path, counts);
+                     } else if (error == TargetBehindLink) {
+                         AddStatusLine(
+                             QStringLiteral("    \"%1\" nach \"%2\": Ziel hinter einem "
+                                            "Verweis, das Kopieren würde fehlschlagen.")
+                                 .arg(DisplayPath(source.path), DisplayPath(target.path)));
+                         ++counts.failing;
                      } else {
                          AddStatusLine(QStringLiteral("    \"%1\" nach \"%2\": Verzeichnis nicht "
                                                       "lesbar (%3), das Kopieren würde "

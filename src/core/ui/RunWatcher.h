@@ -49,9 +49,11 @@ public:
                               const QString & /*target*/)
     {
     }
-    // One file of the entry in hand, before and after its copy.
+    // One file of the entry in hand, before and after its copy; bytes is the
+    // source's size (0 where it could not be read), taken from the file
+    // itself, as its shown name need not be its name.
     virtual void fileStarted(const QString & /*source*/) {}
-    virtual void fileFinished(const QString & /*source*/, CopyOutcome) {}
+    virtual void fileFinished(const QString & /*source*/, CopyOutcome, qint64 /*bytes*/) {}
     // The version test of a flagged program file; an empty version is one
     // that could not be read.
     virtual void versionTested(const QString & /*file*/, const QString & /*version*/,
