@@ -7,6 +7,7 @@
 #include "core/deploy/Deploy.h"
 #include "core/pe/VersionInfo.h"
 #include "core/placeholders/Constants.h"
+#include "core/process/ChildSubreaper.h"
 #include "core/process/ProcessGroups.h"
 #include "core/project/Project.h"
 
@@ -138,6 +139,7 @@ int runDeploy(Project &project, const ConsoleOptions &options, ConsoleUserInterf
     // without returning through the steps in hand.
     ui.onSecondCancel([&] {
         KillRunningGroups();
+        ChildSubreaper::stopAdopted();
         ui.addStatusLine(QStringLiteral("Erneuter Abbruch: Gestartete Programme wurden beendet, "
                                         "der Deploy endet sofort."));
         std::_Exit(finish(false));

@@ -10,6 +10,7 @@
 #include "core/pe/VersionInfo.h"
 #include "core/placeholders/Placeholders.h"
 #include "core/postrun/PostRuns.h"
+#include "core/process/ChildSubreaper.h"
 #include "core/project/Project.h"
 #include "core/system/SystemPaths.h"
 #include "core/text/TextRules.h"
@@ -160,9 +161,15 @@ bool RunDeploy(Project &project, DeployMode mode)
         result = ListDeploy(project, referenceVersion);
     } else {
         bool ok = copyEntries(project, referenceVersion);
-        if (!TheRunState().cancelRequested && project.tblPostRuns.RowCount() > 0 &&
-            !RunPostRuns(project))
-            ok = false;
+        if (!TheRunState().cancelRequested && project.tblPostRuns.RowCount() > 0) {
+            // What the programs start in sessions of their own comes back to
+            // us when orphaned, so that a cancel reaches it too.
+            const ChildSubreaper adopting;
+            if (!RunPostRuns(project))
+                ok = false;
+            if (TheRunState().cancelRequested)
+                ChildSubreaper::stopAdopted();
+        }
         result = ok && !TheRunState().cancelRequested;
         AddStatusLine(result ? QStringLiteral("Deploy erfolgreich beendet")
                              : QStringLiteral("Deploy mit Fehlern beendet oder vorzeitig "
