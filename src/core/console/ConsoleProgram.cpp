@@ -19,7 +19,8 @@
 namespace {
 
 const char usage[] =
-    "Aufruf: zielwerk-cli [/P:<Projektdatei>] /AUTO [--dry-run] [--report <Datei>]\n"
+    "Aufruf: zielwerk-cli [/P:<Projektdatei>] /AUTO [--dry-run] [--compare-all]\n"
+    "                     [--report <Datei>]\n"
     "       zielwerk-cli [/P:<Projektdatei>] --constants\n"
     "       zielwerk-cli --version-info <Datei>...\n"
     "       zielwerk-cli --help\n"
@@ -40,6 +41,10 @@ const char usage[] =
     "                     liefe; schreibt nichts und startet nichts. Exit-Code 0,\n"
     "                     wenn ein Deploy über seine Prüfungen hinauskäme\n"
     "                       zielwerk-cli /P:app.prj /AUTO --dry-run\n"
+    "  --compare-all      mit /AUTO: vergleicht jedes Ziel mit seiner Quelle, statt\n"
+    "                     dem Kopiervermerk zu trauen, und schreibt den Vermerk neu;\n"
+    "                     nach Änderungen, die der Vermerk nicht sehen kann\n"
+    "                       zielwerk-cli /P:app.prj /AUTO --compare-all\n"
     "  --report <Datei>   mit /AUTO: schreibt am Ende des Laufs (Erfolg, Fehler,\n"
     "                     Abbruch, Probelauf) einen Bericht als JSON-Dokument\n"
     "                       zielwerk-cli /P:app.prj /AUTO --report deploy.json\n"
@@ -68,6 +73,7 @@ struct ConsoleOptions
     bool help = false;
     bool constants = false;
     bool dryRun = false;
+    bool compareAll = false;
     std::optional<QStringList> versionInfoFiles;
     QString reportPath;
     QStringList shared;
@@ -84,6 +90,8 @@ bool parseOptions(const QStringList &arguments, ConsoleOptions *options, QString
             options->constants = true;
         } else if (argument == u"--dry-run") {
             options->dryRun = true;
+        } else if (argument == u"--compare-all") {
+            options->compareAll = true;
         } else if (argument == u"--version-info") {
             options->versionInfoFiles = arguments.mid(i + 1);
             break;
@@ -146,6 +154,7 @@ int runDeploy(Project &project, const ConsoleOptions &options, ConsoleUserInterf
     });
 
     const CancelSignals cancelSignals;
+    TheRunState().compareAll = options.compareAll;
     const bool succeeded =
         RunDeploy(project, options.dryRun ? DeployMode::DryRun : DeployMode::Copy);
     SetBusy(false);

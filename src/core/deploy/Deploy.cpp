@@ -107,7 +107,9 @@ bool copyEntries(Project &project, const QString &referenceVersion)
     QString createdDirectory;
     // One record session for the run: each target directory's record is read
     // once and saved once, however many entries write into it.
-    const CopyRecordSession records;
+    const CopyRecordSession records(CopyRecordSession::Mode::Write,
+                                    TheRunState().compareAll ? CopyRecordSession::Trust::Nothing
+                                                             : CopyRecordSession::Trust::Entries);
     const LeftoverSweep sweep;
     return ForEachEntry(project,
                         QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\""),

@@ -176,7 +176,9 @@ void listPostRuns(Project &project, Counts &counts)
 bool ListDeploy(Project &project, const QString &referenceVersion)
 {
     // The record may vouch for equal targets, as in a deploy; nothing is noted.
-    const CopyRecordSession records(CopyRecordSession::Mode::ReadOnly);
+    const CopyRecordSession records(CopyRecordSession::Mode::ReadOnly,
+                                    TheRunState().compareAll ? CopyRecordSession::Trust::Nothing
+                                                             : CopyRecordSession::Trust::Entries);
     Counts counts;
     ForEachEntry(project, QStringLiteral("Würde kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
                  [&](const DeployEntry &entry) {

@@ -7,14 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <optional>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +119,76 @@ bool tellsChangesApart(const QByteArray &directory)
     return before(a.st_ctim, b.st_ctim) && before(b.st_ctim, c.st_ctim);
 }
 
+// The most a record file may hold: about a million entries. Anything larger
+// is taken for damaged without being read.
+constexpr qint64 maxRecordSize = qint64(256) << 20;
+
+// Reads a record file whole. Only a regular file qualifies (a FIFO put in
+// its place would block the open, a link to /dev/zero never end), opened
+// without following a link and without waiting, and only up to the bound.
+bool readRecordFile(const QByteArray &path, QByteArray *data)
+{
+    const FileDescriptor fd(
+        ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > maxRecordSize)
+        return false;
+    data->resize(qsizetype(st.st_size));
+    qsizetype done = 0;
+    while (done < data->size()) {
+        const ssize_t n = ::read(fd.get(), data->data() + done, size_t(data->size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0 || errno != EINTR)
+            return false; // shorter than it said, or unreadable: as if damaged
+    }
+    return true;
+}
+
+// The bound on all records together; beyond it the oldest go.
+constexpr qint64 maxCacheSize = qint64(64) << 20;
+
+// Creates the records directory and its missing parents for this user alone
+// (the cache holds the names of every target deployed to); tightens ours
+// where an earlier version made them open to others.
+bool makePrivateDirectory(const QByteArray &records)
+{
+    for (qsizetype end = records.indexOf('/', 1); end >= 0; end = records.indexOf('/', end + 1))
+        ::mkdir(records.left(end).constData(), 0700);
+    const QByteArray ours = records.left(records.lastIndexOf('/', records.size() - 2) + 1);
+    for (const QByteArray &directory : {ours, records}) {
+        struct stat st;
+        if (::lstat(directory.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid())
+            ::chmod(directory.constData(), 0700);
+    }
+    return true;
+}
+
+// The file system types whose change times are kept as the kernel sets them,
+// as the mount table names them.
+bool deviceKeepsChangeTimes(dev_t device)
+{
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray wanted =
+        QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    for (const QByteArray &line : mounts.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf(QByteArrayLiteral("-"));
+        if (fields.size() < 3 || fields.at(2) != wanted || separator < 0 ||
+            separator + 1 >= fields.size())
+            continue;
+        static const QList<QByteArray> kept{"ext2",  "ext3",  "ext4", "xfs",
+                                            "btrfs", "tmpfs", "f2fs", "overlay"};
+        return kept.contains(fields.at(separator + 1));
+    }
+    return false;
+}
+
 QByteArray directoryOf(const QByteArray &path)
 {
     return path.left(path.lastIndexOf('/') + 1);
@@ -187,7 +260,8 @@ struct DirectoryRecord
 class Session
 {
 public:
-    explicit Session(CopyRecordSession::Mode mode) : m_mode(mode)
+    Session(CopyRecordSession::Mode mode, CopyRecordSession::Trust trust)
+        : m_mode(mode), m_trustEntries(trust == CopyRecordSession::Trust::Entries)
     {
         // Entries hold for this machine and these credentials: what this user
         // could read then, this user can read now while the file is unchanged.
@@ -216,6 +290,22 @@ public:
             if (it->dirty)
                 save(it.key(), *it);
         }
+        prune();
+    }
+
+    // False for a session that compares every target (entries are written,
+    // never consulted).
+    bool trustsEntries() const { return m_trustEntries; }
+
+    // Whether the file system of a source on device keeps change times as the
+    // kernel sets them; a source elsewhere could change unseen. Told by the
+    // file system type the mount table gives for the device, once per device.
+    bool sourceTrusted(dev_t device)
+    {
+        auto it = m_sourceDevices.find(device);
+        if (it == m_sourceDevices.end())
+            it = m_sourceDevices.insert(device, deviceKeepsChangeTimes(device));
+        return *it;
     }
 
     DirectoryRecord &of(const QByteArray &directory)
@@ -306,10 +396,9 @@ private:
         record.absentAtStart = !st && errno == ENOENT;
         if (m_directory.isEmpty() || m_machine.isEmpty() || !st)
             return record;
-        QFile file(QFile::decodeName(fileFor(directory)));
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray data;
+        if (!readRecordFile(fileFor(directory), &data))
             return record;
-        const QByteArray data = file.readAll();
         const QByteArray expected = header(directory, *st);
         const qsizetype hashSize = 8;
         if (data.size() < expected.size() + hashSize || !data.startsWith(expected) ||
@@ -344,7 +433,7 @@ private:
             ::stat(directory.isEmpty() ? "." : directory.constData(), &st) != 0)
             return;
         if (!m_directoryMade)
-            m_directoryMade = QDir().mkpath(QFile::decodeName(m_directory));
+            m_directoryMade = makePrivateDirectory(m_directory);
         if (!m_directoryMade)
             return;
         QByteArray out = header(directory, st);
@@ -372,12 +461,108 @@ private:
             else if (n == 0 || errno != EINTR)
                 written = false;
         }
-        if (fd.close() != 0 || !written ||
-            ::rename(temp.constData(), fileFor(directory).constData()) != 0)
+        const QByteArray file = fileFor(directory);
+        if (fd.close() != 0 || !written || ::rename(temp.constData(), file.constData()) != 0)
             ::unlink(temp.constData());
+        else
+            m_saved.insert(file.mid(m_directory.size()));
+    }
+
+    // Removes the records of directories that are gone or are another
+    // directory now, and the oldest ones beyond the bound, with a look at each
+    // record's head only; records saved by this session stay.
+    void prune()
+    {
+        const FileDescriptor dir(
+            ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        DIR *listing = dir.isOpen() ? ::fdopendir(::dup(dir.get())) : nullptr;
+        if (!listing)
+            return;
+        struct Kept
+        {
+            timespec changed;
+            qint64 size;
+            QByteArray name;
+        };
+        QList<Kept> kept;
+        qint64 total = 0;
+        timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        while (const dirent *d = ::readdir(listing)) {
+            const QByteArray name(d->d_name);
+            struct stat st;
+            if (name == "." || name == ".." ||
+                ::fstatat(dir.get(), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            // A save that a killed run did not finish.
+            if (name.startsWith(".neu-")) {
+                if (S_ISREG(st.st_mode) && st.st_mtim.tv_sec + 3600 < now.tv_sec)
+                    ::unlinkat(dir.get(), d->d_name, 0);
+                continue;
+            }
+            if (!S_ISREG(st.st_mode))
+                continue;
+            if (!m_saved.contains(name) && isStale(dir.get(), name)) {
+                ::unlinkat(dir.get(), d->d_name, 0);
+                continue;
+            }
+            kept.append({st.st_mtim, qint64(st.st_size), name});
+            total += st.st_size;
+        }
+        ::closedir(listing);
+        if (total <= maxCacheSize)
+            return;
+        std::sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
+            return a.changed.tv_sec != b.changed.tv_sec ? a.changed.tv_sec < b.changed.tv_sec
+                                                        : a.changed.tv_nsec < b.changed.tv_nsec;
+        });
+        for (const Kept &record : std::as_const(kept)) {
+            if (total <= maxCacheSize)
+                break;
+            if (m_saved.contains(record.name))
+                continue;
+            if (::unlinkat(dir.get(), record.name.constData(), 0) == 0)
+                total -= record.size;
+        }
+    }
+
+    // True when the record names a directory that no longer exists, or whose
+    // identity is not the recorded one. A head that cannot be read is no
+    // proof of anything: such a record only counts towards the bound.
+    static bool isStale(int dir, const QByteArray &name)
+    {
+        const FileDescriptor fd(::openat(
+            dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd.isOpen())
+            return false;
+        QByteArray head(16 * 1024, Qt::Uninitialized);
+        const ssize_t got = ::pread(fd.get(), head.data(), size_t(head.size()), 0);
+        if (got <= 0)
+            return false;
+        head.truncate(got);
+        if (!head.startsWith(magic))
+            return false;
+        Reader reader(head);
+        QByteArray skipped;
+        qint64 length = 0;
+        QByteArray path;
+        qint64 device = 0;
+        qint64 inode = 0;
+        if (!reader.bytes(magic.size(), &skipped) || !reader.number(&length) ||
+            !reader.bytes(length, &skipped) || !reader.number(&length) ||
+            !reader.bytes(length, &path) || !reader.number(&device) || !reader.number(&inode) ||
+            !path.startsWith('/'))
+            return false;
+        struct stat st;
+        if (::stat(path.constData(), &st) != 0)
+            return errno == ENOENT || errno == ENOTDIR;
+        return !S_ISDIR(st.st_mode) || qint64(st.st_dev) != device || qint64(st.st_ino) != inode;
     }
 
     CopyRecordSession::Mode m_mode;
+    bool m_trustEntries = true;
+    QHash<dev_t, bool> m_sourceDevices;
+    QSet<QByteArray> m_saved; // names of the record files this session wrote
     QByteArray m_machine;
     QByteArray m_directory; // empty: records are neither read nor kept
     bool m_directoryMade = false;
@@ -391,10 +576,10 @@ Session *current = nullptr;
 
 } // namespace
 
-CopyRecordSession::CopyRecordSession(Mode mode)
+CopyRecordSession::CopyRecordSession(Mode mode, Trust trust)
 {
     if (!current)
-        current = new Session(mode);
+        current = new Session(mode, trust);
     else
         m_nested = true;
 }
@@ -444,7 +629,7 @@ RecordClockSource SetRecordClock(RecordClockSource clock)
 
 bool RecordKnows(const QByteArray &target)
 {
-    if (!current)
+    if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(nameOf(target));
@@ -468,7 +653,7 @@ void RecordLookAtDirectory(const QByteArray &target)
 bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
                    const struct stat &targetStat)
 {
-    if (!current)
+    if (!current || !current->trustsEntries() || !current->sourceTrusted(sourceStat.st_dev))
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(nameOf(target));
@@ -502,7 +687,8 @@ void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
     const QByteArray directory = directoryOf(target);
     Entry entry{stampOf(sourceStat), stampOf(targetStat), false};
     entry.vouches =
-        current->trustworthy(directory, record) && !mayRepeat(sourceStat.st_ctim, sourceSeen) &&
+        current->trustworthy(directory, record) && current->sourceTrusted(sourceStat.st_dev) &&
+        !mayRepeat(sourceStat.st_ctim, sourceSeen) &&
         (current->finelyTimed(directory, record) || !mayRepeat(targetStat.st_ctim, targetSeen));
     if (it != record.entries.cend() && it->vouches == entry.vouches && it->source == entry.source &&
         it->target == entry.target)
