@@ -7,26 +7,19 @@
 
 // What the last deploys wrote, so that a deploy into the same target again
 // need not read every unchanged file. For each target directory, a file in
-// the user's cache directory holds per target name the state (identity, size,
-// modification and change time, bits) of the target as written and of the
-// source it was copied from. An entry vouches for equal contents only while
-// both files are still in exactly that state: any change of contents or bits
-// moves the change time, which no program can set back. Where the file
-// system's change times cannot be relied on (unknown or network file systems,
-// a change within the same clock tick as the one recorded) the entry is kept
-// but does not vouch, and the contents are compared instead. A damaged or
-// foreign record file is ignored; each is replaced whole by a rename, so two
-// runs at once can lose each other's entries but never corrupt them.
-
-// An entry vouches only while the file systems of both the target and the
-// source keep change times as the kernel sets them.
+// the user's cache directory (zielwerk/records/, named by the SHA-1 of the
+// directory's absolute path in hex) holds per target name the state of the
+// target as written and of the source it was copied from: its bytes are
+// CopyRecordFormat's, when an entry vouches for equal contents is
+// CopyRecordTrust's. A damaged or foreign record file is ignored; each is
+// replaced whole by a rename, so two runs at once can lose each other's
+// entries but never corrupt them.
 //
-// The records live in the user's cache directory (zielwerk/records, made for
-// the user alone). A record file is read only when it is a regular file of
-// at most 256 MiB; anything else is ignored like a damaged one. When a
-// writing session ends it removes the records of directories that no longer
-// exist or are another directory now, and the oldest ones while all
-// together hold more than 64 MiB.
+// The records directory is made for the user alone. A record file is read
+// only when it is a regular file of at most 256 MiB; anything else is
+// ignored like a damaged one. When a writing session ends it removes the
+// records of directories that no longer exist or are another directory now,
+// and the oldest ones while all together hold more than 64 MiB.
 
 // Makes records available from construction to destruction (one deploy run,
 // one tree copy); without a session nothing is recorded or vouched for.
@@ -67,14 +60,6 @@ private:
     bool m_nested = false; // an inner session uses the outer one
 };
 
-// The coarse clock, read before a file's state is taken: a change time before
-// it cannot be repeated by a later change.
-timespec RecordClock();
-// Puts another clock in RecordClock's place (tests: one that runs ahead, so
-// that files they have just written count as old); returns the previous one.
-using RecordClockSource = timespec (*)();
-RecordClockSource SetRecordClock(RecordClockSource clock);
-
 // True when the session's record holds an entry for target that may vouch;
 // spares the look at both files where it holds none.
 bool RecordKnows(const QByteArray &target);
@@ -93,8 +78,9 @@ void RecordLookAtDirectory(const QByteArray &target);
 bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
                    const struct stat &targetStat);
 
-// Notes that target (targetStat, taken at targetSeen) holds the contents of
-// the source (sourceStat, taken at sourceSeen); how counts which count.
+// Notes that target (targetStat, taken after the RecordClock read targetSeen)
+// holds the contents of the source (sourceStat, taken after sourceSeen); how
+// counts which count.
 enum class Settled
 {
     Vouched,

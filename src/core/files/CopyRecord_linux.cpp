@@ -1,5 +1,7 @@
 #include "core/files/CopyRecord.h"
 
+#include "core/files/CopyRecordFormat.h"
+#include "core/files/CopyRecordTrust.h"
 #include "core/system/FileDescriptor.h"
 #include "core/system/SystemPaths.h"
 
@@ -11,112 +13,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <optional>
-#include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 
-const QByteArray magic("ZWREC\x02\r\n", 8);
+using Entry = CopyRecordFormat::Entry;
 
-// A check sum that finds a damaged record (any one changed word always
-// changes it) at memory speed; a cryptographic hash of every record on every
-// run cost more than the files it spares reading.
-QByteArray checkSum(QByteArrayView data)
+const char *pathOf(const QByteArray &directory)
 {
-    quint64 sum = 0x9E3779B97F4A7C15ull ^ quint64(data.size());
-    const auto mix = [&sum](quint64 word) {
-        sum = (sum ^ word) * 0xFF51AFD7ED558CCDull;
-        sum ^= sum >> 32;
-    };
-    qsizetype at = 0;
-    for (; at + 8 <= data.size(); at += 8) {
-        quint64 word;
-        std::memcpy(&word, data.data() + at, 8);
-        mix(word);
-    }
-    quint64 tail = 0;
-    if (at < data.size())
-        std::memcpy(&tail, data.data() + at, size_t(data.size() - at));
-    mix(tail);
-    return QByteArray(reinterpret_cast<const char *>(&sum), sizeof sum);
-}
-
-struct Stamp
-{
-    qint64 device = 0, inode = 0, size = 0, mode = 0;
-    qint64 mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
-    friend bool operator==(const Stamp &, const Stamp &) = default;
-};
-constexpr int stampFields = 8;
-
-Stamp stampOf(const struct stat &st)
-{
-    return {qint64(st.st_dev),         qint64(st.st_ino),         qint64(st.st_size),
-            qint64(st.st_mode),        qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec),
-            qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)};
-}
-
-struct Entry
-{
-    Stamp source;
-    Stamp target;
-    bool vouches = false;
-};
-
-// A change time that a later change could repeat: not before the clock read
-// before it was taken, or on a file system that keeps coarse times (whole
-// seconds or milliseconds; then two seconds' margin).
-bool mayRepeat(const timespec &changed, const timespec &seen)
-{
-    const qint64 margin = changed.tv_nsec % 1'000'000 == 0 ? 2'000'000'000 : 0;
-    const qint64 at = qint64(changed.tv_sec) * 1'000'000'000 + changed.tv_nsec;
-    const qint64 clock = qint64(seen.tv_sec) * 1'000'000'000 + seen.tv_nsec;
-    return at + margin >= clock;
-}
-
-// File systems whose change times are kept as the kernel sets them; network
-// and user-space ones may take them from elsewhere.
-bool keepsChangeTimes(const QByteArray &directory)
-{
-    struct statfs fs;
-    if (::statfs(directory.isEmpty() ? "." : directory.constData(), &fs) != 0)
-        return false;
-    switch (quint32(fs.f_type)) {
-    case EXT4_SUPER_MAGIC: // also ext2 and ext3
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-    case OVERLAYFS_SUPER_MAGIC:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// True when two changes in a row get different change times although the
-// clock tick is the same (multigrain times, Linux 6.13 on): then a target's
-// state taken after it was written already tells any later change. Tried on
-// an unnamed file that vanishes with its descriptor.
-bool tellsChangesApart(const QByteArray &directory)
-{
-    const FileDescriptor fd(::open(directory.isEmpty() ? "." : directory.constData(),
-                                   O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    struct stat a, b, c;
-    if (!fd.isOpen() || ::fstat(fd.get(), &a) != 0 || ::fchmod(fd.get(), 0640) != 0 ||
-        ::fstat(fd.get(), &b) != 0 || ::fchmod(fd.get(), 0600) != 0 || ::fstat(fd.get(), &c) != 0)
-        return false;
-    const auto before = [](const timespec &x, const timespec &y) {
-        return x.tv_sec < y.tv_sec || (x.tv_sec == y.tv_sec && x.tv_nsec < y.tv_nsec);
-    };
-    // Two tick boundaries within microseconds do not happen.
-    return before(a.st_ctim, b.st_ctim) && before(b.st_ctim, c.st_ctim);
+    return directory.isEmpty() ? "." : directory.constData();
 }
 
 // The most a record file may hold: about a million entries. Anything larger
@@ -167,28 +75,6 @@ bool makePrivateDirectory(const QByteArray &records)
     return true;
 }
 
-// The file system types whose change times are kept as the kernel sets them,
-// as the mount table names them.
-bool deviceKeepsChangeTimes(dev_t device)
-{
-    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
-    if (!mounts.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray wanted =
-        QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
-    for (const QByteArray &line : mounts.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype separator = fields.indexOf(QByteArrayLiteral("-"));
-        if (fields.size() < 3 || fields.at(2) != wanted || separator < 0 ||
-            separator + 1 >= fields.size())
-            continue;
-        static const QList<QByteArray> kept{"ext2",  "ext3",  "ext4", "xfs",
-                                            "btrfs", "tmpfs", "f2fs", "overlay"};
-        return kept.contains(fields.at(separator + 1));
-    }
-    return false;
-}
-
 QByteArray directoryOf(const QByteArray &path)
 {
     return path.left(path.lastIndexOf('/') + 1);
@@ -199,60 +85,12 @@ QByteArray nameOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-void putNumber(QByteArray &out, qint64 value)
-{
-    out.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
-
-// Reads the record file field by field; any read past its end fails it.
-class Reader
-{
-public:
-    explicit Reader(const QByteArray &data) : m_data(data) {}
-    bool number(qint64 *value)
-    {
-        if (m_data.size() - m_at < qsizetype(sizeof *value))
-            return false;
-        std::memcpy(value, m_data.constData() + m_at, sizeof *value);
-        m_at += sizeof *value;
-        return true;
-    }
-    bool bytes(qint64 length, QByteArray *value)
-    {
-        if (length < 0 || length > m_data.size() - m_at)
-            return false;
-        *value = m_data.mid(m_at, length);
-        m_at += length;
-        return true;
-    }
-    bool stamp(Stamp *s)
-    {
-        return number(&s->device) && number(&s->inode) && number(&s->size) && number(&s->mode) &&
-               number(&s->mtimeSec) && number(&s->mtimeNsec) && number(&s->ctimeSec) &&
-               number(&s->ctimeNsec);
-    }
-    bool atEnd() const { return m_at == m_data.size(); }
-
-private:
-    const QByteArray &m_data;
-    qsizetype m_at = 0;
-};
-
-void putStamp(QByteArray &out, const Stamp &s)
-{
-    for (qint64 value :
-         {s.device, s.inode, s.size, s.mode, s.mtimeSec, s.mtimeNsec, s.ctimeSec, s.ctimeNsec})
-        putNumber(out, value);
-}
-
 // The record of one target directory within a session.
 struct DirectoryRecord
 {
-    QHash<QByteArray, Entry> entries;
+    CopyRecordFormat::Entries entries;
     bool dirty = false;
-    std::optional<bool> trustworthy; // the file system keeps change times
-    bool finelyTimed = false;        // and tells changes in one tick apart
-    std::optional<int> barrier;      // what a new file in it would meet
+    std::optional<int> barrier; // what a new file in it would meet
     std::optional<struct stat> directoryStat;
     bool absentAtStart = false; // the directory was not there when first looked at
 };
@@ -261,22 +99,9 @@ class Session
 {
 public:
     Session(CopyRecordSession::Mode mode, CopyRecordSession::Trust trust)
-        : m_mode(mode), m_trustEntries(trust == CopyRecordSession::Trust::Entries)
+        : m_mode(mode), m_trustEntries(trust == CopyRecordSession::Trust::Entries),
+          m_owner(CopyRecordTrust::owner())
     {
-        // Entries hold for this machine and these credentials: what this user
-        // could read then, this user can read now while the file is unchanged.
-        QFile id(QStringLiteral("/etc/machine-id"));
-        if (id.open(QIODevice::ReadOnly))
-            m_machine = id.readAll().trimmed();
-        if (!m_machine.isEmpty()) {
-            QList<gid_t> groups(::getgroups(0, nullptr));
-            groups.resize(qMax(0, ::getgroups(int(groups.size()), groups.data())));
-            std::sort(groups.begin(), groups.end());
-            m_machine +=
-                ' ' + QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::getegid());
-            for (gid_t group : std::as_const(groups))
-                m_machine += ',' + QByteArray::number(group);
-        }
         const QString cache = UserCacheDirectory();
         if (!cache.isEmpty())
             m_directory = QFile::encodeName(cache) + "/zielwerk/records/";
@@ -296,17 +121,6 @@ public:
     // False for a session that compares every target (entries are written,
     // never consulted).
     bool trustsEntries() const { return m_trustEntries; }
-
-    // Whether the file system of a source on device keeps change times as the
-    // kernel sets them; a source elsewhere could change unseen. Told by the
-    // file system type the mount table gives for the device, once per device.
-    bool sourceTrusted(dev_t device)
-    {
-        auto it = m_sourceDevices.find(device);
-        if (it == m_sourceDevices.end())
-            it = m_sourceDevices.insert(device, deviceKeepsChangeTimes(device));
-        return *it;
-    }
 
     DirectoryRecord &of(const QByteArray &directory)
     {
@@ -329,6 +143,7 @@ public:
     }
 
     CopyRecordSession::Counts counts;
+    CopyRecordTrust trust;
 
     // The directory's state, taken once per session.
     const std::optional<struct stat> &directoryStat(const QByteArray &directory,
@@ -336,30 +151,10 @@ public:
     {
         if (!record.directoryStat) {
             struct stat st;
-            if (::stat(directory.isEmpty() ? "." : directory.constData(), &st) == 0)
+            if (::stat(pathOf(directory), &st) == 0)
                 record.directoryStat = st;
         }
         return record.directoryStat;
-    }
-
-    // Whether change times in the directory can be relied on; asked once the
-    // directory is there.
-    bool trustworthy(const QByteArray &directory, DirectoryRecord &record)
-    {
-        if (!record.trustworthy && directoryStat(directory, record))
-            record.trustworthy = keepsChangeTimes(directory);
-        return record.trustworthy.value_or(false);
-    }
-
-    bool finelyTimed(const QByteArray &directory, DirectoryRecord &record)
-    {
-        const auto &st = directoryStat(directory, record);
-        if (!st || !trustworthy(directory, record))
-            return false;
-        auto it = m_fineDevices.find(st->st_dev);
-        if (it == m_fineDevices.end())
-            it = m_fineDevices.insert(st->st_dev, tellsChangesApart(directory));
-        return *it;
     }
 
 private:
@@ -378,15 +173,8 @@ private:
 
     QByteArray header(const QByteArray &directory, const struct stat &st) const
     {
-        QByteArray out = magic;
-        putNumber(out, m_machine.size());
-        out += m_machine;
-        const QByteArray path = absolute(directory);
-        putNumber(out, path.size());
-        out += path;
-        putNumber(out, qint64(st.st_dev));
-        putNumber(out, qint64(st.st_ino));
-        return out;
+        return CopyRecordFormat::header(m_owner, absolute(directory), qint64(st.st_dev),
+                                        qint64(st.st_ino));
     }
 
     DirectoryRecord load(const QByteArray &directory)
@@ -394,59 +182,27 @@ private:
         DirectoryRecord record;
         const auto &st = directoryStat(directory, record);
         record.absentAtStart = !st && errno == ENOENT;
-        if (m_directory.isEmpty() || m_machine.isEmpty() || !st)
+        if (m_directory.isEmpty() || m_owner.isEmpty() || !st)
             return record;
         QByteArray data;
         if (!readRecordFile(fileFor(directory), &data))
             return record;
-        const QByteArray expected = header(directory, *st);
-        const qsizetype hashSize = 8;
-        if (data.size() < expected.size() + hashSize || !data.startsWith(expected) ||
-            checkSum(QByteArrayView(data).chopped(hashSize)) != data.right(hashSize))
-            return record; // foreign or damaged: as if there were none
-        const QByteArray body = data.mid(expected.size()).chopped(hashSize);
-        Reader reader(body);
-        QHash<QByteArray, Entry> entries;
-        qint64 count = 0;
-        if (!reader.number(&count))
-            return record;
-        for (qint64 i = 0; i < count; ++i) {
-            qint64 length = 0, vouches = 0;
-            QByteArray name;
-            Entry entry;
-            if (!reader.number(&length) || !reader.bytes(length, &name) ||
-                !reader.stamp(&entry.source) || !reader.stamp(&entry.target) ||
-                !reader.number(&vouches))
-                return record;
-            entry.vouches = vouches == 1;
-            entries.insert(name, entry);
-        }
-        if (reader.atEnd())
-            record.entries = std::move(entries);
+        // A foreign or damaged record: as if there were none.
+        if (auto entries = CopyRecordFormat::decode(data, header(directory, *st)))
+            record.entries = std::move(*entries);
         return record;
     }
 
     void save(const QByteArray &directory, const DirectoryRecord &record)
     {
         struct stat st;
-        if (m_machine.isEmpty() ||
-            ::stat(directory.isEmpty() ? "." : directory.constData(), &st) != 0)
+        if (m_owner.isEmpty() || ::stat(pathOf(directory), &st) != 0)
             return;
         if (!m_directoryMade)
             m_directoryMade = makePrivateDirectory(m_directory);
         if (!m_directoryMade)
             return;
-        QByteArray out = header(directory, st);
-        out.reserve(out.size() + 8 + record.entries.size() * (8 * (2 * stampFields + 2) + 32) + 20);
-        putNumber(out, record.entries.size());
-        for (auto it = record.entries.cbegin(); it != record.entries.cend(); ++it) {
-            putNumber(out, it.key().size());
-            out += it.key();
-            putStamp(out, it->source);
-            putStamp(out, it->target);
-            putNumber(out, it->vouches ? 1 : 0);
-        }
-        out += checkSum(out);
+        const QByteArray out = CopyRecordFormat::encode(header(directory, st), record.entries);
         // A file of its own, renamed into place: a run that saves at the same
         // time replaces the record whole or not at all.
         QByteArray temp = m_directory + ".neu-XXXXXX";
@@ -540,36 +296,25 @@ private:
         if (got <= 0)
             return false;
         head.truncate(got);
-        if (!head.startsWith(magic))
-            return false;
-        Reader reader(head);
-        QByteArray skipped;
-        qint64 length = 0;
-        QByteArray path;
-        qint64 device = 0;
-        qint64 inode = 0;
-        if (!reader.bytes(magic.size(), &skipped) || !reader.number(&length) ||
-            !reader.bytes(length, &skipped) || !reader.number(&length) ||
-            !reader.bytes(length, &path) || !reader.number(&device) || !reader.number(&inode) ||
-            !path.startsWith('/'))
+        const auto fields = CopyRecordFormat::readHead(head);
+        if (!fields || !fields->directory.startsWith('/'))
             return false;
         struct stat st;
-        if (::stat(path.constData(), &st) != 0)
+        if (::stat(fields->directory.constData(), &st) != 0)
             return errno == ENOENT || errno == ENOTDIR;
-        return !S_ISDIR(st.st_mode) || qint64(st.st_dev) != device || qint64(st.st_ino) != inode;
+        return !S_ISDIR(st.st_mode) || qint64(st.st_dev) != fields->device ||
+               qint64(st.st_ino) != fields->inode;
     }
 
     CopyRecordSession::Mode m_mode;
     bool m_trustEntries = true;
-    QHash<dev_t, bool> m_sourceDevices;
+    QByteArray m_owner;       // empty: nothing is recorded
     QSet<QByteArray> m_saved; // names of the record files this session wrote
-    QByteArray m_machine;
-    QByteArray m_directory; // empty: records are neither read nor kept
+    QByteArray m_directory;   // empty: records are neither read nor kept
     bool m_directoryMade = false;
     QHash<QByteArray, DirectoryRecord> m_records;
     QByteArray m_lastDirectory;
     DirectoryRecord *m_last = nullptr; // set anew whenever of() may have inserted
-    QHash<dev_t, bool> m_fineDevices;
 };
 
 Session *current = nullptr;
@@ -602,31 +347,6 @@ CopyRecordSession::Counts CopyRecordSession::counts()
     return current ? current->counts : Counts{};
 }
 
-namespace {
-
-timespec coarseClock()
-{
-    timespec now;
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return now;
-}
-
-RecordClockSource clockSource = &coarseClock;
-
-} // namespace
-
-timespec RecordClock()
-{
-    return clockSource();
-}
-
-RecordClockSource SetRecordClock(RecordClockSource clock)
-{
-    const RecordClockSource previous = clockSource;
-    clockSource = clock;
-    return previous;
-}
-
 bool RecordKnows(const QByteArray &target)
 {
     if (!current || !current->trustsEntries())
@@ -653,12 +373,12 @@ void RecordLookAtDirectory(const QByteArray &target)
 bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
                    const struct stat &targetStat)
 {
-    if (!current || !current->trustsEntries() || !current->sourceTrusted(sourceStat.st_dev))
+    if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(nameOf(target));
-    return it != record.entries.cend() && it->vouches && it->source == stampOf(sourceStat) &&
-           it->target == stampOf(targetStat);
+    return it != record.entries.cend() && CopyRecordTrust::vouches(*it, sourceStat, targetStat) &&
+           current->trust.sourceKeepsChangeTimes(sourceStat.st_dev);
 }
 
 void CountSettled(Settled how)
@@ -682,14 +402,14 @@ void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
     DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(name);
     // Vouched for and left as it was: the entry stands as it is.
-    if (how == Settled::Vouched && it != record.entries.cend() && it->target == stampOf(targetStat))
+    if (how == Settled::Vouched && it != record.entries.cend() &&
+        it->target == CopyRecordTrust::stampOf(targetStat))
         return;
     const QByteArray directory = directoryOf(target);
-    Entry entry{stampOf(sourceStat), stampOf(targetStat), false};
-    entry.vouches =
-        current->trustworthy(directory, record) && current->sourceTrusted(sourceStat.st_dev) &&
-        !mayRepeat(sourceStat.st_ctim, sourceSeen) &&
-        (current->finelyTimed(directory, record) || !mayRepeat(targetStat.st_ctim, targetSeen));
+    Entry entry{CopyRecordTrust::stampOf(sourceStat), CopyRecordTrust::stampOf(targetStat), false};
+    const auto &directoryStat = current->directoryStat(directory, record);
+    entry.vouches = directoryStat && current->trust.mayVouch(directory, *directoryStat, sourceStat,
+                                                             sourceSeen, targetStat, targetSeen);
     if (it != record.entries.cend() && it->vouches == entry.vouches && it->source == entry.source &&
         it->target == entry.target)
         return;

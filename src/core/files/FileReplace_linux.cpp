@@ -2,6 +2,7 @@
 
 #include "core/files/ContentCheck.h"
 #include "core/files/CopyRecord.h"
+#include "core/files/CopyRecordTrust.h"
 #include "core/files/LeftoverSweep.h"
 #include "core/system/FileDescriptor.h"
 

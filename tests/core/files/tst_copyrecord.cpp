@@ -1,18 +1,22 @@
 #include "core/files/CopyRecord.h"
+#include "core/files/CopyRecordTrust.h"
 #include "core/files/FileCopy.h"
 
 #include "FileAttributes.h"
 #include "ProjectText.h"
+#include "RecordBytes.h"
 #include "RecordingUi.h"
 #include "TestFiles.h"
 #include "Unprivileged.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mman.h>
@@ -111,6 +115,60 @@ Deployed deploy(const QString &source, const QString &target,
     return result;
 }
 
+// Whose entries a record holds: the machine, the effective user and group,
+// and the supplementary groups in ascending order.
+QByteArray recordOwner()
+{
+    QFile id(u"/etc/machine-id"_s);
+    if (!id.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray owner = id.readAll().trimmed();
+    owner += ' ' + QByteArray::number(::geteuid()) + ' ' + QByteArray::number(::getegid());
+    QList<gid_t> groups(::getgroups(0, nullptr));
+    groups.resize(::getgroups(int(groups.size()), groups.data()));
+    std::sort(groups.begin(), groups.end());
+    for (gid_t group : std::as_const(groups))
+        owner += ',' + QByteArray::number(group);
+    return owner;
+}
+
+// The record file of a target directory (absolute, with its final slash).
+QString recordFileOf(const QByteArray &directory)
+{
+    return qEnvironmentVariable("XDG_CACHE_HOME") + u"/zielwerk/records/"_s +
+           QString::fromLatin1(
+               QCryptographicHash::hash(directory, QCryptographicHash::Sha1).toHex());
+}
+
+// The record of target's directory with one entry, for target as a copy of
+// source, without its check sum.
+RecordBytes recordOf(const QByteArray &owner, const QString &source, const QString &target,
+                     bool vouches)
+{
+    const QByteArray directory = QFile::encodeName(QFileInfo(target).absolutePath()) + '/';
+    struct stat dir = {};
+    ::stat(directory.constData(), &dir);
+    return RecordBytes()
+        .bytes("ZWREC\x02\r\n")
+        .text(owner)
+        .text(directory)
+        .numbers({qint64(dir.st_dev), qint64(dir.st_ino)})
+        .number(1)
+        .text(QFile::encodeName(QFileInfo(target).fileName()))
+        .stamp(lstatOf(source))
+        .stamp(lstatOf(target))
+        .number(vouches ? 1 : 0);
+}
+
+// How a record written by hand differs from what a deploy would write.
+enum class HandMade
+{
+    AsWritten,
+    NotVouching,
+    CheckSumOff,
+    OtherOwner,
+};
+
 enum class Change
 {
     None,
@@ -140,6 +198,7 @@ enum class Outcome
 
 Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(HandMade)
 
 class TestCopyRecord : public QObject
 {
@@ -150,6 +209,9 @@ private slots:
     {
         ::umask(022);
         SetRecordClock(&clockAhead);
+        // The records in a place of the test's own: a row removes them all.
+        QVERIFY(m_dir.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(u"cache"_s)));
     }
     void init();
     void redeploy_data();
@@ -163,6 +225,10 @@ private slots:
     void recordThatIsNoFile();
     void staleRecordsArePruned();
     void cacheIsKeptWithinItsBound();
+    void recordLayout_data();
+    void recordLayout();
+    void recordWrittenByHand_data();
+    void recordWrittenByHand();
 
 private:
     QTemporaryDir m_dir;
@@ -526,6 +592,79 @@ void TestCopyRecord::cacheIsKeptWithinItsBound()
     QCOMPARE(deploy(m_source, m_target).counts.vouched, 1);
     for (const QString &name : fakes)
         QFile::remove(recordsDirectory() + u'/' + name);
+}
+
+void TestCopyRecord::recordLayout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("absolute target") << u"app.bin"_s << false;
+    QTest::newRow("relative target, below the working directory") << u"app.bin"_s << true;
+    QTest::newRow("umlauts in the name") << u"Größe Übersicht.bin"_s << false;
+}
+
+// A deploy leaves a record of exactly the documented bytes, so that records
+// written by earlier versions stay readable and the other way round.
+void TestCopyRecord::recordLayout()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, relative);
+    RecordingUi ui;
+    const QString target = QFileInfo(m_target).path() + u'/' + name;
+    const QString previous = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+
+    const Deployed deployed = deploy(m_source, relative ? QDir().relativeFilePath(target) : target);
+
+    QVERIFY(deployed.ok);
+    QCOMPARE(deployed.counts.written, 1);
+    const QByteArray owner = recordOwner();
+    QVERIFY(!owner.isEmpty());
+    const QByteArray directory = QFile::encodeName(QFileInfo(target).path()) + '/';
+    QCOMPARE(readAll(recordFileOf(directory)),
+             recordOf(owner, m_source, target, true).withCheckSum());
+}
+
+void TestCopyRecord::recordWrittenByHand_data()
+{
+    QTest::addColumn<HandMade>("handMade");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("as a deploy writes it") << HandMade::AsWritten << Outcome::Vouched;
+    QTest::newRow("an entry that does not vouch") << HandMade::NotVouching << Outcome::Compared;
+    QTest::newRow("one bit of the check sum off") << HandMade::CheckSumOff << Outcome::Compared;
+    QTest::newRow("another user's record") << HandMade::OtherOwner << Outcome::Compared;
+}
+
+// A record of the documented bytes is read: it vouches, and stays as it is.
+void TestCopyRecord::recordWrittenByHand()
+{
+    QFETCH(HandMade, handMade);
+    QFETCH(Outcome, outcome);
+    RecordingUi ui;
+    writeFile(m_target, contents);
+    setMode(m_target, 0750);
+    setTime(m_target, sourceTime);
+    const QByteArray owner = recordOwner();
+    QVERIFY(!owner.isEmpty());
+    QByteArray bytes = recordOf(handMade == HandMade::OtherOwner ? owner + '0' : owner, m_source,
+                                m_target, handMade != HandMade::NotVouching)
+                           .withCheckSum();
+    if (handMade == HandMade::CheckSumOff)
+        bytes.back() = char(bytes.back() ^ 0x01);
+    const QString file = recordFileOf(QFile::encodeName(QFileInfo(m_target).path()) + '/');
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QVERIFY(writeAll(file, bytes));
+    const ino_t inode = lstatOf(m_target).st_ino;
+
+    const Deployed deployed = deploy(m_source, m_target);
+
+    QVERIFY(deployed.ok);
+    QCOMPARE(deployed.counts.vouched, int(outcome == Outcome::Vouched));
+    QCOMPARE(deployed.counts.compared, int(outcome == Outcome::Compared));
+    QCOMPARE(lstatOf(m_target).st_ino, inode);
+    if (outcome == Outcome::Vouched)
+        QCOMPARE(readAll(file), bytes);
 }
 
 QTEST_GUILESS_MAIN(TestCopyRecord)

@@ -1,4 +1,5 @@
 #include "core/files/CopyRecord.h"
+#include "core/files/CopyRecordTrust.h"
 #include "core/files/FileCompare.h"
 #include "core/files/FileCopy.h"
 
