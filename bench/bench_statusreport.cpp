@@ -35,7 +35,7 @@ int main(int argc, char **argv)
     qint64 rounds = 0;
     QTimer roundProbe;
     roundProbe.setInterval(0);
-    QObject::connect(&roundProbe, &QTimer::timeout, [&] {
+    QObject::connect(&roundProbe, &QTimer::timeout, &roundProbe, [&] {
         longestGap = std::max(longestGap, sinceRound.restart());
         ++rounds;
     });

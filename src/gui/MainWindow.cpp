@@ -34,13 +34,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTableView>
 
 namespace {
-
-// What a computed column keeps at least, so that a very narrow window still
-// leaves it usable (the grid scrolls instead).
-constexpr int minComputedColumnWidth = 80;
 // Operations poll for events after every line of captured output; a round of
 // event processing at most this often keeps the window answering at once
 // while leaving the time to the operation.
@@ -197,11 +192,13 @@ QWidget *MainWindow::createPageArea()
         page->setVisible(false);
         layout->addWidget(page, 0, 0);
     }
-    dirsFilesPage->installEventFilter(this);
-    vorgaengePage->installEventFilter(this);
     projektPage->setChooser([this](QFileDialog &dialog) { return chooseFile(dialog); });
-    connect(projektPage, &ProjektPage::referenceFileEdited, this,
-            [this](const QString &path) { m_project.ReferenceFile = path; });
+    connect(projektPage, &ProjektPage::referenceFileEdited, this, [this](const QString &path) {
+        if (path == m_project.ReferenceFile)
+            return;
+        m_project.ReferenceFile = path;
+        m_project.ProjectModified = true;
+    });
     return pageArea;
 }
 
@@ -250,35 +247,6 @@ void MainWindow::showPage(Page page)
         each->setVisible(false);
     all.at(int(page))->setVisible(true);
     refreshProjectFields();
-    fitComputedColumns();
-}
-
-void MainWindow::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitComputedColumns();
-}
-
-// The two pages with a computed column lay out anew when their own size
-// changes, which comes after the window's resize has reached them.
-bool MainWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Resize && (watched == dirsFilesPage || watched == vorgaengePage))
-        fitComputedColumns();
-    return QWidget::eventFilter(watched, event);
-}
-
-void MainWindow::fitComputedColumns()
-{
-    QTableView *dirs = dirsFilesPage->dbGridDirs;
-    dirs->setColumnWidth(1, std::max(minComputedColumnWidth, dirsFilesPage->contentsRect().width() -
-                                                                 dirs->columnWidth(0) - 40));
-    QTableView *postRuns = vorgaengePage->dbGridPostRuns;
-    int others = 0;
-    for (int column : {0, 1, 3, 4})
-        others += postRuns->columnWidth(column);
-    postRuns->setColumnWidth(
-        2, std::max(minComputedColumnWidth, vorgaengePage->contentsRect().width() - others - 40));
 }
 
 void MainWindow::setBusy(bool busy)
@@ -298,13 +266,16 @@ void MainWindow::setBusy(bool busy)
     m_busy = busy;
 }
 
+// "Nein" is the default: a reflexive Enter must not throw the changes away.
 bool MainWindow::mayClose()
 {
     if (!m_project.ProjectModified)
         return true;
-    return askYesNo(QStringLiteral("Das Projekt wurde geändert. Wollen Sie ohne Speichern das "
-                                   "Programm beenden?"),
-                    QStringLiteral("Sicherheitsabfrage"));
+    statusPage->flush();
+    return !m_closed &&
+           MessageBox::question(QStringLiteral("Das Projekt wurde geändert. Wollen Sie ohne "
+                                               "Speichern das Programm beenden?"),
+                                QStringLiteral("Sicherheitsabfrage"), QMessageBox::No);
 }
 
 // Closing while busy ends the running operation the way the cancel picture

@@ -69,15 +69,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createWidgets();
     void createDialogs();
     void showFirstTime();
-    void fitComputedColumns();
     bool mayClose();
     void createTaskPane();
     QWidget *createPageArea();

@@ -6,8 +6,11 @@
 #include "gui/MainWindow.h"
 #include "gui/WindowProgram.h"
 #include "gui/pages/ConstantsPage.h"
+#include "gui/pages/DirsFilesPage.h"
 #include "gui/pages/ProjektPage.h"
 #include "gui/pages/StatusPage.h"
+#include "gui/pages/VorgaengePage.h"
+#include "gui/widgets/DbGrid.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/TaskGroup.h"
@@ -23,6 +26,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -72,15 +77,22 @@ private slots:
     void taskPaneItems_data();
     void taskPaneItems();
     void mnemonicSwitchesPage();
+    void taskItemRunsOnKey_data();
+    void taskItemRunsOnKey();
     void keysInToolTips_data();
     void keysInToolTips();
     void controlKeysLoadSaveAndClose();
-    void columnsFollowWidth();
+    void columnsFillTheGrids_data();
+    void columnsFillTheGrids();
     void busyStateLocksAndUnlocks();
     void cancelPicture_data();
     void cancelPicture();
     void closeQuery_data();
     void closeQuery();
+    void closeQueryAfterEachChange_data();
+    void closeQueryAfterEachChange();
+    void closeQueryDefaultsToNo_data();
+    void closeQueryDefaultsToNo();
     void loadAndSaveThroughDialogs();
     void cancelledDialogsChangeNothing();
     void referenceFileChooser();
@@ -124,9 +136,14 @@ void TestMainWindow::cleanup()
 {
     m_window.reset();
     m_project.reset();
-    QVERIFY2(!MessageBox::hasPendingAnswers(), "a box the test answered was never shown");
-    QVERIFY2(!FileDialog::hasPendingFileNames(), "a chooser the test answered was never opened");
     MessageBox::takeAnswered();
+    // A failed row must not leave its answers to the next one.
+    const bool answersLeft = MessageBox::hasPendingAnswers();
+    const bool fileNamesLeft = FileDialog::hasPendingFileNames();
+    MessageBox::discardNextAnswers();
+    FileDialog::discardNextFileNames();
+    QVERIFY2(!answersLeft, "a box the test answered was never shown");
+    QVERIFY2(!fileNamesLeft, "a chooser the test answered was never opened");
     m_runState.reset();
 }
 
@@ -204,6 +221,29 @@ void TestMainWindow::mnemonicSwitchesPage()
     QTRY_COMPARE(visiblePages(), QStringList{u"statusPage"_s});
 }
 
+void TestMainWindow::taskItemRunsOnKey_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Eingabetaste") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("Enter im Ziffernblock")
+        << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Leertaste") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+}
+
+// A task-pane item reached with Tab runs with Enter as with Space.
+void TestMainWindow::taskItemRunsOnKey()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    item("actVorgaenge")->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(item("actVorgaenge")->hasFocus());
+    QTest::keyClick(item("actVorgaenge"), Qt::Key(key), modifiers);
+    QTRY_COMPARE(visiblePages(), QStringList{u"vorgaengePage"_s});
+}
+
 void TestMainWindow::keysInToolTips_data()
 {
     QTest::addColumn<QString>("item");
@@ -259,32 +299,67 @@ void TestMainWindow::controlKeysLoadSaveAndClose()
                             "Programm beenden?"_s));
 }
 
-void TestMainWindow::columnsFollowWidth()
+void TestMainWindow::columnsFillTheGrids_data()
 {
-    auto *dirs = m_window->findChild<QTableView *>(u"dbGridDirs"_s);
-    auto *postRuns = m_window->findChild<QTableView *>(u"dbGridPostRuns"_s);
-    m_window->showPage(Page::DirsFiles);
-    QTRY_COMPARE(dirs->columnWidth(1), page("dirsFilesPage")->width() - dirs->columnWidth(0) - 40);
-    const int verzeichnis = dirs->columnWidth(1);
+    QTest::addColumn<bool>("postRuns");
+    QTest::addColumn<int>("fill");
+    QTest::newRow("Zielverzeichnisse") << false << int(DirsCol::verzeichnis);
+    QTest::newRow("Vorgänge") << true << int(PostRunsCol::params);
+}
 
-    // The name column narrowed by hand gives its width to verzeichnis.
-    dirs->setColumnWidth(0, 60);
+// The columns fill the grid's width, the path or parameter column taking the
+// rest, so that no horizontal scroll bar hides the start of the names: after
+// a resize, a column narrowed by hand, a vertical scroll bar and an edit.
+void TestMainWindow::columnsFillTheGrids()
+{
+    QFETCH(bool, postRuns);
+    QFETCH(int, fill);
+    m_window->showPage(postRuns ? Page::Vorgaenge : Page::DirsFiles);
+    DbGrid *grid =
+        postRuns ? m_window->vorgaengePage->dbGridPostRuns : m_window->dirsFilesPage->dbGridDirs;
+    const auto total = [grid] {
+        int width = 0;
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            width += grid->columnWidth(column);
+        return width;
+    };
+    QTRY_COMPARE(total(), grid->viewport()->width());
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+
+    const int filled = grid->columnWidth(fill);
     m_window->resize(m_window->width() + 100, m_window->height());
-    QTRY_COMPARE(dirs->columnWidth(1), verzeichnis + 100 + 46);
+    QTRY_COMPARE(grid->columnWidth(fill), filled + 100);
+    const int narrowed = postRuns ? int(PostRunsCol::cmdline) : int(DirsCol::name);
+    grid->setColumnWidth(narrowed, grid->columnWidth(narrowed) - 20);
+    QTRY_COMPARE(grid->columnWidth(fill), filled + 120);
 
-    // The hidden page's column is right once the page shows.
-    m_window->showPage(Page::Vorgaenge);
-    int others = 0;
-    for (int column : {0, 1, 3, 4})
-        others += postRuns->columnWidth(column);
-    QTRY_COMPARE(postRuns->columnWidth(2), page("vorgaengePage")->width() - others - 40);
+    // So many rows that the vertical scroll bar shows, then an edit of the
+    // last row's widest cell.
+    for (int row = 0; row < 40; ++row) {
+        if (postRuns)
+            m_project->tblPostRuns.InsertRow({QString::number(row), u"/bin/prog"_s});
+        else
+            m_project->tblDirs.InsertRow({u"ziel%1"_s.arg(row), u"/pfad"_s});
+    }
+    m_window->fileListChanged();
+    QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+    QTRY_COMPARE(total(), grid->viewport()->width());
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const QModelIndex last = grid->model()->index(grid->model()->rowCount() - 1, fill);
+    grid->setFocus();
+    grid->setCurrentIndex(last);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), u"/ein/langer/pfad/zum/ziel"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(last.data().toString(), u"/pfad/ein/langer/pfad/zum/ziel"_s.mid(postRuns ? 5 : 0));
+    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+    QCOMPARE(grid->horizontalScrollBar()->value(), 0);
 
-    // A window too narrow for the rule keeps both columns usable.
+    // A window too narrow for all columns keeps the filling one usable.
     m_window->resize(300, m_window->height());
-    QTRY_VERIFY(page("vorgaengePage")->width() < others);
-    QVERIFY(postRuns->columnWidth(2) >= 80);
-    m_window->showPage(Page::DirsFiles);
-    QVERIFY(dirs->columnWidth(1) >= 80);
+    QTRY_VERIFY(grid->viewport()->width() < total());
+    QVERIFY(grid->columnWidth(fill) >= 80);
 }
 
 void TestMainWindow::busyStateLocksAndUnlocks()
@@ -368,6 +443,101 @@ void TestMainWindow::closeQuery()
     QCOMPARE(m_project->ProjectModified, modified);
 }
 
+void TestMainWindow::closeQueryAfterEachChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("nichts geändert") << u"nothing"_s << false;
+    QTest::newRow("Zielzeile im Gitter angelegt") << u"insert destination"_s << true;
+    QTest::newRow("Zielzeile gelöscht") << u"delete destination"_s << true;
+    QTest::newRow("Vorgang gelöscht") << u"delete post-run"_s << true;
+    QTest::newRow("Solldatei getippt") << u"type reference"_s << true;
+    QTest::newRow("Solldatei gewählt") << u"choose reference"_s << true;
+}
+
+// A loaded project, changed through the window as a user would, then closed
+// with Ctrl+Q: every kind of change is guarded by the question.
+void TestMainWindow::closeQueryAfterEachChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, asks);
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s, {u"1;/bin/true;;;"_s});
+    FileDialog::setNextFileName(path);
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    QVERIFY(!m_project->ProjectModified);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+
+    DbGrid *dirs = m_window->dirsFilesPage->dbGridDirs;
+    DbGrid *postRuns = m_window->vorgaengePage->dbGridPostRuns;
+    if (change == u"insert destination") {
+        dirs->setFocus();
+        QTest::keyClick(dirs, Qt::Key_Insert);
+        QTest::keyClicks(QApplication::focusWidget(), u"neu"_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_project->tblDirs.RowCount(), 2);
+    } else if (change == u"delete destination" || change == u"delete post-run") {
+        DbGrid *grid = change == u"delete destination" ? dirs : postRuns;
+        m_window->showPage(change == u"delete destination" ? Page::DirsFiles : Page::Vorgaenge);
+        grid->setFocus();
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(grid->model()->rowCount(), 0);
+    } else if (change == u"type reference") {
+        m_window->showPage(Page::Projekt);
+        QTest::keyClicks(m_window->findChild<QLineEdit *>(u"edSollDatei"_s), u"/opt/soll.exe"_s);
+    } else if (change == u"choose reference") {
+        FileDialog::setNextFileName(u"/opt/soll.exe"_s);
+        QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
+    }
+    answeredTexts();
+    if (asks)
+        MessageBox::setNextAnswer(QMessageBox::No);
+    QTest::keyClick(m_window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(m_window->isVisible(), asks);
+    QCOMPARE(answeredTexts(),
+             asks ? QStringList{u"Das Projekt wurde geändert. Wollen Sie ohne Speichern das "
+                                "Programm beenden?"_s}
+                  : QStringList());
+}
+
+void TestMainWindow::closeQueryDefaultsToNo_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Eingabetaste") << u"Return"_s << false;
+    QTest::newRow("Esc") << u"Escape"_s << false;
+    QTest::newRow("Ja geklickt") << u"Ja"_s << true;
+}
+
+// The real box, answered by its keys: a reflexive Enter keeps the changes.
+void TestMainWindow::closeQueryDefaultsToNo()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    m_project->ProjectModified = true;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        seen = true;
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        if (answer == u"Ja")
+            box->button(QMessageBox::Yes)->click();
+        else
+            QTest::keyClick(box, answer == u"Return" ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    poll.start();
+    QCOMPARE(m_window->close(), closes);
+    QVERIFY(seen);
+    QCOMPARE(m_window->isVisible(), !closes);
+}
+
 void TestMainWindow::loadAndSaveThroughDialogs()
 {
     QTemporaryDir dir;
@@ -400,10 +570,9 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     auto *reference = m_window->findChild<QLineEdit *>(u"edSollDatei"_s);
     QTest::keyClicks(reference, u"/opt/soll.exe"_s);
     QCOMPARE(m_project->ReferenceFile, u"/opt/soll.exe"_s);
-    QVERIFY(!m_project->ProjectModified);
+    QVERIFY(m_project->ProjectModified);
 
     m_window->showPage(Page::Info);
-    m_project->ProjectModified = true;
     const QString copy = dir.filePath(u"kopie.prj"_s);
     FileDialog::setNextFileName(copy);
     QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
@@ -440,12 +609,14 @@ void TestMainWindow::referenceFileChooser()
     QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
     QCOMPARE(m_window->findChild<QLineEdit *>(u"edSollDatei"_s)->text(), u"/opt/app/Setup.exe"_s);
     QCOMPARE(m_project->ReferenceFile, u"/opt/app/Setup.exe"_s);
-    QVERIFY(!m_project->ProjectModified);
+    QVERIFY(m_project->ProjectModified);
 
-    // A cancelled chooser keeps the field.
+    // A cancelled chooser keeps the field and changes nothing.
+    m_project->ProjectModified = false;
     FileDialog::setNextFileName(QString());
     QTest::mouseClick(m_window->findChild<QToolButton *>(u"btnSollDatei"_s), Qt::LeftButton);
     QCOMPARE(m_project->ReferenceFile, u"/opt/app/Setup.exe"_s);
+    QVERIFY(!m_project->ProjectModified);
 }
 
 // Not in the program's directory (/usr/bin when installed): beside the

@@ -12,7 +12,8 @@ fail() { echo "$*" >&2; exit 1; }
 for file in bin/zielwerk bin/zielwerk-cli share/applications/zielwerk.desktop \
     share/icons/hicolor/scalable/apps/zielwerk.svg share/icons/hicolor/48x48/apps/zielwerk.png \
     share/icons/hicolor/256x256/apps/zielwerk.png share/doc/zielwerk/README.md \
-    share/doc/zielwerk/LICENSE; do
+    share/doc/zielwerk/copyright share/doc/zielwerk/changelog.gz share/man/man1/zielwerk.1.gz \
+    share/man/man1/zielwerk-cli.1.gz; do
     [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
 

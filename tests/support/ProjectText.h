@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,4 +20,12 @@ inline QByteArray projectText(const QString &destination, const QStringList &fil
     for (qsizetype i = 0; i < files.size(); ++i)
         text += QStringLiteral("%1=%2\r\n").arg(QString::number(i), files.at(i));
     return text.toUtf8();
+}
+
+// Writes such a project file at path (its directories created).
+inline void writeProject(const QString &path, const QString &destination,
+                         const QStringList &files = {}, const QStringList &postRuns = {},
+                         const QString &reference = {})
+{
+    writeFile(path, projectText(destination, files, postRuns, reference));
 }

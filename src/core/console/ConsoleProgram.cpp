@@ -1,7 +1,7 @@
 #include "ConsoleProgram.h"
 
 #include "CancelSignals.h"
-#include "CommandLine.h"
+#include "ConsoleCommand.h"
 #include "ConsoleUserInterface.h"
 #include "RunReport.h"
 #include "core/deploy/Deploy.h"
@@ -10,6 +10,7 @@
 #include "core/process/ChildSubreaper.h"
 #include "core/process/ProcessGroups.h"
 #include "core/project/Project.h"
+#include "core/project/ProjectFile.h"
 
 #include <QTextStream>
 
@@ -19,97 +20,76 @@
 namespace {
 
 const char usage[] =
-    "Aufruf: zielwerk-cli [/P:<Projektdatei>] /AUTO [--dry-run] [--compare-all]\n"
-    "                     [--report <Datei>]\n"
+    "Aufruf: zielwerk-cli /P:<Projektdatei> /AUTO [--dry-run] [--compare-all] [--report <Datei>]\n"
     "       zielwerk-cli [/P:<Projektdatei>] --constants\n"
-    "       zielwerk-cli --version-info <Datei>...\n"
-    "       zielwerk-cli --help\n"
+    "       zielwerk-cli --version-info [--] <Datei>...\n"
+    "       zielwerk-cli --help | --version\n"
+    "\n"
+    "Führt den Deploy eines Zielwerk-Projekts ohne Fenster aus: kopiert die Dateien\n"
+    "in ihre Zielverzeichnisse, prüft die Dateiversionen markierter Programmdateien\n"
+    "und startet die Vorgänge nach dem Kopieren.\n"
     "\n"
     "  /P:<Projektdatei>  lädt die Projektdatei (relativ zum Arbeitsverzeichnis);\n"
-    "                     eine nicht vorhandene Datei wird still übergangen\n"
+    "                     groß oder klein geschrieben\n"
     "                       zielwerk-cli /P:projekte/app.prj /AUTO\n"
-    "  /AUTO              führt einen Deploy des geladenen Projekts aus; Exit-Code\n"
-    "                     0 nach Erfolg, 1 nach Fehler oder Abbruch. Strg+C oder\n"
-    "                     SIGTERM brechen ab wie die Abbruch-Schaltfläche (der\n"
+    "  /AUTO              führt einen Deploy des geladenen Projekts aus. Strg+C\n"
+    "                     oder SIGTERM brechen ab wie die Abbruch-Schaltfläche (der\n"
     "                     Eintrag in Arbeit wird fertig kopiert), ebenso eine\n"
     "                     Ausgabe, die nicht mehr geschrieben werden kann; ein\n"
     "                     zweites Strg+C oder SIGTERM beendet die gestarteten\n"
     "                     Programme und den Lauf sofort\n"
     "                       zielwerk-cli /P:app.prj /AUTO\n"
     "  --dry-run          mit /AUTO: ein Probelauf. Prüft wie ein Deploy und zeigt\n"
-    "                     jede Datei, die kopiert würde, und jeden Vorgang, der\n"
-    "                     liefe; schreibt nichts und startet nichts. Exit-Code 0,\n"
-    "                     wenn ein Deploy über seine Prüfungen hinauskäme\n"
+    "                     für jede Datei, was der Deploy täte (neu, ändern, nur\n"
+    "                     Rechte oder Zeit anpassen, gleich, Fehler mit Grund), und\n"
+    "                     jeden Vorgang, der liefe; schreibt nichts und startet\n"
+    "                     nichts. Exit-Code 1, wenn der Deploy scheitern würde\n"
     "                       zielwerk-cli /P:app.prj /AUTO --dry-run\n"
     "  --compare-all      mit /AUTO: vergleicht jedes Ziel mit seiner Quelle, statt\n"
     "                     dem Kopiervermerk zu trauen, und schreibt den Vermerk neu;\n"
     "                     nach Änderungen, die der Vermerk nicht sehen kann\n"
     "                       zielwerk-cli /P:app.prj /AUTO --compare-all\n"
     "  --report <Datei>   mit /AUTO: schreibt am Ende des Laufs (Erfolg, Fehler,\n"
-    "                     Abbruch, Probelauf) einen Bericht als JSON-Dokument\n"
+    "                     Abbruch, Probelauf) einen Bericht als JSON-Dokument;\n"
+    "                     auch --report=<Datei>\n"
     "                       zielwerk-cli /P:app.prj /AUTO --report deploy.json\n"
     "  --constants        zeigt jeden Platzhalter mit seinem aktuellen Wert,\n"
     "                     getrennt durch einen Tabulator\n"
     "                       zielwerk-cli /P:app.prj --constants\n"
     "  --version-info <Datei>...\n"
     "                     zeigt die zehn Versionsangaben jeder Windows-Programmdatei\n"
-    "                     als Name=Wert; Exit-Code 1, wenn einer Datei die\n"
-    "                     Versionsangaben fehlen\n"
+    "                     als Name=Wert, bei mehreren Dateien jede unter [<Datei>];\n"
+    "                     Exit-Code 1, wenn einer Datei die Versionsangaben fehlen\n"
     "                       zielwerk-cli --version-info setup.exe app.dll\n"
+    "  --                 beendet die Optionen: was folgt, sind Dateinamen\n"
+    "                       zielwerk-cli --version-info -- /auto/setup.exe\n"
     "  --help             zeigt diese Hilfe\n"
     "                       zielwerk-cli --help\n"
+    "  --version          zeigt Programm und Version\n"
+    "                       zielwerk-cli --version\n"
     "\n"
-    "Statuszeilen gehen auf die Standardausgabe, Meldungen auf die\n"
-    "Standardfehlerausgabe; ist diese ein Terminal, steht dort während des Laufs\n"
-    "eine Fortschrittszeile.\n";
+    "Statuszeilen gehen auf die Standardausgabe, sobald sie geschrieben sind,\n"
+    "Meldungen auf die Standardfehlerausgabe; ist diese ein Terminal, steht dort\n"
+    "während des Laufs eine Fortschrittszeile.\n"
+    "\n"
+    "Exit-Codes:\n"
+    "  0  Erfolg (beim Probelauf: der Deploy würde gelingen)\n"
+    "  1  Fehler oder Abbruch\n"
+    "  2  Aufruf fehlerhaft, nichts wurde getan\n";
 
-const char noDeployHint[] = "Kein Deploy gestartet: dazu zielwerk-cli /P:<Projektdatei> /AUTO "
-                            "aufrufen.\n";
+const char callFault[] = "Aufruf fehlerhaft, nichts wurde getan. Hilfe: zielwerk-cli --help\n";
 
-// The command line, taken apart: the options of this program, and what is
-// left for the command line it shares with the window program (/P:, /AUTO).
-struct ConsoleOptions
+// Writes what a query printed; false, after telling why on err, when it
+// could not be written whole.
+bool writeResult(QIODevice &out, QIODevice &err, const QByteArray &bytes)
 {
-    bool help = false;
-    bool constants = false;
-    bool dryRun = false;
-    bool compareAll = false;
-    std::optional<QStringList> versionInfoFiles;
-    QString reportPath;
-    QStringList shared;
-};
-
-// False, with the reason, when an option lacks its value.
-bool parseOptions(const QStringList &arguments, ConsoleOptions *options, QString *error)
-{
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == u"--help" || argument == u"-h") {
-            options->help = true;
-        } else if (argument == u"--constants") {
-            options->constants = true;
-        } else if (argument == u"--dry-run") {
-            options->dryRun = true;
-        } else if (argument == u"--compare-all") {
-            options->compareAll = true;
-        } else if (argument == u"--version-info") {
-            options->versionInfoFiles = arguments.mid(i + 1);
-            break;
-        } else if (argument == u"--report" || argument.startsWith(u"--report=")) {
-            // Taken out here, so that a file name holding "/AUTO" or "/P:"
-            // is not read as one of those.
-            const bool separate = argument == u"--report";
-            options->reportPath = separate ? arguments.value(++i) : argument.mid(9);
-            if (options->reportPath.isEmpty()) {
-                *error = QStringLiteral("Die Option --report erwartet einen Dateinamen: "
-                                        "--report <Datei>");
-                return false;
-            }
-        } else {
-            options->shared.append(argument);
-        }
-    }
-    return true;
+    if (bytes.isEmpty() || out.write(bytes) == bytes.size())
+        return true;
+    err.write(QStringLiteral("Beim Schreiben auf die Standardausgabe ist ein Fehler aufgetreten "
+                             "(%1).\n")
+                  .arg(out.errorString())
+                  .toUtf8());
+    return false;
 }
 
 RunReport::Result resultOf(bool succeeded)
@@ -122,7 +102,7 @@ RunReport::Result resultOf(bool succeeded)
 
 // One deploy run (or dry run) of project with the console as its user
 // interface; the exit code.
-int runDeploy(Project &project, const ConsoleOptions &options, ConsoleUserInterface &ui)
+int runDeploy(Project &project, const ConsoleCommand &options, ConsoleUserInterface &ui)
 {
     RunReport report(project.ProjectPath, options.dryRun);
     report.setLoadFaults(project.LoadFaults);
@@ -162,38 +142,63 @@ int runDeploy(Project &project, const ConsoleOptions &options, ConsoleUserInterf
     return finish(succeeded);
 }
 
+int versionInfo(const ConsoleCommand &command, QIODevice &out, QIODevice &err)
+{
+    QString printed;
+    QString reasons;
+    QTextStream printedStream(&printed);
+    QTextStream reasonStream(&reasons);
+    const int exitCode = PrintVersionInfo(command.files, printedStream, reasonStream);
+    printedStream.flush();
+    reasonStream.flush();
+    err.write(reasons.toUtf8());
+    return writeResult(out, err, printed.toUtf8()) ? exitCode : 1;
+}
+
+// The load tells its faults on err: out holds the constants and nothing else.
+int constants(const ConsoleCommand &command, QIODevice &out, QIODevice &err)
+{
+    ConsoleUserInterface ui(err, err);
+    const ScopedUserInterface installed(ui);
+    Project project;
+    const bool loaded = command.projectPath.isEmpty() || LoadProject(project, command.projectPath);
+    ui.flush();
+    QString printed;
+    QTextStream stream(&printed);
+    PrintConstants(project, stream);
+    stream.flush();
+    if (!writeResult(out, err, printed.toUtf8()))
+        return 1;
+    return loaded && project.LoadFaults.isEmpty() ? 0 : 1;
+}
+
 } // namespace
 
 int RunConsoleProgram(const QStringList &arguments, QIODevice &out, QIODevice &err)
 {
-    ConsoleOptions options;
-    QString error;
-    if (!parseOptions(arguments, &options, &error)) {
-        err.write(error.toUtf8() + '\n');
-        return 1;
+    QString fault;
+    const std::optional<ConsoleCommand> command = ConsoleCommand::parse(arguments, &fault);
+    if (!command || !command->checkPlaces(&fault)) {
+        err.write(fault.toUtf8() + '\n' + callFault);
+        return 2;
     }
-    if (options.help) {
-        out.write(usage);
-        return 0;
+    switch (command->mode) {
+    case ConsoleCommand::Mode::Help:
+        return writeResult(out, err, usage) ? 0 : 1;
+    case ConsoleCommand::Mode::Version:
+        return writeResult(out, err, "zielwerk-cli " ZIELWERK_VERSION "\n") ? 0 : 1;
+    case ConsoleCommand::Mode::VersionInfo:
+        return versionInfo(*command, out, err);
+    case ConsoleCommand::Mode::Constants:
+        return constants(*command, out, err);
+    case ConsoleCommand::Mode::Deploy:
+        break;
     }
-    if (options.versionInfoFiles) {
-        QTextStream stream(&out);
-        return PrintVersionInfo(*options.versionInfoFiles, stream);
-    }
-
     ConsoleUserInterface ui(out, err);
     const ScopedUserInterface installed(ui);
+    TheRunState().autoMode = true;
     Project project;
-    ProcessCommandLine(project, options.shared);
-    ui.flush();
-    if (options.constants) {
-        QTextStream stream(&out);
-        PrintConstants(project, stream);
-        return 0;
-    }
-    if (!TheRunState().autoMode) {
-        out.write(noDeployHint);
-        return 0;
-    }
-    return runDeploy(project, options, ui);
+    if (!command->projectPath.isEmpty())
+        LoadProject(project, command->projectPath);
+    return runDeploy(project, *command, ui);
 }

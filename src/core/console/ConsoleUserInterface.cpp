@@ -3,19 +3,22 @@
 #include "core/console/CancelSignals.h"
 #include "core/console/RunReport.h"
 #include "core/console/Terminal.h"
+#include "core/system/SystemError.h"
 
+#include <cerrno>
 #include <utility>
 
 namespace {
-// Beyond this much unwritten output a write happens without waiting for a poll.
+// Beyond this much output of a captured program it is written without waiting
+// for the end of the read.
 constexpr qsizetype flushThreshold = 1 << 16;
-// The wait cycle of a captured program: output is never held back longer.
-constexpr qint64 flushIntervalMs = 30;
+// How often a run looks whether the readers of its streams are still there.
+constexpr qint64 lookIntervalMs = 30;
 } // namespace
 
 ConsoleUserInterface::ConsoleUserInterface(QIODevice &out, QIODevice &err) : m_out{out}, m_err{err}
 {
-    m_sinceFlush.start();
+    m_sinceLook.start();
 }
 
 ConsoleUserInterface::~ConsoleUserInterface()
@@ -43,12 +46,12 @@ void ConsoleUserInterface::write(Stream &stream, const QByteArray &bytes)
     if (stream.lost || bytes.isEmpty())
         return;
     if (stream.device.write(bytes) != bytes.size())
-        lose(stream);
+        lose(stream, stream.device.errorString());
 }
 
 // The run cannot be followed any more: it ends as cancelled. What went wrong
 // is told on the other stream while that one still works.
-void ConsoleUserInterface::lose(Stream &stream)
+void ConsoleUserInterface::lose(Stream &stream, const QString &reason)
 {
     stream.lost = true;
     m_outputLost = true;
@@ -58,7 +61,7 @@ void ConsoleUserInterface::lose(Stream &stream)
         QStringLiteral("Beim Schreiben auf die %1 ist ein Fehler aufgetreten (%2), "
                        "der Vorgang wird abgebrochen.")
             .arg(out ? QStringLiteral("Standardausgabe") : QStringLiteral("Standardfehlerausgabe"),
-                 stream.device.errorString());
+                 reason);
     if (m_report)
         m_report->fault(text);
     if (out)
@@ -67,11 +70,23 @@ void ConsoleUserInterface::lose(Stream &stream)
         addStatusLine(text);
 }
 
+// A long step writes nothing for a while: a reader that has gone is noticed
+// during the step, not at the next line.
+void ConsoleUserInterface::lookForReaders()
+{
+    if (!m_sinceLook.hasExpired(lookIntervalMs))
+        return;
+    m_sinceLook.restart();
+    for (Stream *stream : {&m_out, &m_err}) {
+        if (!stream->lost && ReaderGone(stream->device))
+            lose(*stream, SystemErrorText(EPIPE));
+    }
+}
+
 void ConsoleUserInterface::flush()
 {
     if (m_pending.isEmpty())
         return;
-    m_sinceFlush.restart();
     clearProgress();
     write(m_out, std::exchange(m_pending, {}));
 }
@@ -97,14 +112,9 @@ void ConsoleUserInterface::showProgress()
 
 void ConsoleUserInterface::addStatusLine(const QString &text)
 {
-    // The first line after a quiet spell goes out at once, so that a watcher
-    // sees it even when a long step without event polls follows; lines of a
-    // burst wait for the next poll (one clock read per burst, not per line).
-    const bool firstOfBurst = m_pending.isEmpty();
     m_pending += text.toUtf8();
     m_pending += '\n';
-    if (m_pending.size() >= flushThreshold ||
-        (firstOfBurst && m_sinceFlush.hasExpired(flushIntervalMs)))
+    if (!m_capturedProgramRuns || m_pending.size() >= flushThreshold)
         flush();
 }
 
@@ -120,8 +130,7 @@ void ConsoleUserInterface::pollCancel()
 void ConsoleUserInterface::processPendingEvents()
 {
     pollCancel();
-    if (m_sinceFlush.hasExpired(flushIntervalMs))
-        flush();
+    lookForReaders();
     showProgress();
 }
 
@@ -157,15 +166,16 @@ void ConsoleUserInterface::fileStarted(const QString &source)
     }
 }
 
-void ConsoleUserInterface::fileFinished(const QString & /*source*/, CopyOutcome outcome,
-                                        qint64 bytes)
+void ConsoleUserInterface::fileFinished(const QString &source, const QString &target,
+                                        CopyOutcome outcome, qint64 bytes, int error)
 {
     if (m_report)
-        m_report->fileFinished(outcome, bytes);
+        m_report->fileFinished(source, target, outcome, error, bytes);
     if (m_progress)
         m_progress->fileFinished(bytes);
-    // A tree copy has no event poll of its own; a second cancel must not
-    // wait for the whole tree.
+    // A tree copy has no event poll of its own; a second cancel or a reader
+    // that went away must not wait for the whole tree.
+    lookForReaders();
     pollCancel();
 }
 
@@ -180,10 +190,10 @@ void ConsoleUserInterface::postRunStarted(int number, int count, const PostRunRe
 {
     if (m_report)
         m_report->postRunStarted(record);
-    // A launched program writes to the same streams itself: what is pending
-    // goes first, and the progress line keeps out of its way.
+    m_capturedProgramRuns = record.mode == PostRunMode::Captured;
+    // A launched program writes to the same streams itself: the progress line
+    // keeps out of its way.
     if (record.mode == PostRunMode::Launched) {
-        flush();
         clearProgress();
         m_launchedProgramRuns = true;
     }
@@ -196,6 +206,8 @@ void ConsoleUserInterface::postRunStarted(int number, int count, const PostRunRe
 void ConsoleUserInterface::postRunFinished(const PostRunRecord &record)
 {
     m_launchedProgramRuns = false;
+    m_capturedProgramRuns = false;
+    flush();
     if (m_report)
         m_report->postRunFinished(record);
 }

@@ -13,15 +13,16 @@
 
 class RunReport;
 
-// Status lines go to out, OK-box texts and questions to err. Lines are
-// collected and written at an event poll once a wait cycle (30 ms) has passed
-// since the last write, and always before a box or question: a watcher sees
-// each line promptly, while a program that prints a million lines does not
-// cost a million writes. A write that fails (the reader of a pipe has gone, a
-// full disk) cancels the run; that stream is not written again. An event poll
-// turns Ctrl+C or a termination request (CancelSignals) into the cancel request,
-// and a second one into a call of the handler for it. When err is a terminal,
-// a progress line stands there while a run goes on.
+// Status lines go to out, OK-box texts and questions to err, each written
+// when it comes, so that a log on a terminal, a pipe or a file is live. Only
+// the output of a captured program is written a read of its pipe at a time:
+// a program that prints a million lines does not cost a million writes. A
+// write that fails, or a reader found gone at an event poll or after a file
+// (the reader of a pipe has closed it), cancels the run; that stream is not
+// written again. An event poll turns Ctrl+C or a termination request
+// (CancelSignals) into the cancel request, and a second one into a call of
+// the handler for it. When err is a terminal, a progress line stands there
+// while a run goes on.
 class ConsoleUserInterface final : public UserInterface, public RunWatcher
 {
 public:
@@ -57,7 +58,9 @@ public:
 
     void entryStarted(int number, int count, const QString &source, const QString &target) override;
     void fileStarted(const QString &source) override;
-    void fileFinished(const QString &source, CopyOutcome outcome, qint64 bytes) override;
+    void fileFinished(const QString &source, const QString &target, CopyOutcome outcome,
+                      qint64 bytes, int error) override;
+    void capturedOutputDelivered() override { flush(); }
     void versionTested(const QString &file, const QString &version,
                        const QString &referenceVersion) override;
     void postRunStarted(int number, int count, const PostRunRecord &record) override;
@@ -72,16 +75,18 @@ private:
 
     void write(Stream &stream, const QByteArray &bytes);
     void writeErr(const QString &text);
-    void lose(Stream &stream);
+    void lose(Stream &stream, const QString &reason);
     void pollCancel();
+    void lookForReaders();
     void showProgress();
     void clearProgress();
 
     Stream m_out;
     Stream m_err;
     bool m_outputLost = false;
-    QByteArray m_pending;
-    QElapsedTimer m_sinceFlush;
+    QByteArray m_pending; // lines of a captured program, not yet written
+    bool m_capturedProgramRuns = false;
+    QElapsedTimer m_sinceLook; // since the readers were last looked for
     std::optional<ProgressLine> m_progress;
     bool m_launchedProgramRuns = false; // a launched program shares the streams
     RunReport *m_report = nullptr;

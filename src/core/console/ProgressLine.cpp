@@ -7,6 +7,21 @@ namespace {
 constexpr qint64 redrawIntervalMs = 100;
 const QByteArray eraseToEnd = QByteArrayLiteral("\x1b[K");
 
+// The longest front of head that fits into room and ends where one of its
+// parts ends (before ", "; in the first part, before a blank), so that no
+// figure is cut and none loses its unit; empty when none fits.
+QString headFitted(const QString &head, qsizetype room)
+{
+    if (head.size() <= room)
+        return head;
+    for (const QString &boundary : {QStringLiteral(", "), QStringLiteral(" ")}) {
+        const qsizetype end = head.lastIndexOf(boundary, room);
+        if (end > 0)
+            return head.left(end);
+    }
+    return {};
+}
+
 // The text cut to columns - 1 characters (the last column would make some
 // terminals wrap), the front of the file name giving way first.
 QString fitted(const QString &head, const QString &current, int columns)
@@ -18,7 +33,7 @@ QString fitted(const QString &head, const QString &current, int columns)
         return head + separator + current;
     if (left > 1)
         return head + separator + u'…' + current.right(left - 1);
-    return head.left(room);
+    return headFitted(head, room);
 }
 
 } // namespace

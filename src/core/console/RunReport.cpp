@@ -1,14 +1,15 @@
 #include "RunReport.h"
 
+#include "core/console/ReportFile.h"
 #include "core/system/Clock.h"
+#include "core/system/SystemError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
-constexpr int formatVersion = 1;
+constexpr int formatVersion = 2;
 
 // ISO 8601 with milliseconds and the offset from UTC, so that times from
 // machines in other zones compare.
@@ -43,6 +44,21 @@ QString modeText(PostRunMode mode)
         break;
     }
     return QStringLiteral("missing");
+}
+
+QString actionText(CopyOutcome outcome)
+{
+    switch (outcome) {
+    case CopyOutcome::Copied:
+        return QStringLiteral("copied");
+    case CopyOutcome::Adjusted:
+        return QStringLiteral("adjusted");
+    case CopyOutcome::Equal:
+        return QStringLiteral("equal");
+    case CopyOutcome::Failed:
+        break;
+    }
+    return QStringLiteral("failed");
 }
 
 // A text that may be empty, as null when it is: "no project" rather than "".
@@ -82,13 +98,23 @@ void RunReport::entryStarted(const QString &source, const QString &target)
     m_entries.append({source, target});
 }
 
-void RunReport::fileFinished(CopyOutcome outcome, qint64 bytes)
+void RunReport::fileFinished(const QString &source, const QString &target, CopyOutcome outcome,
+                             int error, qint64 bytes)
 {
     if (m_entries.isEmpty())
         return;
     Entry &entry = m_entries.last();
     ++entry.files[int(outcome)];
     entry.bytes[int(outcome)] += bytes;
+    if (outcome == CopyOutcome::Equal)
+        return;
+    QJsonObject file{{QStringLiteral("source"), source},
+                     {QStringLiteral("target"), target},
+                     {QStringLiteral("action"), actionText(outcome)},
+                     {QStringLiteral("bytes"), bytes}};
+    if (error != 0)
+        file.insert(QStringLiteral("error"), SystemErrorText(error));
+    m_files.append(file);
 }
 
 void RunReport::versionTested(const QString &file, const QString &version,
@@ -131,6 +157,8 @@ bool RunReport::write(const QString &path, Result result, int exitCode, QString 
                                    {QStringLiteral("target"), entry.target},
                                    {QStringLiteral("copied"), count(CopyOutcome::Copied)},
                                    {QStringLiteral("copiedBytes"), bytes(CopyOutcome::Copied)},
+                                   {QStringLiteral("adjusted"), count(CopyOutcome::Adjusted)},
+                                   {QStringLiteral("adjustedBytes"), bytes(CopyOutcome::Adjusted)},
                                    {QStringLiteral("equal"), count(CopyOutcome::Equal)},
                                    {QStringLiteral("equalBytes"), bytes(CopyOutcome::Equal)},
                                    {QStringLiteral("failed"), count(CopyOutcome::Failed)},
@@ -150,16 +178,11 @@ bool RunReport::write(const QString &path, Result result, int exitCode, QString 
         {QStringLiteral("result"), resultText(result)},
         {QStringLiteral("exitCode"), exitCode},
         {QStringLiteral("entries"), entries},
+        {QStringLiteral("files"), m_files},
         {QStringLiteral("versionTests"), m_versionTests},
         {QStringLiteral("postRuns"), postRuns},
         {QStringLiteral("faults"), QJsonArray::fromStringList(m_faults)},
         {QStringLiteral("loadFaults"), QJsonArray::fromStringList(m_loadFaults)}};
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(document).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return ReportFile::write(path, QJsonDocument(document).toJson(QJsonDocument::Indented), error);
 }

@@ -8,9 +8,8 @@
 #include <QStringList>
 
 // The record of one run for a pipeline: collected while the run goes on and
-// written at its end as one JSON document, in one step (a failed write leaves
-// any earlier report whole). The field names stay stable; formatVersion
-// counts changes that readers would have to know of. The README shows them.
+// written at its end as one JSON document (ReportFile tells how). The field names stay stable;
+// formatVersion counts changes that readers would have to know of. The README shows them.
 class RunReport
 {
 public:
@@ -25,7 +24,10 @@ public:
     RunReport(const QString &projectPath, bool dryRun);
 
     void entryStarted(const QString &source, const QString &target);
-    void fileFinished(CopyOutcome outcome, qint64 bytes);
+    // Files found equal count in their entry only; every other one is also
+    // listed in files[], in the order of the run.
+    void fileFinished(const QString &source, const QString &target, CopyOutcome outcome, int error,
+                      qint64 bytes);
     void versionTested(const QString &file, const QString &version,
                        const QString &referenceVersion);
     // An operation is listed from its start, so that one a second cancel
@@ -44,14 +46,15 @@ private:
     {
         QString source;
         QString target;
-        qint64 files[3] = {}; // by CopyOutcome
-        qint64 bytes[3] = {};
+        qint64 files[4] = {}; // by CopyOutcome
+        qint64 bytes[4] = {};
     };
 
     QString m_projectPath;
     bool m_dryRun;
     QDateTime m_start;
     QList<Entry> m_entries;
+    QJsonArray m_files;
     QJsonArray m_versionTests;
     QList<PostRunRecord> m_postRuns;
     QStringList m_faults;

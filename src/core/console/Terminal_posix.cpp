@@ -1,7 +1,8 @@
 #include "Terminal.h"
 
-#include <QFile>
+#include "core/console/ConsoleStream.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -9,16 +10,17 @@ namespace {
 
 int descriptorOf(const QIODevice &device)
 {
-    const auto *file = qobject_cast<const QFile *>(&device);
-    return file ? file->handle() : -1;
+    const auto *stream = dynamic_cast<const ConsoleStream *>(&device);
+    return stream ? stream->descriptor() : -1;
 }
 
 } // namespace
 
 bool IsTerminal(const QIODevice &device)
 {
+    const QByteArray term = qgetenv("TERM");
     const int fd = descriptorOf(device);
-    return fd >= 0 && ::isatty(fd) == 1;
+    return fd >= 0 && ::isatty(fd) == 1 && !term.isEmpty() && term != "dumb";
 }
 
 int TerminalColumns(const QIODevice &device)
@@ -27,4 +29,11 @@ int TerminalColumns(const QIODevice &device)
     if (::ioctl(descriptorOf(device), TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
         return 80;
     return size.ws_col;
+}
+
+bool ReaderGone(const QIODevice &device)
+{
+    // The write end of a pipe reports POLLERR once its read end is closed.
+    pollfd polled{descriptorOf(device), 0, 0};
+    return polled.fd >= 0 && ::poll(&polled, 1, 0) == 1 && (polled.revents & POLLERR);
 }

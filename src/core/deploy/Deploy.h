@@ -10,8 +10,8 @@ class Project;
 // switching the busy state off; callers call SetBusy(false) in every case.
 // A dry run does the same up to the first write, then lists what the copy
 // and the post-copy operations would do instead of doing it: it writes
-// nothing and starts nothing, and is true when a deploy would get past its
-// checks and nobody cancelled.
+// nothing and starts nothing, and is true when a deploy would succeed (as
+// far as can be told without running anything) and nobody cancelled.
 enum class DeployMode
 {
     Copy,

@@ -14,6 +14,8 @@
 #include "core/ui/UserInterface.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 
@@ -23,46 +25,60 @@ struct Counts
 {
     int created = 0;
     int changed = 0;
+    int adjusted = 0;
     int equal = 0;
     int failing = 0;
     int versionFaults = 0;
     int toRun = 0;
     int deactivated = 0;
     int notFound = 0;
+    int notStartable = 0;
+
+    bool anyFailure() const
+    {
+        return failing > 0 || versionFaults > 0 || notFound > 0 || notStartable > 0;
+    }
 };
 
 // One file as the copy would meet it; the paths are the file system's bytes.
 void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, Counts &counts)
 {
     const QString source = DisplayPath(sourcePath);
+    const QString target = DisplayPath(targetPath);
     RunWatcher &watcher = CurrentRunWatcher();
     watcher.fileStarted(source);
-    const QString prefix =
-        QStringLiteral("    \"%1\" nach \"%2\": ").arg(source, DisplayPath(targetPath));
+    const QString prefix = QStringLiteral("    \"%1\" nach \"%2\": ").arg(source, target);
     struct stat st;
     const qint64 bytes = ::stat(sourcePath.constData(), &st) == 0 ? qint64(st.st_size) : 0;
-    if (!IsRegularFile(sourcePath)) {
-        AddStatusLine(prefix + QStringLiteral("Quelldatei nicht gefunden, das Kopieren würde "
-                                              "fehlschlagen."));
-        ++counts.failing;
-        watcher.fileFinished(source, CopyOutcome::Failed, bytes);
-        return;
-    }
-    switch (AssessTarget(sourcePath, targetPath)) {
+    int error = 0;
+    switch (AssessTarget(sourcePath, targetPath, &error)) {
     case TargetState::New:
         AddStatusLine(prefix + QStringLiteral("Ziel neu"));
         ++counts.created;
-        watcher.fileFinished(source, CopyOutcome::Copied, bytes);
+        watcher.fileFinished(source, target, CopyOutcome::Copied, bytes, 0);
         return;
     case TargetState::Changed:
         AddStatusLine(prefix + QStringLiteral("Ziel würde geändert"));
         ++counts.changed;
-        watcher.fileFinished(source, CopyOutcome::Copied, bytes);
+        watcher.fileFinished(source, target, CopyOutcome::Copied, bytes, 0);
+        return;
+    case TargetState::Adjusted:
+        AddStatusLine(prefix + QStringLiteral("Ziel mit gleichem Inhalt, nur Rechte oder Zeit "
+                                              "würden angepasst"));
+        ++counts.adjusted;
+        watcher.fileFinished(source, target, CopyOutcome::Adjusted, bytes, 0);
         return;
     case TargetState::Equal:
         AddStatusLine(prefix + QStringLiteral("Ziel bereits gleich"));
         ++counts.equal;
-        watcher.fileFinished(source, CopyOutcome::Equal, bytes);
+        watcher.fileFinished(source, target, CopyOutcome::Equal, bytes, 0);
+        return;
+    case TargetState::Failing:
+        AddStatusLine(
+            prefix +
+            QStringLiteral("Das Kopieren würde fehlschlagen (%1).").arg(SystemErrorText(error)));
+        ++counts.failing;
+        watcher.fileFinished(source, target, CopyOutcome::Failed, bytes, error);
         return;
     }
 }
@@ -134,11 +150,38 @@ void listPostRuns(Project &project, Counts &counts)
     ProjectTable &postRuns = project.tblPostRuns;
     AddStatusLine(QStringLiteral("Vorgänge nach dem Kopieren:"));
     RunWatcher &watcher = CurrentRunWatcher();
+    // Without the execute bit a captured program cannot start; a launched
+    // file goes to the desktop's opener, if there is one.
+    const bool opener = !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
     for (postRuns.MoveFirst(); !postRuns.AtEnd() && !TheRunState().cancelRequested;
          postRuns.MoveNext()) {
         const PostRunRecord record = DescribePostRun(project);
         watcher.postRunStarted(postRuns.RowNumber(), postRuns.RowCount(), record);
         const QString &nr = record.nr;
+        const bool startable = QFileInfo(record.program).isExecutable() ||
+                               (record.mode == PostRunMode::Launched && opener);
+        if (!startable &&
+            (record.mode == PostRunMode::Captured || record.mode == PostRunMode::Launched)) {
+            AddStatusLine(QStringLiteral("Vorgang (%1): \"%2\" ist nicht ausführbar, der Vorgang "
+                                         "würde fehlschlagen.")
+                              .arg(nr, record.program));
+            ++counts.notStartable;
+            watcher.postRunFinished(record);
+            ProcessPendingEvents();
+            continue;
+        }
+        // The program is started in its working directory, or not at all.
+        const bool runs =
+            record.mode == PostRunMode::Captured || record.mode == PostRunMode::Launched;
+        if (runs && !QFileInfo(record.workingDirectory).isDir()) {
+            AddStatusLine(QStringLiteral("Vorgang (%1): das Arbeitsverzeichnis \"%2\" gibt es "
+                                         "nicht, der Vorgang würde fehlschlagen.")
+                              .arg(nr, record.workingDirectory));
+            ++counts.notStartable;
+            watcher.postRunFinished(record);
+            ProcessPendingEvents();
+            continue;
+        }
         switch (record.mode) {
         case PostRunMode::Captured:
             AddStatusLine(QStringLiteral("Vorgang (%1) würde ausgeführt, Ausgabe im Statusbericht: "
@@ -191,17 +234,20 @@ bool ListDeploy(Project &project, const QString &referenceVersion)
         AddStatusLine(QStringLiteral("Probelauf vorzeitig abgebrochen."));
         return false;
     }
-    AddStatusLine(QStringLiteral("Probelauf beendet. Dateien neu: %1, zu ändern: %2, bereits "
-                                 "gleich: %3, mit Fehler: %4; abweichende FileVersion: %5; "
-                                 "Vorgänge auszuführen: %6, deaktiviert: %7, nicht gefunden: %8. "
-                                 "Es wurde nichts geschrieben und nichts gestartet.")
+    AddStatusLine(QStringLiteral("Probelauf beendet. Dateien neu: %1, zu ändern: %2, anzupassen: "
+                                 "%3, bereits gleich: %4, mit Fehler: %5; abweichende FileVersion: "
+                                 "%6; Vorgänge auszuführen: %7, deaktiviert: %8, nicht gefunden: "
+                                 "%9, nicht startbar: %10. Es wurde nichts geschrieben und nichts "
+                                 "gestartet.")
                       .arg(counts.created)
                       .arg(counts.changed)
+                      .arg(counts.adjusted)
                       .arg(counts.equal)
                       .arg(counts.failing)
                       .arg(counts.versionFaults)
                       .arg(counts.toRun)
                       .arg(counts.deactivated)
-                      .arg(counts.notFound));
-    return true;
+                      .arg(counts.notFound)
+                      .arg(counts.notStartable));
+    return !counts.anyFailure();
 }

@@ -9,5 +9,7 @@ class Project;
 // change, already equal, or failing) with the outcome of its version test,
 // then each post-copy operation as it would run, and a closing line of
 // counts. Reads only: writes nothing and starts nothing. referenceVersion is
-// empty when the version test is off. False only when cancelled.
+// empty when the version test is off. False when cancelled, or when a deploy
+// would fail: a file that could not be copied, a version that differs, a
+// post-copy program that is missing or could not be started.
 bool ListDeploy(Project &project, const QString &referenceVersion);

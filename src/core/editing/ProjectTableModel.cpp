@@ -212,6 +212,12 @@ void ProjectTableModel::deleteRows(QList<int> rows)
     syncCurrent();
 }
 
+int ProjectTableModel::maxLength(int column) const
+{
+    const ColumnDef &def = m_table.Column(column);
+    return def.integer ? 0 : def.width;
+}
+
 int ProjectTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_ids.size());

@@ -43,6 +43,13 @@ public:
     // wherever storing sorted it.
     void finishRow();
     void deleteRows(QList<int> rows);
+    // Whether a cell of column takes text; the reason in *error when not.
+    bool acceptsText(int column, const QString &text, QString *error = nullptr) const
+    {
+        return m_table.AcceptsText(column, text, error);
+    }
+    // The longest text a cell of column keeps; 0 for a number column.
+    int maxLength(int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -13,6 +13,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <climits>
 #include <memory>
 #include <optional>
@@ -49,26 +50,26 @@ qint64 sizeOf(const FilePlace &file)
                : 0;
 }
 
-// A target that the copy found equal was not written: the record session
-// counts what it wrote.
 bool copyFile(const FilePlace &source, const FilePlace &target)
 {
     RunWatcher &watcher = CurrentRunWatcher();
     const QString shown = DisplayPath(source.path);
+    const QString shownTarget = DisplayPath(target.path);
     watcher.fileStarted(shown);
-    const int writtenBefore = CopyRecordSession::counts().written;
     qint64 bytes = -1;
-    const int error = ReplaceFileWithCopy(source, target, &bytes);
+    TargetState found = TargetState::New;
+    const int error = ReplaceFileWithCopy(source, target, &found, &bytes);
     if (bytes < 0)
         bytes = sizeOf(source);
     if (error != 0) {
-        reportCopyFault(shown, DisplayPath(target.path), error);
-        watcher.fileFinished(shown, CopyOutcome::Failed, bytes);
+        reportCopyFault(shown, shownTarget, error);
+        watcher.fileFinished(shown, shownTarget, CopyOutcome::Failed, bytes, error);
         return false;
     }
-    const bool written =
-        !CopyRecordSession::active() || CopyRecordSession::counts().written != writtenBefore;
-    watcher.fileFinished(shown, written ? CopyOutcome::Copied : CopyOutcome::Equal, bytes);
+    const CopyOutcome outcome = found == TargetState::Equal      ? CopyOutcome::Equal
+                                : found == TargetState::Adjusted ? CopyOutcome::Adjusted
+                                                                 : CopyOutcome::Copied;
+    watcher.fileFinished(shown, shownTarget, outcome, bytes, 0);
     return true;
 }
 
@@ -363,7 +364,8 @@ bool CopySingleFile(const QString &source, const QString &target,
         RunWatcher &watcher = CurrentRunWatcher();
         const FilePlace from(QFile::encodeName(source));
         watcher.fileStarted(source);
-        watcher.fileFinished(source, CopyOutcome::Failed, sizeOf(from));
+        // A link in the target path fails the file as a link in its way would.
+        watcher.fileFinished(source, target, CopyOutcome::Failed, sizeOf(from), ELOOP);
         return false;
     }
     return copyFile(FilePlace(QFile::encodeName(source)), *place);
@@ -397,7 +399,8 @@ bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &t
                 RunWatcher &watcher = CurrentRunWatcher();
                 const QString shown = DisplayPath(source.path);
                 watcher.fileStarted(shown);
-                watcher.fileFinished(shown, CopyOutcome::Failed, sizeOf(source));
+                watcher.fileFinished(shown, DisplayPath(target.path), CopyOutcome::Failed,
+                                     sizeOf(source), ELOOP);
                 return false;
             }
             reportCopyFault(DisplayPath(source.path), DisplayPath(target.path), error);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files/FileCompare.h"
+
 #include <QByteArray>
 
 #include <fcntl.h>
@@ -64,8 +66,11 @@ constexpr int SourceChangedWhileCopied = -2;
 // its set of extended attributes is not the one a new file there gets. It
 // fails as the full copy would where that copy could not replace it (a
 // directory without write permission).
+// found, when given, tells what the copy met: New or Changed (written),
+// Adjusted (only bits or time set) or Equal (nothing done); sourceSize, when
+// given, gets the source's size once the copy has looked at it.
 int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target,
-                        qint64 *sourceSize = nullptr);
+                        TargetState *found = nullptr, qint64 *sourceSize = nullptr);
 
 // Called after a copy's contents are written and before the source is looked
 // at again, with the source's path: tests change the source at exactly that

@@ -472,7 +472,7 @@ QList<QByteArray> newFileAttributeNames(const FilePlace &target)
 // will do (another name shares the target, its extended attributes are not
 // those of a new file, or it cannot be changed in place).
 int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &target,
-                const struct stat &old, Settled how)
+                const struct stat &old, Settled how, TargetState *found)
 {
     // A second name would see every later change of the source or the target.
     if (old.st_nlink > 1)
@@ -484,6 +484,7 @@ int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &ta
     // moved the change time.
     if (sameAttributes && how == Settled::Vouched) {
         RecordTarget(target.path, st, seen, old, seen, how);
+        *found = TargetState::Equal;
         return 0;
     }
     const FileDescriptor fd(::openat(target.directory, target.name.constData(),
@@ -495,6 +496,7 @@ int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &ta
         return -1;
     if (sameAttributes) {
         RecordTarget(target.path, st, seen, old, seen, how);
+        *found = TargetState::Equal;
         return 0;
     }
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
@@ -505,13 +507,14 @@ int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &ta
     if (::fstat(fd.get(), &now) != 0)
         return -1;
     RecordTarget(target.path, st, seen, now, changed, how);
+    *found = TargetState::Adjusted;
     return 0;
 }
 
 // The target the record vouches for, settled by two looks at the files
 // without opening either: returns -1 when the record cannot settle it.
 int settleVouched(const FilePlace &source, const FilePlace &target, const timespec &seen,
-                  qint64 *sourceSize)
+                  TargetState *found, qint64 *sourceSize)
 {
     struct stat st;
     struct stat old;
@@ -520,7 +523,7 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
         ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
         !RecordVouches(target.path, st, old))
         return -1;
-    const int settled = settleEqual(st, seen, target, old, Settled::Vouched);
+    const int settled = settleEqual(st, seen, target, old, Settled::Vouched, found);
     if (settled >= 0 && sourceSize)
         *sourceSize = st.st_size;
     return settled;
@@ -528,11 +531,15 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
 
 } // namespace
 
-int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, qint64 *sourceSize)
+int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, TargetState *found,
+                        qint64 *sourceSize)
 {
+    TargetState unused;
+    found = found ? found : &unused;
     const timespec seen = RecordClock();
     if (!target.maker) {
-        if (const int settled = settleVouched(source, target, seen, sourceSize); settled >= 0)
+        if (const int settled = settleVouched(source, target, seen, found, sourceSize);
+            settled >= 0)
             return settled;
     }
     FileDescriptor in;
@@ -546,16 +553,20 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, qint64
         made.maker = nullptr;
         if (const int code = target.maker->make(&made.directory))
             return code;
+        *found = TargetState::New;
         return copyOver(in.get(), st, seen, made, source.path);
     }
     struct stat old;
-    if (!RecordKnowsAbsent(target.path) &&
-        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(old.st_mode) && old.st_size == st.st_size && old.st_nlink == 1 &&
+    const bool existed =
+        !RecordKnowsAbsent(target.path) &&
+        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existed && S_ISREG(old.st_mode) && old.st_size == st.st_size && old.st_nlink == 1 &&
         SameContents(in.get(), st, target.directory, target.name, old)) {
-        if (const int settled = settleEqual(st, seen, target, old, Settled::Compared); settled >= 0)
+        if (const int settled = settleEqual(st, seen, target, old, Settled::Compared, found);
+            settled >= 0)
             return settled;
     }
+    *found = existed ? TargetState::Changed : TargetState::New;
     return copyOver(in.get(), st, seen, target, source.path);
 }
 

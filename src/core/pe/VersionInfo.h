@@ -23,7 +23,10 @@ struct VersionInfo
 VersionInfo readVersionInfo(const QString &path);
 
 // Writes, for each file, ten lines "Name=Value" in item order, a blank line
-// between files; line breaks inside a value are written as \r and \n so that
-// every item stays one line. Returns 0 when every file had a version block,
-// 1 otherwise.
-int PrintVersionInfo(const QStringList &files, QTextStream &out);
+// between files, and with several files a line "[<file>]" before each block;
+// line breaks inside a value are written as \r and \n so that every item stays
+// one line. For a file without a version block the values are empty, and err
+// gets a line that says why (not found, a directory, not readable, no Windows
+// program file, no version resource). Returns 0 when every file had a version
+// block, 1 otherwise.
+int PrintVersionInfo(const QStringList &files, QTextStream &out, QTextStream &err);

@@ -27,8 +27,13 @@ int startOperation(PostRunRecord &record)
         ProcessPendingEvents();
         return TheRunState().cancelRequested;
     };
+    // Once per wait: the lines of one read of the pipe go out together.
+    const auto idle = [] {
+        CurrentRunWatcher().capturedOutputDelivered();
+        ProcessPendingEvents();
+    };
     return ExecAndCapture(record.program, record.parameters, record.workingDirectory,
-                          statusLineSink, ProcessPendingEvents);
+                          statusLineSink, idle);
 }
 
 // Runs the operation of the current row; false when it failed.

@@ -14,8 +14,14 @@ Project::Project()
                    {QStringLiteral("workdir"), 500},
                    {QStringLiteral("flags"), 500}})
 {
-    tblDirs.afterEdit = [this] { ProjectModified = true; };
-    tblFiles.afterEdit = [this] { ProjectModified = true; };
+    // Every change marks the project, however it comes: the close query is
+    // the only guard of unsaved work.
+    const auto markModified = [this] { ProjectModified = true; };
+    for (ProjectTable *table : {&tblDirs, &tblFiles, &tblPostRuns}) {
+        table->afterEdit = markModified;
+        table->afterPost = markModified;
+        table->afterDelete = markModified;
+    }
     tblPostRuns.afterPost = [this] {
         if (tblPostRuns.RowCount() > 0)
             SortByNr(tblPostRuns);

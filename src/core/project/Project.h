@@ -32,7 +32,8 @@ enum
 
 // The one in-memory project: destinations, file entries, post-copy
 // operations, the reference file of the version check, and whether there are
-// unsaved changes. The table events keep ProjectModified up to date.
+// unsaved changes. The table events keep ProjectModified up to date: every
+// stored, edited or deleted row sets it; only loading and saving clear it.
 class Project
 {
 public:

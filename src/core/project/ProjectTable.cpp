@@ -99,26 +99,42 @@ bool ProjectTable::IsCellSet(int rowNumber, int column) const
     return !m_rows.at(rowNumber - 1).cells.at(column).isNull();
 }
 
-bool ProjectTable::StoreCell(Row &row, int column, const QString &text, QString *error) const
+bool ProjectTable::CellValue(int column, const QString &text, QVariant *value, QString *error) const
 {
     const ColumnDef &def = m_columns.at(column);
     if (!def.integer) {
-        row.cells[column] = text.left(def.width);
+        *value = text.left(def.width);
         return true;
     }
     if (text.isEmpty()) {
-        row.cells[column] = QVariant();
+        *value = QVariant();
         return true;
     }
     qint32 number = 0;
     if (!parseInt32(text, &number)) {
         if (error)
-            *error = QStringLiteral("\"%1\" ist kein gültiger Integerwert für das Feld \"%2\"")
+            *error = QStringLiteral("\"%1\" ist keine ganze Zahl. Das Feld \"%2\" nimmt eine ganze "
+                                    "Zahl von -2147483648 bis 2147483647 oder bleibt leer.")
                          .arg(text, def.name);
         return false;
     }
-    row.cells[column] = number;
+    *value = number;
     return true;
+}
+
+bool ProjectTable::StoreCell(Row &row, int column, const QString &text, QString *error) const
+{
+    QVariant value;
+    if (!CellValue(column, text, &value, error))
+        return false;
+    row.cells[column] = std::move(value);
+    return true;
+}
+
+bool ProjectTable::AcceptsText(int column, const QString &text, QString *error) const
+{
+    QVariant value;
+    return column >= 0 && column < ColumnCount() && CellValue(column, text, &value, error);
 }
 
 bool ProjectTable::InsertRow(const QStringList &values, QString *error)
@@ -149,14 +165,18 @@ void ProjectTable::DeleteRow()
     if (m_current >= m_rows.size())
         m_current = std::max(0, RowCount() - 1);
     m_atEnd = m_rows.isEmpty();
+    Raise(afterDelete);
 }
 
 void ProjectTable::ClearTable()
 {
     m_state = State::Browse;
+    const bool hadRows = !m_rows.isEmpty();
     m_rows.clear();
     m_current = 0;
     m_atEnd = true;
+    if (hadRows)
+        Raise(afterDelete);
 }
 
 void ProjectTable::BeginInsert()

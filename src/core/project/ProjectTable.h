@@ -16,8 +16,9 @@ struct ColumnDef
 // An ordered in-memory table with one shared current row, insertion before
 // the current row, width-cut text cells read back trimmed, and bookmarks that
 // follow a row wherever sorting or insertions move it. Rows are edited in
-// place (EditRow / SetColumnText / PostRow) or inserted; afterEdit and
-// afterPost are raised synchronously inside the operation that causes them.
+// place (EditRow / SetColumnText / PostRow) or inserted; afterEdit,
+// afterPost and afterDelete are raised synchronously inside the operation
+// that causes them.
 class ProjectTable
 {
 public:
@@ -55,6 +56,7 @@ public:
     // raises afterPost. A value an integer column refuses leaves the table
     // unchanged and returns false with the reason in *error.
     bool InsertRow(const QStringList &values, QString *error = nullptr);
+    // Both raise afterDelete when a stored row goes (ClearTable once).
     void DeleteRow();
     void ClearTable();
 
@@ -66,6 +68,8 @@ public:
     // first). Refused integer text keeps the old value and returns false.
     bool SetColumnText(int column, const QString &text, QString *error = nullptr);
     bool SetColumnText(const QString &column, const QString &text, QString *error = nullptr);
+    // Whether SetColumnText would take text into column, without storing it.
+    bool AcceptsText(int column, const QString &text, QString *error = nullptr) const;
     // Stores the row in edit or insert and raises afterPost.
     void PostRow();
     // Abandons the edit (the row is restored) or the insert (the row is gone).
@@ -82,6 +86,7 @@ public:
 
     std::function<void()> afterEdit;
     std::function<void()> afterPost;
+    std::function<void()> afterDelete;
 
 private:
     struct Row
@@ -91,6 +96,9 @@ private:
     };
 
     bool StoreCell(Row &row, int column, const QString &text, QString *error) const;
+    // The value a cell of column keeps for text; false (and *error) when
+    // an integer column refuses it.
+    bool CellValue(int column, const QString &text, QVariant *value, QString *error) const;
     void LeaveEditState();
     void Raise(const std::function<void()> &event) const;
     QString ReadCell(const Row &row, int column) const;

@@ -28,7 +28,8 @@ QString TempDirFrom(const QStringList &variables, const QString &fallback);
 QString GetTempDir();
 
 // Where the program may keep data that can be made again: XDG_CACHE_HOME
-// when it is an absolute path, else ~/.cache; empty when neither is known.
+// when it is an absolute path, else ~/.cache where HOME names an existing
+// directory other than the root; empty otherwise (nothing is kept then).
 QString UserCacheDirectory();
 
 // The command interpreter: COMSPEC when set, otherwise /bin/sh.

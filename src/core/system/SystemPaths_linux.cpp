@@ -1,6 +1,7 @@
 #include "SystemPaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 QString GetTempDir()
@@ -14,8 +15,12 @@ QString UserCacheDirectory()
     const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (cache.startsWith(u'/'))
         return cache;
+    // A home that is not there (nobody's /nonexistent) or the root directory
+    // is none: nothing is made in its place.
     const QString home = qEnvironmentVariable("HOME");
-    return home.startsWith(u'/') ? home + QStringLiteral("/.cache") : QString();
+    const bool usable =
+        home.startsWith(u'/') && QDir(home) != QDir::root() && QFileInfo(home).isDir();
+    return usable ? home + QStringLiteral("/.cache") : QString();
 }
 
 QString CommandInterpreter()

@@ -15,7 +15,8 @@ enum class CopyOutcome
 {
     Copied, // in a dry run: would be copied (new or changed)
     Equal,  // the target already held the same file
-    Failed
+    Failed,
+    Adjusted, // the target held the same content: only its bits or time were set
 };
 
 // How a post-copy operation ran, or why it did not.
@@ -51,15 +52,22 @@ public:
     }
     // One file of the entry in hand, before and after its copy; bytes is the
     // source's size (0 where it could not be read), taken from the file
-    // itself, as its shown name need not be its name.
+    // itself, as its shown name need not be its name; error is the system's
+    // error code of a failed one, else 0.
     virtual void fileStarted(const QString & /*source*/) {}
-    virtual void fileFinished(const QString & /*source*/, CopyOutcome, qint64 /*bytes*/) {}
+    virtual void fileFinished(const QString & /*source*/, const QString & /*target*/, CopyOutcome,
+                              qint64 /*bytes*/, int /*error*/)
+    {
+    }
     // The version test of a flagged program file; an empty version is one
     // that could not be read.
     virtual void versionTested(const QString & /*file*/, const QString & /*version*/,
                                const QString & /*referenceVersion*/)
     {
     }
+    // The output a captured program has written so far is in the status
+    // report: a front end that held those lines back shows them now.
+    virtual void capturedOutputDelivered() {}
     // Post-copy operation number of count, once its status line is written
     // and before it runs (without its outcome), and when it is done.
     virtual void postRunStarted(int /*number*/, int /*count*/, const PostRunRecord &) {}

@@ -15,9 +15,9 @@
 DecideDirDialog::DecideDirDialog(const QString &applicationTitle, QWidget *parent)
     : QDialog(parent), edDirname(new QLineEdit), grpDirDecider(new QGroupBox),
       rbDirFiles(new QRadioButton(QStringLiteral(
-          "Gewähltes Verzeichnis inkl. aller Unterverzeichnisse und Dateien einzeln aufnehmen"))),
-      rbDirOnly(new QRadioButton(QStringLiteral("Nur gewähltes Verzeichnis selbst aufnehmen"))),
-      chkIncludeSubDirs(new QCheckBox(QStringLiteral("Einschliesslich aller Unterverzeichnisse"))),
+          "Gewähltes Verzeichnis inkl. aller Unterverzeichnisse und Dateien &einzeln aufnehmen"))),
+      rbDirOnly(new QRadioButton(QStringLiteral("&Nur gewähltes Verzeichnis selbst aufnehmen"))),
+      chkIncludeSubDirs(new QCheckBox(QStringLiteral("Einschliesslich aller &Unterverzeichnisse"))),
       btnOK(new QPushButton(QStringLiteral("&OK"))),
       btnCancel(new QPushButton(QStringLiteral("A&bbrechen")))
 {
@@ -39,7 +39,9 @@ DecideDirDialog::DecideDirDialog(const QString &applicationTitle, QWidget *paren
     connect(choices, &QButtonGroup::idToggled, this, &DecideDirDialog::grpDirDeciderClicked);
 
     auto *nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(QStringLiteral("Aktuelles Verzeichnis:")));
+    auto *nameLabel = new QLabel(QStringLiteral("Aktuelles &Verzeichnis:"));
+    nameLabel->setBuddy(edDirname);
+    nameRow->addWidget(nameLabel);
     nameRow->addWidget(edDirname, 1);
     auto *choiceLayout = new QVBoxLayout(grpDirDecider);
     choiceLayout->addWidget(rbDirFiles);
@@ -73,8 +75,10 @@ void DecideDirDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
+// The read-only name is no place to start: the focus goes to the first choice.
 void DecideDirDialog::fillFields()
 {
+    rbDirFiles->setFocus(Qt::OtherFocusReason);
     rbDirFiles->setChecked(true);
     chkIncludeSubDirs->setChecked(false);
     chkIncludeSubDirs->setEnabled(false);

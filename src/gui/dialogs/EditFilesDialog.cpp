@@ -1,5 +1,7 @@
 #include "EditFilesDialog.h"
 
+#include "core/text/TextRules.h"
+#include "gui/widgets/MessageBox.h"
 #include "gui/widgets/OkCancelButtons.h"
 
 #include <QComboBox>
@@ -13,11 +15,11 @@ EditFilesDialog::EditFilesDialog(const QString &applicationTitle, QWidget *paren
     : QDialog(parent), edSrcFile(new QLineEdit), comboDestDirs(new QComboBox),
       edZieldateiname(new QLineEdit),
       chkIncludeSubdirs(new TriStateCheckBox(
-          QStringLiteral("Unterverzeichnisse und darin enhaltene Dateien einschliessen"))),
+          QStringLiteral("&Unterverzeichnisse und darin enhaltene Dateien einschliessen"))),
       chkFileVersionCheck(new TriStateCheckBox(
-          QStringLiteral("FileVersion mit Soll-Fileversionsdatei vergleichen"))),
+          QStringLiteral("&FileVersion mit Soll-Fileversionsdatei vergleichen"))),
       btnOK(new QPushButton(QStringLiteral("&OK"))),
-      btnCancel(new QPushButton(QStringLiteral("A&bbrechen")))
+      btnCancel(new QPushButton(QStringLiteral("A&bbrechen"))), m_applicationTitle(applicationTitle)
 {
     setObjectName(QStringLiteral("editFilesDialog"));
     setWindowTitle(applicationTitle + QStringLiteral(" - Dateieinstellungen"));
@@ -35,9 +37,11 @@ EditFilesDialog::EditFilesDialog(const QString &applicationTitle, QWidget *paren
     auto *frame = new QFrame;
     frame->setFrameShape(QFrame::StyledPanel);
     auto *fields = new QFormLayout(frame);
-    fields->addRow(QStringLiteral("Quelldatei : "), edSrcFile);
-    fields->addRow(QStringLiteral("Zielverzeichnis :"), comboDestDirs);
-    fields->addRow(QStringLiteral("Zieldateiname :"), edZieldateiname);
+    // The form makes each label the buddy of its field, so Alt and the
+    // underlined letter go to the field.
+    fields->addRow(QStringLiteral("&Quelldatei : "), edSrcFile);
+    fields->addRow(QStringLiteral("&Zielverzeichnis :"), comboDestDirs);
+    fields->addRow(QStringLiteral("Ziel&dateiname :"), edZieldateiname);
     fields->addRow(chkIncludeSubdirs);
     fields->addRow(chkFileVersionCheck);
     auto *layout = new QVBoxLayout(this);
@@ -48,6 +52,7 @@ EditFilesDialog::EditFilesDialog(const QString &applicationTitle, QWidget *paren
 
 void EditFilesDialog::fillFields(ProjectTable &dirs, const QList<FileLine> &selected)
 {
+    m_severalLines = selected.size() != 1;
     comboDestDirs->clear();
     for (dirs.MoveFirst(); !dirs.AtEnd(); dirs.MoveNext())
         comboDestDirs->addItem(u'{' + dirs.ColumnText(DirsCol::name) + u'}');
@@ -73,4 +78,26 @@ FileSettings EditFilesDialog::settings() const
 {
     return {edSrcFile->text(), comboDestDirs->currentText(), edZieldateiname->text(),
             chkIncludeSubdirs->checkState(), chkFileVersionCheck->checkState()};
+}
+
+// Not the field of the last use: a typed sequence starts at the source.
+void EditFilesDialog::showEvent(QShowEvent *event)
+{
+    edSrcFile->setFocus(Qt::OtherFocusReason);
+    QDialog::showEvent(event);
+}
+
+// One line always takes the field's source; several take it only when the
+// field is not empty, and a field of blanks would empty every source.
+void EditFilesDialog::accept()
+{
+    const QString source = edSrcFile->text();
+    const bool emptySource =
+        TrimControls(source).isEmpty() && (!m_severalLines || !source.isEmpty());
+    if (emptySource) {
+        MessageBox::ok(QStringLiteral("Bitte eine Quelldatei angeben."), m_applicationTitle);
+        edSrcFile->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    QDialog::accept();
 }

@@ -12,7 +12,8 @@ class QPushButton;
 // The settings dialog of the selected file entries. Created once at start-up
 // and reused; fillFields fills every field anew before each showing, with the
 // line's values for one line and empty fields and undetermined boxes for
-// several.
+// several. Every showing starts in the first field. OK is refused, with a
+// message, while it would store an empty source.
 class EditFilesDialog : public QDialog
 {
     Q_OBJECT
@@ -31,4 +32,14 @@ public:
     TriStateCheckBox *chkFileVersionCheck;
     QPushButton *btnOK;
     QPushButton *btnCancel;
+
+public slots:
+    void accept() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString m_applicationTitle;
+    bool m_severalLines = false;
 };

@@ -17,9 +17,9 @@ EditPostRunsDialog::EditPostRunsDialog(const QString &applicationTitle, QWidget 
     : QDialog(parent), edCmdline(new QLineEdit), edParams(new QLineEdit),
       edWorkingDir(new QLineEdit),
       chkCaptureOutput(new QCheckBox(QStringLiteral(
-          "Programmausgaben in Statusbericht umleiten (ist nur bei Konsolenanwendungen möglich "
+          "Programmausgaben in &Statusbericht umleiten (ist nur bei Konsolenanwendungen möglich "
           "und darf keine Benutzereingaben erfordern)"))),
-      chkDeactivated(new QCheckBox(QStringLiteral("Vorgang deaktivieren (nicht ausführen)"))),
+      chkDeactivated(new QCheckBox(QStringLiteral("Vorgang &deaktivieren (nicht ausführen)"))),
       btnOK(new QPushButton(QStringLiteral("&OK"))),
       btnCancel(new QPushButton(QStringLiteral("A&bbrechen"))),
       dlgFile(FileDialog::create(QStringLiteral("dlgFile"), this)),
@@ -48,12 +48,14 @@ EditPostRunsDialog::EditPostRunsDialog(const QString &applicationTitle, QWidget 
 
     auto *fields = new QGridLayout;
     const QList<std::tuple<QString, QLineEdit *, QToolButton *>> rows = {
-        {QStringLiteral("Befehlszeile"), edCmdline, btnCmdline},
-        {QStringLiteral("Parameter"), edParams, btnParams},
-        {QStringLiteral("Arbeitsverzeichnis"), edWorkingDir, btnWorkingDir}};
+        {QStringLiteral("Befehls&zeile"), edCmdline, btnCmdline},
+        {QStringLiteral("&Parameter"), edParams, btnParams},
+        {QStringLiteral("&Arbeitsverzeichnis"), edWorkingDir, btnWorkingDir}};
     for (int row = 0; row < rows.size(); ++row) {
         const auto &[caption, field, button] = rows.at(row);
-        fields->addWidget(new QLabel(caption), row, 0);
+        auto *label = new QLabel(caption);
+        label->setBuddy(field);
+        fields->addWidget(label, row, 0);
         fields->addWidget(field, row, 1);
         fields->addWidget(button, row, 2);
     }

@@ -30,7 +30,8 @@ DirsFilesPage::DirsFilesPage(Project &project, QWidget *parent)
     dbGridDirs->setObjectName(QStringLiteral("dbGridDirs"));
     dbGridDirs->setTableModel(m_dirsModel);
     dbGridDirs->setNavigator(dirsNavigator);
-    dbGridDirs->setColumnWidth(0, 106);
+    dbGridDirs->setColumnWidth(DirsCol::name, 106);
+    dbGridDirs->setFillColumn(DirsCol::verzeichnis);
     auto *dirsLayout = new QVBoxLayout(grpDirs);
     dirsLayout->addWidget(dbGridDirs, 1);
     dirsLayout->addWidget(dirsNavigator);

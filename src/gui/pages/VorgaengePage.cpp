@@ -31,6 +31,9 @@ VorgaengePage::VorgaengePage(Project &project, QWidget *parent)
     const int widths[] = {25, 200, 300, 150, 150};
     for (int column = 0; column < 5; ++column)
         dbGridPostRuns->setColumnWidth(column, widths[column]);
+    dbGridPostRuns->setFillColumn(PostRunsCol::params);
+    // A double click opens the operation's dialog, not a cell editor.
+    dbGridPostRuns->setDoubleClickEdits(false);
     auto *layout = new QVBoxLayout(group);
     layout->addWidget(postRunsNavigator);
     layout->addWidget(dbGridPostRuns, 1);

@@ -8,7 +8,8 @@
 
 namespace {
 
-QList<QString> nextFileNames;
+// One entry per chooser; an empty list cancels it.
+QList<QStringList> nextFileNames;
 
 } // namespace
 
@@ -32,19 +33,35 @@ QFileDialog *FileDialog::create(const QString &objectName, QWidget *parent)
 
 QString FileDialog::exec(QFileDialog &dialog)
 {
+    const QStringList chosen = execMany(dialog);
+    return chosen.isEmpty() ? QString() : chosen.constFirst();
+}
+
+QStringList FileDialog::execMany(QFileDialog &dialog)
+{
     if (!nextFileNames.isEmpty())
         return nextFileNames.takeFirst();
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    return dialog.selectedFiles();
 }
 
 void FileDialog::setNextFileName(const QString &fileName)
 {
-    nextFileNames.append(fileName);
+    nextFileNames.append(fileName.isEmpty() ? QStringList() : QStringList{fileName});
+}
+
+void FileDialog::setNextFileNames(const QStringList &fileNames)
+{
+    nextFileNames.append(fileNames);
 }
 
 bool FileDialog::hasPendingFileNames()
 {
     return !nextFileNames.isEmpty();
+}
+
+void FileDialog::discardNextFileNames()
+{
+    nextFileNames.clear();
 }

@@ -17,13 +17,15 @@ void MessageBox::ok(const QString &text, const QString &caption)
     exec(box);
 }
 
-bool MessageBox::question(const QString &text, const QString &caption)
+bool MessageBox::question(const QString &text, const QString &caption,
+                          QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No);
     // German also where Qt's own translation is missing.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(QMessageBox::No);
     return exec(box) == QMessageBox::Yes;
 }
 

@@ -19,7 +19,9 @@ public:
     // A modal box with the text and a single OK button, owned by no window.
     static void ok(const QString &text, const QString &caption);
     // A modal question with Yes and No and no icon; true when answered Yes.
-    static bool question(const QString &text, const QString &caption);
+    // Esc always answers No; Enter answers the default button.
+    static bool question(const QString &text, const QString &caption,
+                         QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
 
     static void setNextAnswer(QMessageBox::StandardButton button);
     static bool hasPendingAnswers();

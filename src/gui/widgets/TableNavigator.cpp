@@ -9,16 +9,21 @@ TableNavigator::TableNavigator(const QString &objectName, QWidget *parent) : QWi
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(2);
-    btnInsert = addButton(QStringLiteral("btnInsert"), QStringLiteral("Einfügen (Einfg)"),
-                          QStyle::SP_FileDialogNewFolder);
-    btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Löschen (Entf)"),
+    btnInsert =
+        addButton(QStringLiteral("btnInsert"), QStringLiteral("Neuen Datensatz einfügen (Einfg)"),
+                  QStyle::SP_FileDialogNewFolder);
+    btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("Datensatz löschen (Entf)"),
                           QStyle::SP_TrashIcon);
-    btnPost = addButton(QStringLiteral("btnPost"), QStringLiteral("Speichern (Strg+Eingabe)"),
-                        QStyle::SP_DialogApplyButton);
-    btnCancel = addButton(QStringLiteral("btnCancel"), QStringLiteral("Abbrechen (Esc)"),
-                          QStyle::SP_DialogDiscardButton);
-    btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("Aktualisieren (F5)"),
-                           QStyle::SP_BrowserReload);
+    btnPost =
+        addButton(QStringLiteral("btnPost"), QStringLiteral("Datensatz speichern (Strg+Eingabe)"),
+                  QStyle::SP_DialogApplyButton);
+    // Not the "discard" picture: in many styles it is a waste bin, a second
+    // delete to the eye.
+    btnCancel =
+        addButton(QStringLiteral("btnCancel"), QStringLiteral("Bearbeitung abbrechen (Esc)"),
+                  QStyle::SP_DialogCancelButton);
+    btnRefresh = addButton(QStringLiteral("btnRefresh"),
+                           QStringLiteral("Tabelle neu anzeigen (F5)"), QStyle::SP_BrowserReload);
     layout->addStretch(1);
 }
 

@@ -1,5 +1,6 @@
 #include "TaskItem.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -60,6 +61,19 @@ void TaskItem::paintEvent(QPaintEvent *)
     style()->drawItemText(&painter,
                           rect().adjusted(itemPaddingX, itemPaddingY, -itemPaddingX, -itemPaddingY),
                           textFlags, palette(), isEnabled(), text(), QPalette::ButtonText);
+}
+
+// A link is followed with Enter; QAbstractButton itself only knows Space.
+void TaskItem::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        modifiers == Qt::NoModifier && !event->isAutoRepeat()) {
+        click();
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void TaskItem::enterEvent(QEnterEvent *event)

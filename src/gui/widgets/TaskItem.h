@@ -3,7 +3,8 @@
 #include <QAbstractButton>
 
 // An item of the task pane: a link-like caption that wraps when the pane is
-// narrow and always shows its "&" mnemonic underlined; Alt+letter clicks it.
+// narrow and always shows its "&" mnemonic underlined; Alt+letter clicks it,
+// and so do Space and Enter while it has the focus.
 class TaskItem : public QAbstractButton
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 

@@ -1,6 +1,7 @@
 #include "core/console/ConsoleProgram.h"
 #include "core/ui/UserInterface.h"
 
+#include "CliRun.h"
 #include "OutputLines.h"
 #include "Processes.h"
 #include "ProjectText.h"
@@ -9,7 +10,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,13 +23,6 @@ const QString checkFilesFault = u"Nicht allen Dateien wurde ein Ziel zugewiesen 
                                 "Zielverzeichnis konnte nicht aufgelöst werden."_s;
 const QString failureLine = u"Deploy mit Fehlern beendet oder vorzeitig abgebrochen."_s;
 
-// A project file with one destination "main", the given file rows and post-copy rows.
-void writeProject(const QString &path, const QString &destination, const QStringList &files,
-                  const QStringList &postRuns = {}, const QString &reference = {})
-{
-    writeFile(path, projectText(destination, files, postRuns, reference));
-}
-
 } // namespace
 
 class TestCliAuto : public QObject
@@ -42,6 +35,7 @@ private slots:
     void unattendedRun();
     void signalCancelsCapturedProgram_data();
     void signalCancelsCapturedProgram();
+    void noUsableHomeKeepsNoRecord();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -101,7 +95,7 @@ void TestCliAuto::unattendedRun_data()
                            source, target),
                        u"Deploy erfolgreich beendet"_s}
         << QStringList() << path(u"Zielö/Bäume/unter/Birne.txt"_s);
-    QTest::newRow("no project") << QStringList{u"/AUTO"_s, u"/P:fehlt.prj"_s} << 1
+    QTest::newRow("no project") << QStringList{u"/AUTO"_s} << 1
                                 << QStringList{u"Starte deploy..."_s,
                                                u"Prüfe Zielverzeichnisse..."_s,
                                                u"Prüfe Dateien..."_s, checkFilesFault}
@@ -154,11 +148,6 @@ void TestCliAuto::unattendedRun_data()
         << QStringList{u"/P:halb.prj"_s, u"/AUTO"_s} << 1
         << QStringList{refused} + checkedApples + QStringList{refused, notWhole}
         << QStringList{notWhole} << QString();
-    QTest::newRow("without /AUTO no deploy")
-        << QStringList{u"/P:gut.prj"_s} << 0
-        << QStringList{u"Kein Deploy gestartet: dazu zielwerk-cli /P:<Projektdatei> /AUTO "
-                       "aufrufen."_s}
-        << QStringList() << QString();
 }
 
 void TestCliAuto::unattendedRun()
@@ -177,14 +166,10 @@ void TestCliAuto::unattendedRun()
         QDir(path(u"Zielö"_s)).removeRecursively();
     };
 
-    QProcess cli;
-    cli.setWorkingDirectory(m_dir.path());
-    cli.start(QStringLiteral(ZIELWERK_CLI), arguments);
-    QVERIFY(cli.waitForFinished());
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(cli.exitCode(), exitCode);
-    QCOMPARE(linesOf(cli.readAllStandardOutput()), out);
-    QCOMPARE(linesOf(cli.readAllStandardError()), err);
+    const CliRun::Result cli = CliRun::run(arguments, m_dir.path());
+    QCOMPARE(cli.exitCode, exitCode);
+    QCOMPARE(linesOf(cli.out), out);
+    QCOMPARE(linesOf(cli.err), err);
     verifyCopy();
 
     // The same run in this process, its streams in buffers.
@@ -218,28 +203,21 @@ void TestCliAuto::signalCancelsCapturedProgram()
     QFETCH(int, signal);
 
     QFile::remove(path(u"pid"_s));
-    QProcess cli;
-    cli.setWorkingDirectory(m_dir.path());
-    cli.start(QStringLiteral(ZIELWERK_CLI), {u"/P:wartet.prj"_s, u"/AUTO"_s});
-    QVERIFY(cli.waitForStarted());
+    CliRun cli;
+    QVERIFY(cli.start({u"/P:wartet.prj"_s, u"/AUTO"_s}, m_dir.path()));
     // The line arrives while the program still runs: output is not held back.
-    QByteArray out;
-    while (!out.contains("\nbereit\n") && cli.waitForReadyRead(10000))
-        out += cli.readAllStandardOutput();
-    QVERIFY(out.contains("\nbereit\n"));
-    QCOMPARE(cli.state(), QProcess::Running);
+    QVERIFY(cli.readUntil("\nbereit\n"));
+    QVERIFY(processRuns(QString::number(cli.pid())));
 
-    ::kill(pid_t(cli.processId()), signal);
-    QVERIFY(cli.waitForFinished());
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(cli.exitCode(), 1);
+    ::kill(cli.pid(), signal);
+    QCOMPARE(cli.finish(), 1);
 
     // The program died of the interrupt that the cancel sends to its group.
     const QString stopped =
         u"Vorgang (1) konnte nicht gestartet werden oder endete mit Rückgabewert: 130"_s;
-    const QStringList lines = linesOf(out + cli.readAllStandardOutput());
+    const QStringList lines = linesOf(cli.out);
     QCOMPARE(lines.mid(lines.size() - 3), (QStringList{u"bereit"_s, stopped, failureLine}));
-    QCOMPARE(linesOf(cli.readAllStandardError()), QStringList{stopped});
+    QCOMPARE(linesOf(cli.err), QStringList{stopped});
 
     // Nothing the program started outlives the run.
     QFile pidFile(path(u"pid"_s));
@@ -247,6 +225,23 @@ void TestCliAuto::signalCancelsCapturedProgram()
     const QString background = QString::fromLatin1(pidFile.readAll().trimmed());
     QVERIFY(!background.isEmpty());
     QTRY_VERIFY(!processRuns(background));
+}
+
+// A home that is not there (as nobody's /nonexistent): nothing is made in its
+// place, no record is kept, and a second deploy compares the contents.
+void TestCliAuto::noUsableHomeKeepsNoRecord()
+{
+    const QString home = path(u"kein-heim"_s);
+    for (int run = 0; run < 2; ++run) {
+        CliRun cli;
+        cli.setEnvironment({u"XDG_CACHE_HOME"_s, u"HOME="_s + home});
+        QVERIFY(cli.start({u"/P:gut.prj"_s, u"/AUTO"_s}, m_dir.path()));
+        QCOMPARE(cli.finish(), 0);
+        QCOMPARE(cli.err, QByteArray());
+        QVERIFY(!QFileInfo::exists(home));
+    }
+    QCOMPARE(readAll(path(u"Zielö/Bäume/unter/Birne.txt"_s)), QByteArray("Birne\n"));
+    QDir(path(u"Zielö"_s)).removeRecursively();
 }
 
 QTEST_GUILESS_MAIN(TestCliAuto)

@@ -1,9 +1,12 @@
 // zielwerk-cli /AUTO --dry-run through the real binary: what it lists, that
 // it writes nothing and starts nothing, and that its checks fail as a
 // deploy's do.
+#include "CliRun.h"
+#include "FileAttributes.h"
 #include "OutputLines.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
+#include "Unprivileged.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,16 +15,61 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
+// Puts files in a situation before a dry run and a deploy, in directory.
+using Situation = std::function<void(const QString &directory)>;
+Q_DECLARE_METATYPE(Situation)
+
 namespace {
+
+const QString adjustedVerdict =
+    u"Ziel mit gleichem Inhalt, nur Rechte oder Zeit würden angepasst"_s;
+
+QString failingVerdict(const char *reason)
+{
+    return u"Das Kopieren würde fehlschlagen (%1)."_s.arg(QString::fromUtf8(reason));
+}
+
+// A copy of source at target with the source's bits and time, as a deploy
+// leaves it.
+void copyAsDeployed(const QString &source, const QString &target)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+    QVERIFY(QFile::copy(source, target));
+    const struct stat st = lstatOf(source);
+    setMode(target, st.st_mode & 0777);
+    setTime(target, st.st_mtim);
+}
+
+// Lets QTemporaryDir remove what a case closed.
+void openUp(const QString &directory)
+{
+    QDirIterator it(directory, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    setMode(directory, 0700);
+    while (it.hasNext())
+        setMode(it.next(), 0700);
+}
+
+// The verdict of each file line of a dry run: what follows its two paths.
+QStringList verdictsOf(const QByteArray &output)
+{
+    QStringList verdicts;
+    for (const QString &line : linesOf(output)) {
+        if (line.startsWith(u"    \"") && line.contains(u"\" nach \""))
+            verdicts << line.mid(line.lastIndexOf(u"\": "_s) + 3);
+    }
+    return verdicts;
+}
 
 // Every entry under directory with its type, permission bits, modification
 // time and content: equal snapshots mean an unchanged tree.
@@ -55,6 +103,8 @@ private slots:
     void listsWithoutWritingOrStarting();
     void checksFailAsInADeploy_data();
     void checksFailAsInADeploy();
+    void dryRunTellsWhatTheDeployDoes_data();
+    void dryRunTellsWhatTheDeployDoes();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -92,27 +142,23 @@ void TestCliDryRun::listsWithoutWritingOrStarting()
     const QString bin = path(u"bin"_s);
     const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
     // A load puts the rows in the reverse order of the file.
-    writeFile(path(u"probe.prj"_s),
-              projectText(
-                  target,
-                  {fixtures + u"/commas64.exe;{main}/programme;;CheckFileVersion "_s,
-                   source + u"/fehlt.txt;{main}"_s, source + u"/einzeln.dat;{main};umbenannt.dat"_s,
-                   source + u"/*.*;{main}/baum;;IncludeSubDirs "_s},
-                  {u"1;%1/erfasst.sh;-v \"mit Blank\";{main};CaptureOutput "_s.arg(bin),
-                   u"2;%1/gestartet.sh;;;"_s.arg(bin), u"3;%1/aus.sh;x;;Deactivated "_s.arg(bin),
-                   u"4;%1/fehlt.sh;;;"_s.arg(bin)},
-                  fixtures + u"/full32.exe"_s));
+    writeProject(path(u"probe.prj"_s), target,
+                 {fixtures + u"/commas64.exe;{main}/programme;;CheckFileVersion "_s,
+                  source + u"/fehlt.txt;{main}"_s, source + u"/einzeln.dat;{main};umbenannt.dat"_s,
+                  source + u"/*.*;{main}/baum;;IncludeSubDirs "_s},
+                 {u"1;%1/erfasst.sh;-v \"mit Blank\";{main};CaptureOutput "_s.arg(bin),
+                  u"2;%1/gestartet.sh;;;"_s.arg(bin), u"3;%1/aus.sh;x;;Deactivated "_s.arg(bin),
+                  u"4;%1/fehlt.sh;;;"_s.arg(bin)},
+                 fixtures + u"/full32.exe"_s);
     const QStringList before = snapshot(m_dir.path());
 
-    QProcess cli;
-    cli.setWorkingDirectory(m_dir.path());
     const QString reportPath = path(u"bericht.json"_s);
-    cli.start(QStringLiteral(ZIELWERK_CLI),
-              {u"/P:probe.prj"_s, u"/AUTO"_s, u"--dry-run"_s, u"--report"_s, reportPath});
-    QVERIFY(cli.waitForFinished());
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(cli.exitCode(), 0);
-    QCOMPARE(cli.readAllStandardError(), QByteArray());
+    // A missing source, a version that differs and a missing program: a
+    // deploy would fail, and the dry run says so in its exit code.
+    const CliRun::Result cli = CliRun::run(
+        {u"/P:probe.prj"_s, u"/AUTO"_s, u"--dry-run"_s, u"--report"_s, reportPath}, m_dir.path());
+    QCOMPARE(cli.exitCode, 1);
+    QCOMPARE(cli.err, QByteArray());
 
     const QString file = u"    \"%1\" nach \"%2\": %3"_s;
     const QString exe = fixtures + u"/commas64.exe"_s;
@@ -143,7 +189,7 @@ void TestCliDryRun::listsWithoutWritingOrStarting()
         file.arg(source + u"/einzeln.dat"_s, target + u"/umbenannt.dat"_s, u"Ziel neu"_s),
         u"Würde kopieren (3/4): von: \"%1/fehlt.txt\" nach: \"%2/fehlt.txt\""_s.arg(source, target),
         file.arg(source + u"/fehlt.txt"_s, target + u"/fehlt.txt"_s,
-                 u"Quelldatei nicht gefunden, das Kopieren würde fehlschlagen."_s),
+                 u"Das Kopieren würde fehlschlagen (No such file or directory)."_s),
         u"Würde kopieren (4/4): von: \"%1\" nach: \"%2/programme/commas64.exe\""_s.arg(exe, target),
         u"    FileVersion (1, 2, 3, 4) von \"%1\" stimmt nicht mit der Soll-FileVersion "
         "(2.5.0.17) überein."_s.arg(exe),
@@ -156,17 +202,17 @@ void TestCliDryRun::listsWithoutWritingOrStarting()
         u"Vorgang (3) ist deaktiviert und würde übersprungen: \"%1/aus.sh x\""_s.arg(bin),
         u"Vorgang (4): Datei \"%1/fehlt.sh\" wurde nicht gefunden, der Vorgang würde "
         "fehlschlagen."_s.arg(bin),
-        u"Probelauf beendet. Dateien neu: 5, zu ändern: 1, bereits gleich: 1, mit Fehler: 1; "
-        "abweichende FileVersion: 1; Vorgänge auszuführen: 2, deaktiviert: 1, nicht gefunden: 1. "
-        "Es wurde nichts geschrieben und nichts gestartet."_s};
-    QCOMPARE(linesOf(cli.readAllStandardOutput()), expected);
+        u"Probelauf beendet. Dateien neu: 5, zu ändern: 1, anzupassen: 0, bereits gleich: 1, mit "
+        "Fehler: 1; abweichende FileVersion: 1; Vorgänge auszuführen: 2, deaktiviert: 1, nicht "
+        "gefunden: 1, nicht startbar: 0. Es wurde nichts geschrieben und nichts gestartet."_s};
+    QCOMPARE(linesOf(cli.out), expected);
 
     // The report counts what would be copied (new or changed), what is equal
     // and what would fail; no operation has an exit code.
     const QJsonObject report = QJsonDocument::fromJson(readAll(reportPath)).object();
     QCOMPARE(report.value(u"dryRun"_s).toBool(), true);
-    QCOMPARE(report.value(u"result"_s).toString(), u"success"_s);
-    QCOMPARE(report.value(u"exitCode"_s).toInt(-1), 0);
+    QCOMPARE(report.value(u"result"_s).toString(), u"failure"_s);
+    QCOMPARE(report.value(u"exitCode"_s).toInt(-1), 1);
     const QJsonArray entries = report.value(u"entries"_s).toArray();
     QCOMPARE(entries.size(), 4);
     const auto counts = [&entries](int i) {
@@ -211,26 +257,133 @@ void TestCliDryRun::checksFailAsInADeploy()
     QFETCH(QByteArray, project);
     QVERIFY(writeAll(path(u"kaputt.prj"_s), project));
 
-    QProcess deploy;
-    deploy.setWorkingDirectory(m_dir.path());
-    deploy.start(QStringLiteral(ZIELWERK_CLI), {u"/P:kaputt.prj"_s, u"/AUTO"_s});
-    QVERIFY(deploy.waitForFinished());
-    QCOMPARE(deploy.exitCode(), 1);
-    QProcess dryRun;
-    dryRun.setWorkingDirectory(m_dir.path());
-    dryRun.start(QStringLiteral(ZIELWERK_CLI), {u"/P:kaputt.prj"_s, u"/AUTO"_s, u"--dry-run"_s});
-    QVERIFY(dryRun.waitForFinished());
-    QCOMPARE(dryRun.exitCode(), 1);
+    const CliRun::Result deploy = CliRun::run({u"/P:kaputt.prj"_s, u"/AUTO"_s}, m_dir.path());
+    QCOMPARE(deploy.exitCode, 1);
+    const CliRun::Result dryRun =
+        CliRun::run({u"/P:kaputt.prj"_s, u"/AUTO"_s, u"--dry-run"_s}, m_dir.path());
+    QCOMPARE(dryRun.exitCode, 1);
 
-    QStringList expected = linesOf(deploy.readAllStandardOutput());
+    QStringList expected = linesOf(deploy.out);
     const qsizetype start = expected.indexOf(u"Starte deploy..."_s);
     QVERIFY(start >= 0);
     expected.insert(start + 1, u"Probelauf: Es wird nichts kopiert und kein Vorgang gestartet."_s);
-    QCOMPARE(linesOf(dryRun.readAllStandardOutput()), expected);
-    const QByteArray boxes = deploy.readAllStandardError();
-    QVERIFY(!boxes.isEmpty());
-    QCOMPARE(dryRun.readAllStandardError(), boxes);
+    QCOMPARE(linesOf(dryRun.out), expected);
+    QVERIFY(!deploy.err.isEmpty());
+    QCOMPARE(dryRun.err, deploy.err);
     QVERIFY(!QFileInfo::exists(path(u"nie"_s)));
+}
+
+void TestCliDryRun::dryRunTellsWhatTheDeployDoes_data()
+{
+    QTest::addColumn<Situation>("situation");
+    QTest::addColumn<QString>("entry");   // the file row; %1 is the case's directory
+    QTest::addColumn<QString>("postRun"); // a post-copy row, if any
+    QTest::addColumn<QStringList>("verdicts");
+    QTest::addColumn<int>("exitCode");
+
+    const QString single = u"%1/quelle/a.txt;{main}"_s;
+    const QString tree = u"%1/quelle/baum/*.*;{main}/baum;;IncludeSubDirs "_s;
+    const auto nothing = [](const QString &) {};
+    const auto target = [](const QString &d) { return d + u"/ziel/a.txt"_s; };
+    QTest::newRow("new target") << Situation(nothing) << single << QString()
+                                << QStringList{u"Ziel neu"_s} << 0;
+    QTest::newRow("other content")
+        << Situation([&](const QString &d) { writeFile(target(d), "alt"); }) << single << QString()
+        << QStringList{u"Ziel würde geändert"_s} << 0;
+    QTest::newRow("equal") << Situation([&](const QString &d) {
+        copyAsDeployed(d + u"/quelle/a.txt"_s, target(d));
+    }) << single << QString()
+                           << QStringList{u"Ziel bereits gleich"_s} << 0;
+    QTest::newRow("only the time differs (touch)") << Situation([&](const QString &d) {
+        copyAsDeployed(d + u"/quelle/a.txt"_s, target(d));
+        setTime(target(d), {1000000000, 0});
+    }) << single << QString() << QStringList{adjustedVerdict}
+                                                   << 0;
+    QTest::newRow("only the bits differ (chmod)") << Situation([&](const QString &d) {
+        copyAsDeployed(d + u"/quelle/a.txt"_s, target(d));
+        setMode(target(d), 0600);
+    }) << single << QString() << QStringList{adjustedVerdict}
+                                                  << 0;
+    QTest::newRow("target is a directory")
+        << Situation([&](const QString &d) { QVERIFY(QDir().mkpath(target(d))); }) << single
+        << QString() << QStringList{failingVerdict("Is a directory")} << 1;
+    QTest::newRow("parent of the target is a file")
+        << Situation([](const QString &d) { writeFile(d + u"/ziel/unter"_s, "Datei"); })
+        << u"%1/quelle/a.txt;{main}/unter"_s << QString()
+        << QStringList{failingVerdict("Not a directory")} << 1;
+    QTest::newRow("source missing")
+        << Situation(nothing) << u"%1/quelle/fehlt.txt;{main}"_s << QString()
+        << QStringList{failingVerdict("No such file or directory")} << 1;
+    QTest::newRow("source not readable")
+        << Situation([](const QString &d) { setMode(d + u"/quelle/a.txt"_s, 0); }) << single
+        << QString() << QStringList{failingVerdict("Permission denied")} << 1;
+    QTest::newRow("target directory not writable") << Situation([](const QString &d) {
+        QVERIFY(QDir().mkpath(d + u"/ziel"_s));
+        setMode(d + u"/ziel"_s, 0555);
+    }) << single << QString() << QStringList{failingVerdict("Permission denied")}
+                                                   << 1;
+    QTest::newRow("equal target in a directory not writable") << Situation([&](const QString &d) {
+        copyAsDeployed(d + u"/quelle/a.txt"_s, target(d));
+        setMode(d + u"/ziel"_s, 0555);
+    }) << single << QString() << QStringList{failingVerdict("Permission denied")}
+                                                              << 1;
+    QTest::newRow("missing directory below one not writable")
+        << Situation([](const QString &d) {
+               QVERIFY(QDir().mkpath(d + u"/ziel"_s));
+               setMode(d + u"/ziel"_s, 0555);
+           })
+        << u"%1/quelle/a.txt;{main}/neu/tief"_s << QString()
+        << QStringList{failingVerdict("No such file or directory")} << 1;
+    QTest::newRow("tree: a file where a sub-directory goes")
+        << Situation([](const QString &d) { writeFile(d + u"/ziel/baum/unter"_s, "Datei"); })
+        << tree << QString() << QStringList{u"Ziel neu"_s, failingVerdict("Not a directory")} << 1;
+    QTest::newRow("captured program without execute bit")
+        << Situation([](const QString &d) { writeFile(d + u"/bin/ohne-x.sh"_s, "#!/bin/sh\n"); })
+        << single << u"1;%1/bin/ohne-x.sh;;;CaptureOutput "_s << QStringList{u"Ziel neu"_s} << 1;
+    QTest::newRow("working directory missing") << Situation([](const QString &d) {
+        writeFile(d + u"/bin/mit-x.sh"_s, "#!/bin/sh\n", true);
+    }) << single << u"1;%1/bin/mit-x.sh;;%1/fehlt;CaptureOutput "_s
+                                               << QStringList{u"Ziel neu"_s} << 1;
+}
+
+// A dry run, then a deploy: file by file the same action, bytes and error in
+// both reports, the same counts, the same exit code.
+void TestCliDryRun::dryRunTellsWhatTheDeployDoes()
+{
+    RUN_AS_NOBODY_WHEN_ROOT();
+    QFETCH(Situation, situation);
+    QFETCH(QString, entry);
+    QFETCH(QString, postRun);
+    QFETCH(QStringList, verdicts);
+    QFETCH(int, exitCode);
+
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    writeFile(d + u"/quelle/a.txt"_s, "Inhalt A");
+    writeFile(d + u"/quelle/baum/eins.txt"_s, "eins");
+    writeFile(d + u"/quelle/baum/unter/zwei.txt"_s, "zwei");
+    situation(d);
+    writeProject(d + u"/p.prj"_s, d + u"/ziel"_s, {entry.arg(d)},
+                 postRun.isEmpty() ? QStringList() : QStringList{postRun.arg(d)});
+
+    const CliRun::Result dryRun =
+        CliRun::run({u"/P:p.prj"_s, u"/AUTO"_s, u"--dry-run"_s, u"--report"_s, u"probe.json"_s}, d);
+    QCOMPARE(verdictsOf(dryRun.out), verdicts);
+    QCOMPARE(dryRun.exitCode, exitCode);
+    const CliRun::Result deploy =
+        CliRun::run({u"/P:p.prj"_s, u"/AUTO"_s, u"--report"_s, u"echt.json"_s}, d);
+    QCOMPARE(deploy.exitCode, exitCode);
+
+    const QJsonObject predicted = QJsonDocument::fromJson(readAll(d + u"/probe.json"_s)).object();
+    const QJsonObject done = QJsonDocument::fromJson(readAll(d + u"/echt.json"_s)).object();
+    QCOMPARE(predicted.value(u"files"_s).toArray(), done.value(u"files"_s).toArray());
+    QCOMPARE(predicted.value(u"entries"_s).toArray(), done.value(u"entries"_s).toArray());
+    QCOMPARE(predicted.value(u"result"_s), done.value(u"result"_s));
+    QCOMPARE(predicted.value(u"exitCode"_s).toInt(-1), exitCode);
+    // Only files found equal are left out of the list.
+    QCOMPARE(done.value(u"files"_s).toArray().size(),
+             verdicts.size() - verdicts.count(u"Ziel bereits gleich"_s));
+    openUp(d);
 }
 
 QTEST_GUILESS_MAIN(TestCliDryRun)

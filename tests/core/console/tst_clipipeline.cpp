@@ -1,6 +1,7 @@
 // zielwerk-cli as a build server runs it: a reader that goes away, a second
 // cancel, the JSON report, the progress line on a terminal. Every case runs
 // the real binary with its streams on pipes or a pseudo-terminal.
+#include "CliRun.h"
 #include "OutputLines.h"
 #include "Processes.h"
 #include "ProjectText.h"
@@ -13,20 +14,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
-
-extern char **environ;
 
 using namespace Qt::StringLiterals;
 
@@ -37,153 +31,6 @@ const QString brokenPipe = u"Beim Schreiben auf die Standardausgabe ist ein Fehl
                            "(Broken pipe), der Vorgang wird abgebrochen."_s;
 const QByteArray secondCancelLine =
     "Erneuter Abbruch: Gestartete Programme wurden beendet, der Deploy endet sofort.";
-
-// One run of zielwerk-cli whose standard output is a pipe the test reads and
-// may close, and whose standard error is a pipe or a pseudo-terminal; or
-// both streams on one pseudo-terminal, as in a terminal window.
-class CliRun
-{
-public:
-    enum class Streams
-    {
-        Pipes,
-        ErrOnTerminal,
-        BothOnTerminal
-    };
-
-    ~CliRun()
-    {
-        if (m_pid > 0 && !m_ended) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        closeFd(m_out);
-        closeFd(m_err);
-    }
-
-    bool start(const QStringList &arguments, const QString &directory,
-               Streams streams = Streams::Pipes, unsigned short columns = 80)
-    {
-        const winsize size{24, columns, 0, 0};
-        int out[2];
-        int err[2];
-        if (streams == Streams::Pipes) {
-            if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-                return false;
-        } else {
-            if (::openpty(&err[0], &err[1], nullptr, nullptr, &size) != 0)
-                return false;
-            ::fcntl(err[0], F_SETFD, FD_CLOEXEC);
-            ::fcntl(err[1], F_SETFD, FD_CLOEXEC);
-            if (streams == Streams::BothOnTerminal) {
-                out[0] = -1;
-                out[1] = ::fcntl(err[1], F_DUPFD_CLOEXEC, 0);
-            } else if (::pipe2(out, O_CLOEXEC) != 0) {
-                return false;
-            }
-        }
-        QList<QByteArray> argumentBytes{QByteArrayLiteral(ZIELWERK_CLI)};
-        for (const QString &argument : arguments)
-            argumentBytes << QFile::encodeName(argument);
-        QList<char *> argv;
-        for (QByteArray &argument : argumentBytes)
-            argv << argument.data();
-        argv << nullptr;
-        const QByteArray dir = QFile::encodeName(directory);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
-        const bool started =
-            ::posix_spawn(&m_pid, argv.first(), &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(err[1]);
-        m_out = out[0];
-        m_err = err[0];
-        return started;
-    }
-
-    pid_t pid() const { return m_pid; }
-
-    // Reads until standard output holds text; false when the program ended
-    // or 20 s passed first.
-    bool readUntil(const QByteArray &text)
-    {
-        const QDeadlineTimer deadline(20000);
-        while (!out.contains(text) && !deadline.hasExpired()) {
-            if (!readSome(50) && m_out < 0)
-                return false;
-        }
-        return out.contains(text);
-    }
-
-    // The reader goes away, as head does after its lines.
-    void closeOut() { closeFd(m_out); }
-
-    // Waits for the end while reading both streams: the exit code, or -1 when
-    // the program did not end within 20 s (it is then killed).
-    int finish()
-    {
-        const QDeadlineTimer deadline(20000);
-        int status = 0;
-        while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (deadline.hasExpired())
-                return -1;
-            readSome(20);
-        }
-        m_ended = true;
-        while (readSome(0)) {
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    QByteArray out;
-    QByteArray err;
-
-private:
-    static void closeFd(int &fd)
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-
-    // Reads what either stream holds within timeoutMs; false when nothing came.
-    bool readSome(int timeoutMs)
-    {
-        pollfd fds[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
-        if (::poll(fds, 2, timeoutMs) <= 0)
-            return false;
-        bool got = false;
-        got = drain(fds[0], m_out, out) || got;
-        got = drain(fds[1], m_err, err) || got;
-        return got;
-    }
-
-    // At the end of a pipe read gives 0, at the end of a terminal EIO.
-    static bool drain(const pollfd &polled, int &fd, QByteArray &into)
-    {
-        if (fd < 0 || polled.revents == 0)
-            return false;
-        char buffer[4096];
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got <= 0) {
-            closeFd(fd);
-            return false;
-        }
-        into.append(buffer, got);
-        return true;
-    }
-
-    pid_t m_pid = -1;
-    bool m_ended = false;
-    int m_out = -1;
-    int m_err = -1;
-};
 
 // What a terminal shows after bytes: carriage return, line feed and "erase
 // to the end of the line" obeyed, every other character written at the cursor.
@@ -241,6 +88,10 @@ private slots:
     void readerGoesAway_data();
     void readerGoesAway();
     void fullDeviceCancelsTheRun();
+    void liveLogDuringALongCopy();
+    void reportInPlace_data();
+    void reportInPlace();
+    void standardOutputClosedAtStart();
     void secondSignalEndsTheRunAtOnce_data();
     void secondSignalEndsTheRunAtOnce();
     void report_data();
@@ -251,10 +102,11 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    void writeProject(const QString &name, const QStringList &files,
-                      const QStringList &postRuns = {}, const QString &reference = {})
+    // A project file name.prj whose destination is Ziel-name.prj.
+    void writeNamedProject(const QString &name, const QStringList &files,
+                           const QStringList &postRuns = {}, const QString &reference = {})
     {
-        writeFile(path(name), projectText(path(u"Ziel-"_s + name), files, postRuns, reference));
+        writeProject(path(name), path(u"Ziel-"_s + name), files, postRuns, reference);
     }
     void writeScript(const QString &name, const QByteArray &body)
     {
@@ -278,7 +130,7 @@ void TestCliPipeline::initTestCase()
         m_manyFiles.append(name);
         rows.prepend(path(name) + u";{main}"_s);
     }
-    writeProject(u"viele.prj"_s, rows);
+    writeNamedProject(u"viele.prj"_s, rows);
 
     // A captured program that talks until it is stopped and leaves a
     // background process that ignores the interrupt, as non-interactive
@@ -286,14 +138,14 @@ void TestCliPipeline::initTestCase()
     writeScript(u"redet.sh"_s,
                 "sleep 60 &\necho $! > \"$1/hinten.pid\"\necho $$ > \"$1/selbst.pid\"\n"
                 "echo bereit\nwhile true; do echo weiter; sleep 0.01; done");
-    writeProject(u"redet.prj"_s, rows.mid(297),
-                 {u"1;%1;%2;;CaptureOutput "_s.arg(path(u"bin/redet.sh"_s), m_dir.path())});
+    writeNamedProject(u"redet.prj"_s, rows.mid(297),
+                      {u"1;%1;%2;;CaptureOutput "_s.arg(path(u"bin/redet.sh"_s), m_dir.path())});
 
     // A launched program that ignores Ctrl+C and SIGTERM.
     writeScript(u"stur.sh"_s, "trap '' INT TERM\nsleep 60 &\necho $! > \"$1/hinten.pid\"\n"
                               "echo $$ > \"$1/selbst.pid\"\necho gestartet\nwait");
-    writeProject(u"stur.prj"_s, rows.mid(299),
-                 {u"1;%1;%2;;"_s.arg(path(u"bin/stur.sh"_s), m_dir.path())});
+    writeNamedProject(u"stur.prj"_s, rows.mid(299),
+                      {u"1;%1;%2;;"_s.arg(path(u"bin/stur.sh"_s), m_dir.path())});
 
     writeScript(u"zwei-zeilen.sh"_s, "echo eins\necho zwei");
     writeScript(u"endet-mit-3.sh"_s, "echo kaputt\nexit 3");
@@ -302,19 +154,20 @@ void TestCliPipeline::initTestCase()
     const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
     writeFile(path(u"Baum/a.txt"_s), "aaa");
     writeFile(path(u"Baum/unter/b.txt"_s), "bbbbb");
-    writeProject(u"gut.prj"_s,
-                 {path(u"Baum/*.*;{main}/baum;;IncludeSubDirs "_s),
-                  fixtures + u"/full32.exe;{main};;CheckFileVersion "_s},
-                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/zwei-zeilen.sh"_s)),
-                  u"2;%1;;;CaptureOutput Deactivated "_s.arg(path(u"bin/endet-mit-3.sh"_s))},
-                 fixtures + u"/full32.exe"_s);
-    writeProject(u"fehlt.prj"_s, {path(u"Baum/fehlt.txt;{main}"_s), path(u"Baum/a.txt;{main}"_s)});
-    writeProject(u"programm-scheitert.prj"_s, {path(u"Baum/a.txt;{main}"_s)},
-                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/endet-mit-3.sh"_s))});
-    writeProject(u"abbruch.prj"_s, {path(u"Baum/a.txt;{main}"_s)},
-                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/wartet.sh"_s))});
-    writeProject(u"fortschritt.prj"_s, {path(u"Baum/*.*;{main};;IncludeSubDirs "_s)},
-                 {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/langsam.sh"_s))});
+    writeNamedProject(u"gut.prj"_s,
+                      {path(u"Baum/*.*;{main}/baum;;IncludeSubDirs "_s),
+                       fixtures + u"/full32.exe;{main};;CheckFileVersion "_s},
+                      {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/zwei-zeilen.sh"_s)),
+                       u"2;%1;;;CaptureOutput Deactivated "_s.arg(path(u"bin/endet-mit-3.sh"_s))},
+                      fixtures + u"/full32.exe"_s);
+    writeNamedProject(u"fehlt.prj"_s,
+                      {path(u"Baum/fehlt.txt;{main}"_s), path(u"Baum/a.txt;{main}"_s)});
+    writeNamedProject(u"programm-scheitert.prj"_s, {path(u"Baum/a.txt;{main}"_s)},
+                      {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/endet-mit-3.sh"_s))});
+    writeNamedProject(u"abbruch.prj"_s, {path(u"Baum/a.txt;{main}"_s)},
+                      {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/wartet.sh"_s))});
+    writeNamedProject(u"fortschritt.prj"_s, {path(u"Baum/*.*;{main};;IncludeSubDirs "_s)},
+                      {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/langsam.sh"_s))});
 
     // A name that is not UTF-8 has its bytes counted all the same.
     QVERIFY(QDir().mkpath(path(u"Bytes"_s)));
@@ -325,7 +178,7 @@ void TestCliPipeline::initTestCase()
         QVERIFY(fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
         QCOMPARE(file.write(name == "a.txt" ? "aaa" : "sieben!"), name == "a.txt" ? 3 : 7);
     }
-    writeProject(u"bytes.prj"_s, {path(u"Bytes/*.*;{main}/baum;;IncludeSubDirs "_s)});
+    writeNamedProject(u"bytes.prj"_s, {path(u"Bytes/*.*;{main}/baum;;IncludeSubDirs "_s)});
 }
 
 void TestCliPipeline::cleanupTestCase()
@@ -390,19 +243,146 @@ void TestCliPipeline::readerGoesAway()
 
 void TestCliPipeline::fullDeviceCancelsTheRun()
 {
-    QProcess cli;
-    cli.setWorkingDirectory(m_dir.path());
-    cli.setStandardOutputFile(u"/dev/full"_s);
-    cli.start(QStringLiteral(ZIELWERK_CLI), {u"/P:viele.prj"_s, u"/AUTO"_s});
-    QVERIFY(cli.waitForFinished());
-    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(cli.exitCode(), 1);
-    QCOMPARE(linesOf(cli.readAllStandardError()),
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    QVERIFY(full >= 0);
+    CliRun cli;
+    cli.passDescriptor(full, STDOUT_FILENO);
+    QVERIFY(cli.start({u"/P:viele.prj"_s, u"/AUTO"_s}, m_dir.path(), CliRun::Streams::OutClosed));
+    ::close(full);
+    QCOMPARE(cli.finish(), 1);
+    QCOMPARE(linesOf(cli.err),
              QStringList{u"Beim Schreiben auf die Standardausgabe ist ein Fehler aufgetreten (No "
                          "space left on device), der Vorgang wird abgebrochen."_s});
     QVERIFY(!QFileInfo::exists(path(u"Ziel-viele.prj/"_s) +
                                QFileInfo(m_manyFiles.constLast()).fileName()));
     QDir(path(u"Ziel-viele.prj"_s)).removeRecursively();
+}
+
+// The first lines arrive while the copy of a large tree is still going on,
+// and a reader that leaves during that entry ends the run after it.
+void TestCliPipeline::liveLogDuringALongCopy()
+{
+    const int fileCount = 20000;
+    const QString tree = path(u"Gross"_s);
+    QVERIFY(QDir().mkpath(tree));
+    for (int i = 0; i < fileCount; ++i) {
+        QFile file(tree + u"/d%1.txt"_s.arg(i));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    writeNamedProject(u"gross.prj"_s,
+                      {path(u"Baum/a.txt;{main}"_s), tree + u"/*.*;{main}/gross"_s});
+    const QString target = path(u"Ziel-gross.prj"_s);
+
+    CliRun cli;
+    QVERIFY(cli.start({u"/P:gross.prj"_s, u"/AUTO"_s}, m_dir.path()));
+    QVERIFY(cli.readUntil("Dateien kopieren (1/2)"));
+    // Held where it is: the tree is still being copied.
+    QCOMPARE(::kill(cli.pid(), SIGSTOP), 0);
+    const qsizetype copied = QDir(target + u"/gross"_s).entryList(QDir::Files).size();
+    QVERIFY2(copied < fileCount, qPrintable(QString::number(copied)));
+    QVERIFY(cli.out.startsWith("Starte deploy...\n"));
+    cli.closeOut();
+    QCOMPARE(::kill(cli.pid(), SIGCONT), 0);
+
+    QCOMPARE(cli.finish(120000), 1);
+    QVERIFY2(linesOf(cli.err).contains(brokenPipe), cli.err.constData());
+    // The entry in hand was finished, the next one never begun.
+    QCOMPARE(QDir(target + u"/gross"_s).entryList(QDir::Files).size(), fileCount);
+    QVERIFY(!QFileInfo::exists(target + u"/a.txt"_s));
+    QDir(target).removeRecursively();
+    QDir(tree).removeRecursively();
+}
+
+void TestCliPipeline::reportInPlace_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::newRow("descriptor 3") << u"/dev/fd/3"_s;
+    QTest::newRow("standard output") << u"/dev/stdout"_s;
+    QTest::newRow("named pipe") << u"fifo"_s;
+    QTest::newRow("standard output appended to a log") << u"log"_s;
+}
+
+// A report path that is no regular file is written where it points, never
+// renamed over; the status lines do not land in it.
+void TestCliPipeline::reportInPlace()
+{
+    QFETCH(QString, place);
+    int pipe[2] = {-1, -1};
+    QByteArray report;
+    CliRun cli;
+    QString reportPath = place;
+    QString logPath;
+    CliRun::Streams streams = CliRun::Streams::Pipes;
+    if (place == u"/dev/fd/3") {
+        QVERIFY(::pipe2(pipe, O_CLOEXEC) == 0);
+        cli.passDescriptor(pipe[1], 3);
+    } else if (place == u"log") {
+        // zielwerk-cli ... --report /dev/stdout >> log.txt
+        reportPath = u"/dev/stdout"_s;
+        logPath = path(u"log.txt"_s);
+        QVERIFY(writeAll(logPath, "alter Inhalt\n"));
+        const int log =
+            ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        QVERIFY(log >= 0);
+        cli.passDescriptor(log, STDOUT_FILENO);
+        streams = CliRun::Streams::OutClosed;
+        pipe[1] = log;
+    } else if (place == u"fifo") {
+        reportPath = path(u"bericht.fifo"_s);
+        QFile::remove(reportPath);
+        QCOMPARE(::mkfifo(QFile::encodeName(reportPath).constData(), 0600), 0);
+        pipe[0] = ::open(QFile::encodeName(reportPath).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(pipe[0] >= 0);
+    }
+    QVERIFY(
+        cli.start({u"/P:gut.prj"_s, u"/AUTO"_s, u"--report"_s, reportPath}, m_dir.path(), streams));
+    if (pipe[1] >= 0)
+        ::close(pipe[1]);
+    QCOMPARE(cli.finish(), 0);
+    if (!logPath.isEmpty()) {
+        // The log is still there, the lines and the report after what it held.
+        const QByteArray log = readAll(logPath);
+        QVERIFY2(log.startsWith("alter Inhalt\nStarte deploy...\n"), log.constData());
+        cli.out = log;
+    }
+    if (pipe[0] >= 0) {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+            report.append(buffer, got);
+        ::close(pipe[0]);
+    } else {
+        // The report follows the status lines on standard output.
+        const QByteArray closing = "Deploy erfolgreich beendet\n";
+        QVERIFY(cli.out.contains(closing));
+        report = cli.out.mid(cli.out.indexOf(closing) + closing.size());
+    }
+    QJsonParseError error;
+    const QJsonObject document = QJsonDocument::fromJson(report, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(document.value(u"result"_s).toString(), u"success"_s);
+    if (place == u"fifo") {
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(reportPath).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+    }
+    QDir(path(u"Ziel-gut.prj"_s)).removeRecursively();
+}
+
+// With standard output closed at start, no file the run opens takes its
+// place: the copies and the report hold what they should.
+void TestCliPipeline::standardOutputClosedAtStart()
+{
+    const QString reportPath = path(u"geschlossen.json"_s);
+    CliRun cli;
+    QVERIFY(cli.start({u"/P:gut.prj"_s, u"/AUTO"_s, u"--report"_s, reportPath}, m_dir.path(),
+                      CliRun::Streams::OutClosed));
+    QCOMPARE(cli.finish(), 0);
+    QCOMPARE(cli.err, QByteArray());
+    QCOMPARE(readReport(reportPath).value(u"result"_s).toString(), u"success"_s);
+    QCOMPARE(readAll(path(u"Ziel-gut.prj/baum/a.txt"_s)), QByteArray("aaa"));
+    QCOMPARE(readAll(path(u"Ziel-gut.prj/baum/unter/b.txt"_s)), QByteArray("bbbbb"));
+    QDir(path(u"Ziel-gut.prj"_s)).removeRecursively();
 }
 
 void TestCliPipeline::secondSignalEndsTheRunAtOnce_data()
@@ -526,7 +506,7 @@ void TestCliPipeline::report()
     const QDateTime after = QDateTime::currentDateTimeUtc();
 
     const QJsonObject report = readReport(reportPath);
-    QCOMPARE(report.value(u"formatVersion"_s).toInt(), 1);
+    QCOMPARE(report.value(u"formatVersion"_s).toInt(), 2);
     QCOMPARE(report.value(u"program"_s).toString(), u"zielwerk-cli"_s);
     QCOMPARE(report.value(u"programVersion"_s).toString(), QStringLiteral(ZIELWERK_VERSION));
     QCOMPARE(report.value(u"project"_s).toString(), path(project));
@@ -539,6 +519,7 @@ void TestCliPipeline::report()
         QDateTime::fromString(report.value(u"end"_s).toString(), Qt::ISODateWithMs);
     QVERIFY(before <= start && start <= end && end <= after);
 
+    const QString missing = path(u"Baum/fehlt.txt"_s);
     const QJsonArray entryArray = report.value(u"entries"_s).toArray();
     QCOMPARE(entryArray.size(), entries.size() / 4);
     for (qsizetype i = 0; i < entryArray.size(); ++i) {
@@ -569,6 +550,21 @@ void TestCliPipeline::report()
         QCOMPARE(operation.value(u"workingDirectory"_s).toString(), path(u"bin/"_s));
     }
 
+    // Every file written or failed on, in the order of the run.
+    if (project == u"fehlt.prj") {
+        const QString target = path(u"Ziel-fehlt.prj/"_s);
+        // A load puts the rows in the reverse order of the file.
+        const QJsonArray expectedFiles{QJsonObject{{u"source"_s, path(u"Baum/a.txt"_s)},
+                                                   {u"target"_s, target + u"a.txt"_s},
+                                                   {u"action"_s, u"copied"_s},
+                                                   {u"bytes"_s, 3}},
+                                       QJsonObject{{u"source"_s, missing},
+                                                   {u"target"_s, target + u"fehlt.txt"_s},
+                                                   {u"action"_s, u"failed"_s},
+                                                   {u"bytes"_s, 0},
+                                                   {u"error"_s, u"No such file or directory"_s}}};
+        QCOMPARE(report.value(u"files"_s).toArray(), expectedFiles);
+    }
     QCOMPARE(report.value(u"faults"_s).toVariant().toStringList(), faults);
     QCOMPARE(linesOf(cli.err), faults);
     if (project == u"gut.prj") {
@@ -601,17 +597,16 @@ void TestCliPipeline::reportCountsEqualTargetsOfARedeploy()
     QDir(path(u"Ziel-gut.prj"_s)).removeRecursively();
 }
 
+// A report whose write fails at the end: the deploy succeeded, but the
+// pipeline does not get what it asked for.
 void TestCliPipeline::reportFileThatCannotBeWritten()
 {
     CliRun cli;
-    const QString reportPath = path(u"kein-verzeichnis/bericht.json"_s);
-    QVERIFY(cli.start({u"/P:gut.prj"_s, u"/AUTO"_s, u"--report"_s, reportPath}, m_dir.path()));
-    // The deploy succeeded, but the pipeline does not get what it asked for.
+    QVERIFY(cli.start({u"/P:gut.prj"_s, u"/AUTO"_s, u"--report"_s, u"/dev/full"_s}, m_dir.path()));
     QCOMPARE(cli.finish(), 1);
     QVERIFY(linesOf(cli.out).contains(u"Deploy erfolgreich beendet"_s));
-    QCOMPARE(linesOf(cli.err).size(), 1);
-    QVERIFY(cli.err.startsWith(
-        u"Der Bericht \"%1\" konnte nicht geschrieben werden: "_s.arg(reportPath).toUtf8()));
+    QCOMPARE(linesOf(cli.err), QStringList{u"Der Bericht \"/dev/full\" konnte nicht geschrieben "
+                                           "werden: No space left on device"_s});
     QDir(path(u"Ziel-gut.prj"_s)).removeRecursively();
 }
 
@@ -630,6 +625,7 @@ void TestCliPipeline::progressLineOnlyOnATerminal()
     // the files and bytes so far and the file in hand, later the program in
     // hand, never wider than the terminal, and is gone at the end.
     CliRun errOnTerminal;
+    errOnTerminal.setEnvironment({u"TERM=xterm"_s});
     QVERIFY(errOnTerminal.start(arguments, m_dir.path(), CliRun::Streams::ErrOnTerminal, 60));
     QCOMPARE(errOnTerminal.finish(), 0);
     QCOMPARE(linesOf(errOnTerminal.out), statusLines);
@@ -647,10 +643,29 @@ void TestCliPipeline::progressLineOnlyOnATerminal()
     // Both streams on one terminal: the line is erased before every status
     // line, so the screen holds the status lines and nothing else.
     CliRun bothOnTerminal;
+    bothOnTerminal.setEnvironment({u"TERM=xterm"_s});
     QVERIFY(bothOnTerminal.start(arguments, m_dir.path(), CliRun::Streams::BothOnTerminal, 400));
     QCOMPARE(bothOnTerminal.finish(), 0);
     QVERIFY(bothOnTerminal.err.contains("\rVorgang 1 von 1"));
     QCOMPARE(screenOf(bothOnTerminal.err), statusLines);
+
+    // Too narrow for the figures: whole parts are left out, none is cut.
+    CliRun narrow;
+    narrow.setEnvironment({u"TERM=xterm"_s});
+    QVERIFY(narrow.start(arguments, m_dir.path(), CliRun::Streams::ErrOnTerminal, 19));
+    QCOMPARE(narrow.finish(), 0);
+    const QStringList whole{QString(), u"Eintrag 1 von 1"_s, u"Vorgang 1 von 1"_s};
+    for (const QString &segment : QString::fromUtf8(narrow.err).split(u'\r'))
+        QVERIFY2(whole.contains(segment.section(u"\x1b[K"_s, 0, 0)), qPrintable(segment));
+
+    // A terminal that cannot redraw a line, or an unknown one, gets none.
+    for (const QString &term : {u"TERM=dumb"_s, u"TERM"_s}) {
+        CliRun dumb;
+        dumb.setEnvironment({term});
+        QVERIFY(dumb.start(arguments, m_dir.path(), CliRun::Streams::ErrOnTerminal, 80));
+        QCOMPARE(dumb.finish(), 0);
+        QVERIFY2(dumb.err.isEmpty(), qPrintable(term + u": "_s + QString::fromUtf8(dumb.err)));
+    }
     QDir(path(u"Ziel-fortschritt.prj"_s)).removeRecursively();
 }
 

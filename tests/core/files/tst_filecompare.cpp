@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,12 +82,12 @@ void TestFileCompare::assessTarget_data()
     QTest::newRow("large, last byte differs")
         << large << Target::LastByteDiffers << TargetState::Changed;
     QTest::newRow("same contents, other bits")
-        << small << Target::OtherBits << TargetState::Changed;
+        << small << Target::OtherBits << TargetState::Adjusted;
     QTest::newRow("same contents, other time")
-        << small << Target::OtherTime << TargetState::Changed;
+        << small << Target::OtherTime << TargetState::Adjusted;
     QTest::newRow("longer target") << small << Target::Longer << TargetState::Changed;
     QTest::newRow("directory at the target name")
-        << small << Target::Directory << TargetState::Changed;
+        << small << Target::Directory << TargetState::Failing;
     QTest::newRow("link to an identical file at the target name")
         << small << Target::LinkToCopy << TargetState::Changed;
 }
@@ -180,9 +182,13 @@ void TestFileCompare::unreadableSource()
     const QString source = dir.filePath(u"quelle.txt"_s);
     writeFile(source, "x");
     setMode(source, 0);
-    QCOMPARE(AssessTarget(source, dir.filePath(u"neu.txt"_s)), TargetState::New);
+    // The copy could not read it: it would fail, with the copy's reason.
+    int error = 0;
+    QCOMPARE(AssessTarget(source, dir.filePath(u"neu.txt"_s), &error), TargetState::Failing);
+    QCOMPARE(error, EACCES);
     writeFile(dir.filePath(u"alt.txt"_s), "x");
-    QCOMPARE(AssessTarget(source, dir.filePath(u"alt.txt"_s)), TargetState::Changed);
+    QCOMPARE(AssessTarget(source, dir.filePath(u"alt.txt"_s), &error), TargetState::Failing);
+    QCOMPARE(error, EACCES);
 }
 
 // A dry run asks within a ReadOnly session: the record vouches as it does for

@@ -456,6 +456,7 @@ void TestVersionInfo::printVersionInfo_data()
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("reasons"); // on the error stream
 
     const QString library =
         u"CompanyName=\nFileDescription=64-Bit-Bibliothek\nFileVersion=11.0.0.0\n"
@@ -465,14 +466,25 @@ void TestVersionInfo::printVersionInfo_data()
     const QString none = u"CompanyName=\nFileDescription=\nFileVersion=\nInternalName=\n"
                          "LegalCopyright=\nLegalTradeMarks=\nOriginalFileName=\nProductName=\n"
                          "ProductVersion=\nComments=\n"_s;
-    QTest::newRow("one file") << QStringList{fixture(u"library64.dll"_s)} << 0 << library;
+    const auto header = [](const QString &name) { return u'[' + fixture(name) + u"]\n"_s; };
+    QTest::newRow("one file") << QStringList{fixture(u"library64.dll"_s)} << 0 << library
+                              << QString();
     QTest::newRow("block without strings counts")
         << QStringList{fixture(u"library64.dll"_s), fixture(u"nostrings.exe"_s)} << 0
-        << library + u'\n' + none;
+        << header(u"library64.dll"_s) + library + u'\n' + header(u"nostrings.exe"_s) + none
+        << QString();
     QTest::newRow("text file among them")
         << QStringList{fixture(u"plain.txt"_s), fixture(u"library64.dll"_s)} << 1
-        << none + u'\n' + library;
-    QTest::newRow("missing file") << QStringList{fixture(u"fehlt.exe"_s)} << 1 << none;
+        << header(u"plain.txt"_s) + none + u'\n' + header(u"library64.dll"_s) + library
+        << u"Keine Versionsangaben in \"%1\": keine Windows-Programmdatei.\n"_s.arg(
+               fixture(u"plain.txt"_s));
+    QTest::newRow("missing file")
+        << QStringList{fixture(u"fehlt.exe"_s)} << 1 << none
+        << u"Keine Versionsangaben in \"%1\": die Datei wurde nicht gefunden.\n"_s.arg(
+               fixture(u"fehlt.exe"_s));
+    QTest::newRow("directory") << QStringList{QStringLiteral(FIXTURE_DIR)} << 1 << none
+                               << u"Keine Versionsangaben in \"%1\": das ist ein Verzeichnis.\n"_s
+                                      .arg(QStringLiteral(FIXTURE_DIR));
 }
 
 void TestVersionInfo::printVersionInfo()
@@ -480,10 +492,14 @@ void TestVersionInfo::printVersionInfo()
     QFETCH(QStringList, files);
     QFETCH(int, exitCode);
     QFETCH(QString, expected);
+    QFETCH(QString, reasons);
     QString output;
+    QString errors;
     QTextStream out(&output);
-    QCOMPARE(PrintVersionInfo(files, out), exitCode);
+    QTextStream err(&errors);
+    QCOMPARE(PrintVersionInfo(files, out, err), exitCode);
     QCOMPARE(output, expected);
+    QCOMPARE(errors, reasons);
 }
 
 void TestVersionInfo::lineBreaksStayOnTheirLine()
@@ -494,8 +510,10 @@ void TestVersionInfo::lineBreaksStayOnTheirLine()
     file.write(peImage(versionBlock({text(u"Comments"_s, u"eins\r\nzwei"_s)})));
     file.close();
     QString output;
+    QString errors;
     QTextStream out(&output);
-    QCOMPARE(PrintVersionInfo({file.fileName()}, out), 0);
+    QTextStream err(&errors);
+    QCOMPARE(PrintVersionInfo({file.fileName()}, out, err), 0);
     QVERIFY2(output.endsWith(u"\nComments=eins\\r\\nzwei\n"_s), qPrintable(output));
     QCOMPARE(output.count(u'\n'), versionItemCount);
 }

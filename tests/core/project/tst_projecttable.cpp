@@ -38,7 +38,8 @@ private slots:
     void gridInsertAbandonedLeavesNoRow();
     void sortByNrOrdersNumericallyAndKeepsUnsetRows();
     void bookmarkFollowsRowThroughSortAndInserts();
-    void modifiedMarkFollowsTableEvents();
+    void modifiedMarkFollowsEveryChange_data();
+    void modifiedMarkFollowsEveryChange();
     void hasFlag_data();
     void hasFlag();
     void addFlag();
@@ -91,8 +92,16 @@ void TestProjectTable::integerCells()
     QFETCH(QString, readBack);
     Project project;
     QVERIFY(project.tblPostRuns.InsertRow({u"1"_s}));
+    // The grid asks before it stores; the answer and the reason are the store's.
+    QString asked;
+    QCOMPARE(project.tblPostRuns.AcceptsText(PostRunsCol::Nr, text, &asked), accepted);
+    QCOMPARE(project.tblPostRuns.EditState(), ProjectTable::State::Browse);
+    QCOMPARE(project.tblPostRuns.ColumnText(PostRunsCol::Nr), u"1"_s);
     QString error;
     QCOMPARE(project.tblPostRuns.SetColumnText(u"nr"_s, text, &error), accepted);
+    QCOMPARE(error, asked);
+    if (!accepted)
+        QVERIFY2(error.startsWith(u'"' + text + u"\" ist keine ganze Zahl."_s), qPrintable(error));
     QCOMPARE(error.isEmpty(), accepted);
     QCOMPARE(project.tblPostRuns.EditState(), ProjectTable::State::Edit);
     project.tblPostRuns.PostRow();
@@ -236,34 +245,67 @@ void TestProjectTable::bookmarkFollowsRowThroughSortAndInserts()
     QVERIFY(!table.GotoBookmark(nine));
 }
 
-void TestProjectTable::modifiedMarkFollowsTableEvents()
+void TestProjectTable::modifiedMarkFollowsEveryChange_data()
 {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("Ziel im Gitter eingefügt und gespeichert") << u"dirs insert post"_s << true;
+    QTest::newRow("neue Zielzeile verworfen") << u"dirs insert cancel"_s << false;
+    QTest::newRow("Ziel bearbeitet und verworfen") << u"dirs edit cancel"_s << true;
+    QTest::newRow("Ziel gelöscht") << u"dirs delete"_s << true;
+    QTest::newRow("Datei gelöscht") << u"files delete"_s << true;
+    QTest::newRow("Datei geändert") << u"files set"_s << true;
+    QTest::newRow("Vorgang gelöscht") << u"postruns delete"_s << true;
+    QTest::newRow("Vorgang eingefügt") << u"postruns insert"_s << true;
+    QTest::newRow("Tabelle geleert") << u"files clear"_s << true;
+    QTest::newRow("nur gelesen und bewegt") << u"dirs walk"_s << false;
+}
+
+// Every change of a table marks the project, whichever way it comes; reading
+// and moving the current row do not.
+void TestProjectTable::modifiedMarkFollowsEveryChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, modified);
     Project project;
-    project.tblDirs.InsertRow({u"a"_s});
+    project.tblDirs.InsertRow({u"a"_s, u"/a"_s});
+    project.tblDirs.InsertRow({u"b"_s, u"/b"_s});
     project.tblFiles.InsertRow({u"f"_s});
-    QVERIFY(!project.ProjectModified);
-
-    // A grid insert into the destinations raises no AfterEdit.
-    project.tblDirs.BeginInsert();
-    project.tblDirs.SetColumnText(DirsCol::name, u"b"_s);
-    project.tblDirs.PostRow();
-    QVERIFY(!project.ProjectModified);
-    project.tblDirs.DeleteRow();
-    QVERIFY(!project.ProjectModified);
-
-    // An edit marks the project at once, even when abandoned.
-    project.tblDirs.EditRow();
-    QVERIFY(project.ProjectModified);
-    project.tblDirs.CancelRow();
-    QVERIFY(project.ProjectModified);
-
-    project.ProjectModified = false;
-    project.tblFiles.SetColumnText(FilesCol::ziel, u"{main}"_s);
-    QVERIFY(project.ProjectModified);
-
-    project.ProjectModified = false;
     project.tblPostRuns.InsertRow({u"1"_s});
-    QVERIFY(project.ProjectModified);
+    project.ProjectModified = false;
+
+    const QString table = change.section(u' ', 0, 0);
+    ProjectTable &t = table == u"dirs"    ? project.tblDirs
+                      : table == u"files" ? project.tblFiles
+                                          : project.tblPostRuns;
+    const QStringList steps = change.section(u' ', 1).split(u' ');
+    for (const QString &step : steps) {
+        if (step == u"insert" && table == u"postruns")
+            QVERIFY(t.InsertRow({u"2"_s}));
+        else if (step == u"insert")
+            t.BeginInsert();
+        else if (step == u"post") {
+            QVERIFY(t.SetColumnText(0, u"neu"_s));
+            t.PostRow();
+        } else if (step == u"cancel")
+            t.CancelRow();
+        else if (step == u"edit")
+            t.EditRow();
+        else if (step == u"delete")
+            t.DeleteRow();
+        else if (step == u"set")
+            QVERIFY(t.SetColumnText(FilesCol::ziel, u"{main}"_s));
+        else if (step == u"clear")
+            t.ClearTable();
+        else if (step == u"walk") {
+            const ProjectTable::Bookmark first = t.GetBookmark();
+            for (t.MoveFirst(); !t.AtEnd(); t.MoveNext())
+                QVERIFY(!t.ColumnText(0).isEmpty());
+            QVERIFY(t.GotoBookmark(first));
+        } else
+            QFAIL(qPrintable(u"unknown step "_s + step));
+    }
+    QCOMPARE(project.ProjectModified, modified);
 }
 
 void TestProjectTable::hasFlag_data()

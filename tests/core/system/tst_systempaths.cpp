@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const char *const variables[] = {"TEMP", "TMP", "TMPDIR", "COMSPEC"};
+const char *const variables[] = {"TEMP", "TMP", "TMPDIR", "COMSPEC", "XDG_CACHE_HOME", "HOME"};
 
 // name relative to base; an absolute name as it stands.
 QString resolved(const QTemporaryDir &base, const QString &name)
@@ -47,6 +47,8 @@ private slots:
     void commandInterpreter_data();
     void commandInterpreter();
     void programDirectoryWithoutApplication();
+    void userCacheDirectory_data();
+    void userCacheDirectory();
 
 private:
     QHash<QByteArray, std::optional<QByteArray>> m_saved;
@@ -173,6 +175,38 @@ void TestSystemPaths::commandInterpreter()
     QFETCH(QString, expected);
     setOrUnset("COMSPEC", value, set);
     QCOMPARE(CommandInterpreter(), expected);
+}
+
+void TestSystemPaths::userCacheDirectory_data()
+{
+    QTest::addColumn<QString>("cache"); // XDG_CACHE_HOME; unset when empty
+    QTest::addColumn<QString>("home");  // HOME, relative to the test's directory; unset when empty
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cache directory named") << u"/var/cache/x"_s << u"heim"_s << u"/var/cache/x"_s;
+    QTest::newRow("relative cache directory is none")
+        << u"cache"_s << u"heim"_s << u"<home>/.cache"_s;
+    QTest::newRow("home") << QString() << u"heim"_s << u"<home>/.cache"_s;
+    QTest::newRow("home that does not exist") << QString() << u"fehlt"_s << QString();
+    QTest::newRow("home is the root") << QString() << u"/"_s << QString();
+    QTest::newRow("home is a file") << QString() << u"datei"_s << QString();
+    QTest::newRow("no home") << QString() << QString() << QString();
+}
+
+// Where the copy record is kept: never in a home that is not there.
+void TestSystemPaths::userCacheDirectory()
+{
+    QFETCH(QString, cache);
+    QFETCH(QString, home);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"heim"_s));
+    QFile file(dir.filePath(u"datei"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString homePath = home.startsWith(u'/') ? home : dir.filePath(home);
+    setOrUnset("XDG_CACHE_HOME", cache, !cache.isEmpty());
+    setOrUnset("HOME", homePath, !home.isEmpty());
+    QCOMPARE(UserCacheDirectory(), QString(expected).replace(u"<home>"_s, homePath));
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"fehlt"_s)));
 }
 
 void TestSystemPaths::programDirectoryWithoutApplication()

@@ -9,6 +9,7 @@
 #include "gui/widgets/DropWatch.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/FileListView.h"
+#include "gui/widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -54,6 +56,12 @@ private slots:
     void dropIsCopyAndHandledAfterItsEvent_data();
     void dropIsCopyAndHandledAfterItsEvent();
     void fileListCopyAndTitleClicks();
+    void dialogsStartInTheirFirstField_data();
+    void dialogsStartInTheirFirstField();
+    void emptySourceIsRefused_data();
+    void emptySourceIsRefused();
+    void everyFieldHasAnAccelerator_data();
+    void everyFieldHasAnAccelerator();
 };
 
 void TestEditWidgets::editFilesShowsOneLine()
@@ -152,6 +160,9 @@ void TestEditWidgets::okBeforeCancel()
     auto *ok = shown->findChild<QPushButton *>(QStringLiteral("btnOK"));
     auto *cancel = shown->findChild<QPushButton *>(QStringLiteral("btnCancel"));
     QVERIFY(ok && cancel);
+    // A source, which the file settings take only when it is not empty.
+    if (auto *editFiles = qobject_cast<EditFilesDialog *>(shown))
+        editFiles->edSrcFile->setText(QStringLiteral("/q/a"));
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     QVERIFY(ok->mapTo(shown, QPoint()).x() < cancel->mapTo(shown, QPoint()).x());
@@ -341,6 +352,157 @@ void TestEditWidgets::fileListCopyAndTitleClicks()
     QCOMPARE(model.lines().constFirst()[FilesCol::ziel], QStringLiteral("{x}"));
     QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
     QCOMPARE(header->sortIndicatorSection(), 1);
+}
+
+void TestEditWidgets::dialogsStartInTheirFirstField_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("Dateieinstellungen")
+        << QStringLiteral("editFilesDialog") << QStringLiteral("edSrcFile");
+    QTest::newRow("Verzeichnisbestätigung")
+        << QStringLiteral("decideDirDialog") << QStringLiteral("rbDirFiles");
+}
+
+// Every showing starts in the first field the user fills in, whichever field
+// the last use ended in; never in the read-only directory name.
+void TestEditWidgets::dialogsStartInTheirFirstField()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, first);
+    QWidget parent;
+    auto *editFiles = new EditFilesDialog(title, &parent);
+    auto *decideDir = new DecideDirDialog(title, &parent);
+    auto *shown = parent.findChild<QDialog *>(dialog);
+    ProjectTable dirs = Project().tblDirs;
+    QStringList focused;
+    for (int showing = 0; showing < 2; ++showing) {
+        whenShown(
+            shown,
+            [&] {
+                const QWidget *focus = shown->focusWidget();
+                focused << (focus ? focus->objectName() : QString());
+                // The user ends this use in the last box.
+                shown->findChildren<QCheckBox *>().constLast()->setFocus();
+            },
+            shown->findChild<QPushButton *>(QStringLiteral("btnCancel")));
+        if (shown == editFiles) {
+            editFiles->fillFields(dirs, {{QStringLiteral("/a"), QStringLiteral("{main}")}});
+            editFiles->exec();
+        } else {
+            decideDir->decide(QStringLiteral("App"));
+        }
+    }
+    QCOMPARE(focused, QStringList({first, first}));
+}
+
+void TestEditWidgets::emptySourceIsRefused_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("eine Zeile, leer") << 1 << QString() << true;
+    QTest::newRow("eine Zeile, nur Leerzeichen") << 1 << QStringLiteral("   ") << true;
+    QTest::newRow("eine Zeile, Quelle") << 1 << QStringLiteral("/q/a.txt") << false;
+    QTest::newRow("mehrere Zeilen, leer lässt die Quellen") << 2 << QString() << false;
+    QTest::newRow("mehrere Zeilen, nur Leerzeichen") << 2 << QStringLiteral(" ") << true;
+}
+
+// OK that would store an empty source is refused with a message; the
+// dialog stays open in the source field, and only Cancel closes it then.
+void TestEditWidgets::emptySourceIsRefused()
+{
+    QFETCH(int, lines);
+    QFETCH(QString, source);
+    QFETCH(bool, refused);
+    EditFilesDialog dialog(title);
+    ProjectTable dirs = Project().tblDirs;
+    QList<FileLine> selected = {{QStringLiteral("/alt/a"), QStringLiteral("{main}")}};
+    if (lines == 2)
+        selected << FileLine{QStringLiteral("/alt/b"), QStringLiteral("{main}")};
+    dialog.fillFields(dirs, selected);
+    MessageBox::takeAnswered();
+    MessageBox::discardNextAnswers();
+    bool stillOpen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.edSrcFile->setText(source);
+        if (refused)
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        stillOpen = dialog.isVisible();
+        if (stillOpen) {
+            QCOMPARE(dialog.focusWidget(), dialog.edSrcFile);
+            QTest::mouseClick(dialog.btnCancel, Qt::LeftButton);
+        }
+    });
+    const int result = dialog.exec();
+    QCOMPARE(stillOpen, refused);
+    QCOMPARE(result, int(refused ? QDialog::Rejected : QDialog::Accepted));
+    QStringList told;
+    for (const MessageBox::Shown &box : MessageBox::takeAnswered())
+        told << box.caption + u'|' + box.text;
+    QCOMPARE(told, refused ? QStringList{title + QStringLiteral("|Bitte eine Quelldatei angeben.")}
+                           : QStringList());
+    QVERIFY(!MessageBox::hasPendingAnswers());
+}
+
+void TestEditWidgets::everyFieldHasAnAccelerator_data()
+{
+    okBeforeCancel_data();
+}
+
+// Alt and each field's underlined letter reach that field, in all three
+// dialogs, and no two controls of a dialog share a letter.
+void TestEditWidgets::everyFieldHasAnAccelerator()
+{
+    QFETCH(QString, dialog);
+    QWidget parent;
+    new EditFilesDialog(title, &parent);
+    new DecideDirDialog(title, &parent);
+    new EditPostRunsDialog(title, &parent);
+    auto *shown = parent.findChild<QDialog *>(dialog);
+    shown->show();
+    shown->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(shown));
+
+    QList<QWidget *> fields;
+    for (QWidget *widget : shown->findChildren<QWidget *>()) {
+        const bool input = qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget) ||
+                           qobject_cast<QCheckBox *>(widget) ||
+                           qobject_cast<QRadioButton *>(widget);
+        // Not the choosers' own fields: they are windows of their own.
+        if (input && widget->window() == shown &&
+            !qobject_cast<QComboBox *>(widget->parentWidget()))
+            fields << widget;
+    }
+    QVERIFY(fields.size() >= 3);
+    QStringList letters;
+    for (QPushButton *button : shown->findChildren<QPushButton *>()) {
+        if (button->window() == shown)
+            letters << QKeySequence::mnemonic(button->text()).toString();
+    }
+    for (QWidget *field : std::as_const(fields)) {
+        QKeySequence key;
+        if (auto *button = qobject_cast<QAbstractButton *>(field))
+            key = QKeySequence::mnemonic(button->text());
+        for (QLabel *label : shown->findChildren<QLabel *>()) {
+            if (label->buddy() == field)
+                key = QKeySequence::mnemonic(label->text());
+        }
+        QVERIFY2(!key.isEmpty(), qPrintable(field->objectName()));
+        letters << key.toString();
+        // The sub-directory box waits for the second choice.
+        if (!field->isEnabled()) {
+            QTest::keySequence(shown, QKeySequence(QStringLiteral("Alt+N")));
+            QTRY_VERIFY(field->isEnabled());
+        }
+        shown->setFocus();
+        QTest::keySequence(shown, key);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus == field || field->isAncestorOf(focus),
+                 qPrintable(field->objectName() + QStringLiteral(" <- ") + key.toString()));
+    }
+    QCOMPARE(QSet<QString>(letters.cbegin(), letters.cend()).size(), letters.size());
 }
 
 QTEST_MAIN(TestEditWidgets)

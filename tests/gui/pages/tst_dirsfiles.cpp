@@ -69,6 +69,8 @@ private slots:
     void fileDialogForSeveralLines();
     void deleteAndAltEnter();
     void gridEditsAndInserts();
+    void tabLeavesEachGrid_data();
+    void tabLeavesEachGrid();
     void postRunDialogOnEmptyTable();
     void postRunDialogAfterCellEdit();
     void roundTrip();
@@ -392,7 +394,7 @@ void TestDirsFiles::gridEditsAndInserts()
     m_project->ProjectModified = false;
     DbGrid *grid = page()->dbGridDirs;
 
-    // A grid insert, filled and stored, does not mark the project.
+    // A grid insert, filled and stored, marks the project.
     QTest::keyClick(grid, Qt::Key_Insert);
     grid->setCurrentIndex(grid->model()->index(0, 0));
     grid->edit(grid->currentIndex());
@@ -402,9 +404,10 @@ void TestDirsFiles::gridEditsAndInserts()
     QTest::mouseClick(page()->dirsNavigator->btnPost, Qt::LeftButton);
     QCOMPARE(tableColumn(m_project->tblDirs, DirsCol::name),
              QStringList({QStringLiteral("tools"), QStringLiteral("main")}));
-    QVERIFY(!m_project->ProjectModified);
+    QVERIFY(m_project->ProjectModified);
 
     // Beginning to change an existing row does, at once.
+    m_project->ProjectModified = false;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     grid->setCurrentIndex(grid->model()->index(1, 1));
     grid->edit(grid->currentIndex());
@@ -427,6 +430,42 @@ void TestDirsFiles::gridEditsAndInserts()
     QCOMPARE(tableColumn(m_project->tblPostRuns, PostRunsCol::Nr),
              QStringList({QStringLiteral("4")}));
     QVERIFY(m_project->ProjectModified);
+}
+
+void TestDirsFiles::tabLeavesEachGrid_data()
+{
+    QTest::addColumn<bool>("postRuns");
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("Zielverzeichnisse, Tab") << false << false;
+    QTest::newRow("Zielverzeichnisse, Umschalt+Tab") << false << true;
+    QTest::newRow("Vorgänge, Tab") << true << false;
+    QTest::newRow("Vorgänge, Umschalt+Tab") << true << true;
+}
+
+// In the window, Tab after a grid's last cell (Shift+Tab before its first)
+// goes on to the next control instead of around the grid again.
+void TestDirsFiles::tabLeavesEachGrid()
+{
+    QFETCH(bool, postRuns);
+    QFETCH(bool, backwards);
+    m_project->tblDirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
+    m_project->tblPostRuns.InsertRow({QStringLiteral("1"), QStringLiteral("/bin/true")});
+    m_window->fileListChanged();
+    m_window->showPage(postRuns ? Page::Vorgaenge : Page::DirsFiles);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    DbGrid *grid = postRuns ? m_window->vorgaengePage->dbGridPostRuns : page()->dbGridDirs;
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    const QAbstractItemModel *model = grid->model();
+    grid->setCurrentIndex(backwards
+                              ? model->index(0, 0)
+                              : model->index(model->rowCount() - 1, model->columnCount() - 1));
+    QTest::keyClick(grid, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QVERIFY2(focus != grid && !grid->isAncestorOf(focus), focus->metaObject()->className());
 }
 
 void TestDirsFiles::postRunDialogOnEmptyTable()

@@ -3,6 +3,7 @@
 // real grid, its cell editor and its navigator.
 #include "EditingFixtures.h"
 #include "RecordingUi.h"
+#include "TableRows.h"
 #include "core/editing/ProjectTableModel.h"
 #include "core/project/Project.h"
 #include "gui/widgets/DbGrid.h"
@@ -10,9 +11,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -38,6 +41,17 @@ struct GridFixture
         window.show();
         window.activateWindow();
         grid->setFocus();
+    }
+
+    // The cell editor on screen, if one is open.
+    QLineEdit *editor() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QLineEdit *line : grid->viewport()->findChildren<QLineEdit *>()) {
+            if (line->isVisible())
+                return line;
+        }
+        return nullptr;
     }
 
     // Opens the cell editor and types text, as a user begins a change.
@@ -97,11 +111,20 @@ private slots:
     void currentRowIsSharedBothWays();
     void deleteAsksAndDeletesMarkedRows_data();
     void deleteAsksAndDeletesMarkedRows();
-    void refusedNumberIsToldAndRowStaysInEdit();
+    void refusedNumberKeepsEditorOpen_data();
+    void refusedNumberKeepsEditorOpen();
     void sortAfterStoreCarriesMarksAlong();
     void insertAfterCellEditOfSortedTable();
     void navigatorKeys();
     void modelRowOperations();
+    void openingKeepsOrReplacesText_data();
+    void openingKeepsOrReplacesText();
+    void newRowIsTypedFromItsFirstCell_data();
+    void newRowIsTypedFromItsFirstCell();
+    void tabGoesCellToCellAndLeaves_data();
+    void tabGoesCellToCellAndLeaves();
+    void editorTakesNoMoreThanTheCellKeeps_data();
+    void editorTakesNoMoreThanTheCellKeeps();
 };
 
 void TestDbGrid::editMarksModifiedAtOnceAndStoresOnLeaving()
@@ -185,7 +208,7 @@ void TestDbGrid::gridInsertBeforeCurrentRow()
     QCOMPARE(f.column(0), QStringList({QStringLiteral("a"), QStringLiteral("neu"),
                                        QStringLiteral("b"), QStringLiteral("c")}));
     QCOMPARE(project.tblDirs.CellText(2, DirsCol::verzeichnis), QStringLiteral("/ziel/neu"));
-    QVERIFY(!project.ProjectModified);
+    QVERIFY(project.ProjectModified);
 
     // Into an empty table, with the Insert key of the grid.
     Project empty;
@@ -298,30 +321,68 @@ void TestDbGrid::deleteAsksAndDeletesMarkedRows()
     QCOMPARE(ui.questions.constFirst().text, question);
     QCOMPARE(f.column(0), remaining);
     QCOMPARE(project.tblDirs.RowCount(), remaining.size());
-    QVERIFY(!project.ProjectModified);
+    QCOMPARE(project.ProjectModified, answer);
     QCOMPARE(f.grid->currentIndex().row(), project.tblDirs.RowNumber() - 1);
 }
 
-void TestDbGrid::refusedNumberIsToldAndRowStaysInEdit()
+void TestDbGrid::refusedNumberKeepsEditorOpen_data()
 {
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("Eingabetaste") << QStringLiteral("Return");
+    QTest::newRow("Tab") << QStringLiteral("Tab");
+    QTest::newRow("Strg+Eingabe") << QStringLiteral("Ctrl+Return");
+    QTest::newRow("Pfeil nach unten") << QStringLiteral("Down");
+    QTest::newRow("Klick in die andere Zeile") << QStringLiteral("click");
+    QTest::newRow("Speichern im Navigator") << QStringLiteral("post");
+}
+
+// A Nr that is no whole number is told in German; the editor stays open on
+// its cell with the text for correction, and nothing else moves or is stored.
+void TestDbGrid::refusedNumberKeepsEditorOpen()
+{
+    QFETCH(QString, leave);
     RecordingUi ui;
     Project project;
+    project.tblPostRuns.InsertRow({QStringLiteral("4"), QStringLiteral("zwei")});
     project.tblPostRuns.InsertRow({QStringLiteral("3"), QStringLiteral("prog")});
     project.ProjectModified = false;
     GridFixture f(project.tblPostRuns, {QStringLiteral("Nr"), QStringLiteral("Befehlszeile")});
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
 
     QLineEdit *editor = f.type(0, 0, QStringLiteral("x1"));
     QVERIFY(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(ui.okBoxes.size(), 1); // the delegate commits on Enter through the event loop
-    QVERIFY(ui.okBoxes.constFirst().contains(QStringLiteral("x1")));
-    QCOMPARE(project.tblPostRuns.EditState(), ProjectTable::State::Edit);
+    if (leave == u"Return")
+        QTest::keyClick(editor, Qt::Key_Return);
+    else if (leave == u"Tab")
+        QTest::keyClick(editor, Qt::Key_Tab);
+    else if (leave == u"Ctrl+Return")
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+    else if (leave == u"Down")
+        QTest::keyClick(editor, Qt::Key_Down);
+    else if (leave == u"click")
+        QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, {},
+                          f.grid->visualRect(f.model->index(1, 1)).center());
+    else
+        QTest::mouseClick(f.navigator->btnPost, Qt::LeftButton);
+    QTRY_COMPARE(ui.okBoxes.size(), 1);
+    QCOMPARE(ui.okBoxes.constFirst(),
+             QStringLiteral("\"x1\" ist keine ganze Zahl. Das Feld \"Nr\" nimmt eine ganze Zahl "
+                            "von -2147483648 bis 2147483647 oder bleibt leer."));
+    QTest::qWait(50);
+    QCOMPARE(f.editor(), editor);
+    QCOMPARE(editor->text(), QStringLiteral("x1"));
+    QCOMPARE(f.grid->currentIndex(), f.model->index(0, 0));
     QCOMPARE(project.tblPostRuns.CellText(1, PostRunsCol::Nr), QStringLiteral("3"));
+    QCOMPARE(project.tblPostRuns.CellText(2, PostRunsCol::cmdline), QStringLiteral("zwei"));
 
-    QVERIFY(f.type(0, 0, QStringLiteral("7")));
+    // Corrected, the number is taken and sorted in.
+    QTest::keyClicks(editor, QStringLiteral("7"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!f.editor());
     QTest::mouseClick(f.navigator->btnPost, Qt::LeftButton);
-    QCOMPARE(project.tblPostRuns.EditState(), ProjectTable::State::Browse);
-    QCOMPARE(project.tblPostRuns.CellText(1, PostRunsCol::Nr), QStringLiteral("7"));
+    QCOMPARE(tableColumn(project.tblPostRuns, PostRunsCol::Nr),
+             QStringList({QStringLiteral("4"), QStringLiteral("7")}));
+    QCOMPARE(ui.okBoxes.size(), 1);
     QVERIFY(project.ProjectModified);
 }
 
@@ -383,10 +444,13 @@ void TestDbGrid::navigatorKeys()
          {f.navigator->btnInsert, f.navigator->btnDelete, f.navigator->btnPost,
           f.navigator->btnCancel, f.navigator->btnRefresh})
         tips << button->toolTip();
-    QCOMPARE(tips, QStringList(
-                       {QStringLiteral("Einfügen (Einfg)"), QStringLiteral("Löschen (Entf)"),
-                        QStringLiteral("Speichern (Strg+Eingabe)"),
-                        QStringLiteral("Abbrechen (Esc)"), QStringLiteral("Aktualisieren (F5)")}));
+    QCOMPARE(tips, QStringList({QStringLiteral("Neuen Datensatz einfügen (Einfg)"),
+                                QStringLiteral("Datensatz löschen (Entf)"),
+                                QStringLiteral("Datensatz speichern (Strg+Eingabe)"),
+                                QStringLiteral("Bearbeitung abbrechen (Esc)"),
+                                QStringLiteral("Tabelle neu anzeigen (F5)")}));
+    // Abandoning an edit does not look like a second delete.
+    QVERIFY(f.navigator->btnCancel->icon().cacheKey() != f.navigator->btnDelete->icon().cacheKey());
 
     QLineEdit *editor = f.type(1, 0, QStringLiteral("neu"));
     QVERIFY(editor);
@@ -421,6 +485,215 @@ void TestDbGrid::modelRowOperations()
     QCOMPARE(tableColumn(project.tblDirs, DirsCol::name),
              QStringList({QStringLiteral("a"), QStringLiteral("c")}));
     QCOMPARE(f.column(0), tableColumn(project.tblDirs, DirsCol::name));
+}
+
+void TestDbGrid::openingKeepsOrReplacesText_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("Doppelklick") << QStringLiteral("double click") << QStringLiteral("/ziel/bx");
+    QTest::newRow("F2") << QStringLiteral("F2") << QStringLiteral("/ziel/bx");
+    QTest::newRow("getippte Taste ersetzt") << QStringLiteral("key") << QStringLiteral("x");
+}
+
+// A double click and F2 open the editor with the text kept, the cursor at
+// its end; a key typed on the cell replaces it.
+void TestDbGrid::openingKeepsOrReplacesText()
+{
+    QFETCH(QString, opening);
+    QFETCH(QString, stored);
+    RecordingUi ui;
+    Project project;
+    fillDirs(project, {QStringLiteral("a"), QStringLiteral("b")});
+    GridFixture f(project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")});
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    const QModelIndex cell = f.model->index(1, 1);
+    if (opening == u"double click") {
+        // As the window system delivers it: the second press comes as the double click.
+        const QPoint at = f.grid->visualRect(cell).center();
+        QTest::mousePress(f.grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(f.grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f.grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(f.grid->viewport(), Qt::LeftButton, {}, at);
+    } else {
+        f.grid->setCurrentIndex(cell);
+        QTest::keyClick(f.grid, opening == u"F2" ? Qt::Key_F2 : Qt::Key_X);
+    }
+    QLineEdit *editor = f.editor();
+    QVERIFY(editor);
+    if (opening != u"key") {
+        QCOMPARE(editor->text(), QStringLiteral("/ziel/b"));
+        QVERIFY(!editor->hasSelectedText());
+        QTest::keyClick(editor, Qt::Key_X);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!f.editor());
+    QCOMPARE(f.model->index(1, 1).data().toString(), stored);
+}
+
+void TestDbGrid::newRowIsTypedFromItsFirstCell_data()
+{
+    QTest::addColumn<bool>("postRuns");
+    QTest::addColumn<bool>("byNavigator");
+    QTest::addColumn<QStringList>("typed");
+    QTest::newRow("Ziele, Einfg-Taste")
+        << false << false << QStringList{QStringLiteral("neu"), QStringLiteral("/ziel/neu")};
+    QTest::newRow("Ziele, Navigator")
+        << false << true << QStringList{QStringLiteral("neu"), QStringLiteral("/ziel/neu")};
+    QTest::newRow("Vorgänge, Navigator")
+        << true << true << QStringList{QStringLiteral("5"), QStringLiteral("/bin/neu")};
+}
+
+// Wherever the current cell was and wherever the focus was: the new row's
+// first cell is in edit with the keyboard focus, so that typing, Tab and
+// typing fill the new row and nothing else.
+void TestDbGrid::newRowIsTypedFromItsFirstCell()
+{
+    QFETCH(bool, postRuns);
+    QFETCH(bool, byNavigator);
+    QFETCH(QStringList, typed);
+    RecordingUi ui;
+    Project project;
+    fillDirs(project, {QStringLiteral("a"), QStringLiteral("b")});
+    project.tblPostRuns.InsertRow({QStringLiteral("9"), QStringLiteral("/bin/neun")});
+    project.tblPostRuns.InsertRow({QStringLiteral("1"), QStringLiteral("/bin/eins")});
+    ProjectTable &table = postRuns ? project.tblPostRuns : project.tblDirs;
+    const QStringList before = rows(table);
+    GridFixture f(table, postRuns
+                             ? QStringList{QStringLiteral("Nr"), QStringLiteral("Befehlszeile")}
+                             : QStringList{QStringLiteral("name"), QStringLiteral("verzeichnis")});
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.grid->setCurrentIndex(f.model->index(1, 1));
+    if (byNavigator) {
+        f.other->setFocus();
+        QTRY_VERIFY(f.other->hasFocus());
+        QTest::mouseClick(f.navigator->btnInsert, Qt::LeftButton);
+    } else {
+        QTest::keyClick(f.grid, Qt::Key_Insert);
+    }
+    QLineEdit *editor = f.editor();
+    QVERIFY(editor);
+    QCOMPARE(QApplication::focusWidget(), editor);
+    QCOMPARE(f.grid->currentIndex(), f.model->index(1, 0));
+
+    QTest::keyClicks(QApplication::focusWidget(), typed.at(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), typed.at(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(table.EditState(), ProjectTable::State::Browse);
+    QStringList expected = before;
+    if (postRuns)
+        expected.insert(1, typed.join(u'|') + QStringLiteral("|||"));
+    else
+        expected.insert(1, typed.join(u'|'));
+    QCOMPARE(rows(table), expected);
+}
+
+void TestDbGrid::tabGoesCellToCellAndLeaves_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<int>("nextRow"); // -1: the focus has left the grid
+    QTest::addColumn<int>("nextColumn");
+    QTest::newRow("Tab zur nächsten Zelle") << 0 << 0 << false << false << 0 << 1;
+    QTest::newRow("Tab am Zeilenende") << 0 << 1 << false << false << 1 << 0;
+    QTest::newRow("Tab in der letzten Zelle") << 2 << 1 << false << false << -1 << 0;
+    QTest::newRow("Umschalt+Tab in der ersten Zelle") << 0 << 0 << true << false << -1 << 0;
+    QTest::newRow("Umschalt+Tab am Zeilenanfang") << 1 << 0 << true << false << 0 << 1;
+    QTest::newRow("Tab im Editor zur nächsten Zelle") << 1 << 0 << false << true << 1 << 1;
+    QTest::newRow("Tab im Editor am Zeilenende") << 1 << 1 << false << true << 2 << 0;
+    QTest::newRow("Tab im Editor der letzten Zelle") << 2 << 1 << false << true << -1 << 0;
+    QTest::newRow("Umschalt+Tab im Editor der ersten Zelle") << 0 << 0 << true << true << -1 << 0;
+}
+
+// Tab walks the cells in reading order and leaves the grid after its last
+// cell (Shift+Tab before its first) instead of starting over. Out of an
+// editor the text is stored; the editor follows only within the row.
+void TestDbGrid::tabGoesCellToCellAndLeaves()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, backwards);
+    QFETCH(bool, editing);
+    QFETCH(int, nextRow);
+    QFETCH(int, nextColumn);
+    RecordingUi ui;
+    Project project;
+    fillDirs(project, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    GridFixture f(project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")});
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.grid->setFocus();
+    QTRY_VERIFY(f.grid->hasFocus());
+    f.grid->setCurrentIndex(f.model->index(row, column));
+    if (editing)
+        QVERIFY(f.type(row, column, QStringLiteral("neu")));
+    QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QWidget *focus = QApplication::focusWidget();
+    if (nextRow < 0) {
+        QVERIFY(focus);
+        QVERIFY2(focus != f.grid && !f.grid->isAncestorOf(focus), focus->metaObject()->className());
+    } else {
+        QCOMPARE(f.grid->currentIndex(), f.model->index(nextRow, nextColumn));
+        QVERIFY(focus == f.grid || f.grid->isAncestorOf(focus));
+        // The editor goes along within the row only.
+        QCOMPARE(f.editor() != nullptr, editing && nextRow == row);
+    }
+    if (editing)
+        QCOMPARE(f.model->index(row, column).data().toString(), QStringLiteral("neu"));
+}
+
+void TestDbGrid::editorTakesNoMoreThanTheCellKeeps_data()
+{
+    QTest::addColumn<bool>("postRuns");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("pasted");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("Name, 120 Zeichen") << false << 0 << 120 << 100;
+    QTest::newRow("Verzeichnis, 547 Zeichen") << false << 1 << 547 << 500;
+    QTest::newRow("Befehlszeile, 547 Zeichen") << true << 1 << 547 << 500;
+    QTest::newRow("Verzeichnis, 80 Zeichen") << false << 1 << 80 << 80;
+}
+
+// A pasted text longer than the cell keeps is cut in the editor, where the
+// user sees it, with a word why; the stored text is what the editor shows.
+void TestDbGrid::editorTakesNoMoreThanTheCellKeeps()
+{
+    QFETCH(bool, postRuns);
+    QFETCH(int, column);
+    QFETCH(int, pasted);
+    QFETCH(int, kept);
+    RecordingUi ui;
+    Project project;
+    fillDirs(project, {QStringLiteral("a")});
+    project.tblPostRuns.InsertRow({QStringLiteral("1"), QStringLiteral("/bin/eins")});
+    ProjectTable &table = postRuns ? project.tblPostRuns : project.tblDirs;
+    GridFixture f(table, postRuns
+                             ? QStringList{QStringLiteral("Nr"), QStringLiteral("Befehlszeile")}
+                             : QStringList{QStringLiteral("name"), QStringLiteral("verzeichnis")});
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QToolTip::hideText();
+    QString text;
+    for (int i = 0; text.size() < pasted; ++i)
+        text += QStringLiteral("/pfad%1").arg(i);
+    text.truncate(pasted);
+    QGuiApplication::clipboard()->setText(text);
+    f.grid->setCurrentIndex(f.model->index(0, column));
+    QTest::keyClick(f.grid, Qt::Key_F2);
+    QLineEdit *editor = f.editor();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(editor->text(), text.left(kept));
+    const bool cut = pasted > kept;
+    QTRY_COMPARE(QToolTip::isVisible(), cut);
+    if (cut)
+        QCOMPARE(QToolTip::text(), QStringLiteral("Höchstens %1 Zeichen").arg(kept));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!f.editor());
+    QCOMPARE(table.CellText(1, column), text.left(kept));
 }
 
 QTEST_MAIN(TestDbGrid)

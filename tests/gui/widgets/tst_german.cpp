@@ -24,7 +24,7 @@ void whileOpen(const std::function<void()> &show, const std::function<void(T *)>
     bool seen = false;
     QTimer poll;
     poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
@@ -67,9 +67,10 @@ private:
 void TestGerman::useQtTranslation(bool translated)
 {
     QVERIFY2(!m_installed || translated, "rows without the translation must come first");
-    if (translated && !m_installed)
-        QVERIFY2(m_installed = InstallGermanQtTranslation(),
-                 "qtbase_de missing: tools/setup installs qt6-translations-l10n");
+    if (translated && !m_installed) {
+        m_installed = InstallGermanQtTranslation();
+        QVERIFY2(m_installed, "qtbase_de missing: tools/setup installs qt6-translations-l10n");
+    }
 }
 
 void TestGerman::boxes_data()
