@@ -135,6 +135,9 @@ void MainWindow::createTaskPane()
             &MainWindow::actProjektSpeichernClick, QKeySequence(Qt::CTRL | Qt::Key_S));
     addItem(aktionen, QStringLiteral("actKopiervorgangStarten"),
             QStringLiteral("&Kopiervorgang starten"), &MainWindow::actKopiervorgangStartenClick);
+    addItem(aktionen, QStringLiteral("actKopiervorgangVergleichen"),
+            QStringLiteral("Kopiervorgang, alle Ziele ver&gleichen"),
+            &MainWindow::actKopiervorgangVergleichenClick);
 
     TaskGroup *info = taskPane->addGroup(QStringLiteral("grpTaskInfo"), QStringLiteral("Info"));
     // Closing asks the usual question when the project has changed.
@@ -361,6 +364,14 @@ void MainWindow::actKopiervorgangStartenClick()
     else if (!TheRunState().autoMode)
         ShowOkBox(QStringLiteral("Kopieren war erfolgreich"));
     setBusy(false);
+}
+
+// One deploy that trusts no copy record: for changes the record cannot see.
+void MainWindow::actKopiervorgangVergleichenClick()
+{
+    TheRunState().compareAll = true;
+    actKopiervorgangStartenClick();
+    TheRunState().compareAll = false;
 }
 
 void MainWindow::actKonstantenClick()

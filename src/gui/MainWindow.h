@@ -98,6 +98,7 @@ private:
     void actProjektLadenClick();
     void actProjektSpeichernClick();
     void actKopiervorgangStartenClick();
+    void actKopiervorgangVergleichenClick();
     void actKonstantenClick();
     void actInfoClick() { showPage(Page::Info); }
 

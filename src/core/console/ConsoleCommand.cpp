@@ -26,6 +26,7 @@ struct Given
     QString constants;
     QString versionInfo;
     QString dryRun;
+    QString compareAll;
     QString report;
     QList<std::pair<ConsoleCommand::Mode, QString>> modes; // in the order given
 };
@@ -107,6 +108,8 @@ private:
                             ConsoleCommand::Mode::VersionInfo);
         if (argument == u"--dry-run")
             return once(m_given.dryRun, argument, u"--dry-run"_s);
+        if (argument == u"--compare-all")
+            return once(m_given.compareAll, argument, u"--compare-all"_s);
         if (argument == u"--report" || argument.startsWith(u"--report="))
             return readReportPath(i);
         return refuse(argument, u"unbekannte Option."_s);
@@ -163,7 +166,8 @@ private:
 
     bool combine()
     {
-        for (const QString *onlyWithAuto : {&m_given.dryRun, &m_given.report}) {
+        for (const QString *onlyWithAuto :
+             {&m_given.dryRun, &m_given.compareAll, &m_given.report}) {
             if (!onlyWithAuto->isEmpty() && m_given.autoMode.isEmpty())
                 return refuse(*onlyWithAuto, u"nur zusammen mit /AUTO."_s);
         }
@@ -185,6 +189,7 @@ private:
         if (m_command.mode == ConsoleCommand::Mode::VersionInfo && m_command.files.isEmpty())
             return refuse(mode, u"der Dateiname fehlt."_s);
         m_command.dryRun = !m_given.dryRun.isEmpty();
+        m_command.compareAll = !m_given.compareAll.isEmpty();
         if (!m_given.project.isEmpty()) {
             // The path is always cut after the third character.
             const QString path = m_given.project.mid(3);

@@ -26,6 +26,7 @@ struct ConsoleCommand
     QString projectArgument; // as given; empty without /P:
     QString projectPath;     // absolute
     bool dryRun = false;
+    bool compareAll = false; // every target compared, the copy record trusted for none
     QString reportPath;
     QStringList files; // of --version-info
 

@@ -7,6 +7,7 @@
 #include "core/deploy/Deploy.h"
 #include "core/pe/VersionInfo.h"
 #include "core/placeholders/Constants.h"
+#include "core/process/ChildSubreaper.h"
 #include "core/process/ProcessGroups.h"
 #include "core/project/Project.h"
 #include "core/project/ProjectFile.h"
@@ -19,7 +20,7 @@
 namespace {
 
 const char usage[] =
-    "Aufruf: zielwerk-cli /P:<Projektdatei> /AUTO [--dry-run] [--report <Datei>]\n"
+    "Aufruf: zielwerk-cli /P:<Projektdatei> /AUTO [--dry-run] [--compare-all] [--report <Datei>]\n"
     "       zielwerk-cli [/P:<Projektdatei>] --constants\n"
     "       zielwerk-cli --version-info [--] <Datei>...\n"
     "       zielwerk-cli --help | --version\n"
@@ -44,6 +45,10 @@ const char usage[] =
     "                     jeden Vorgang, der liefe; schreibt nichts und startet\n"
     "                     nichts. Exit-Code 1, wenn der Deploy scheitern würde\n"
     "                       zielwerk-cli /P:app.prj /AUTO --dry-run\n"
+    "  --compare-all      mit /AUTO: vergleicht jedes Ziel mit seiner Quelle, statt\n"
+    "                     dem Kopiervermerk zu trauen, und schreibt den Vermerk neu;\n"
+    "                     nach Änderungen, die der Vermerk nicht sehen kann\n"
+    "                       zielwerk-cli /P:app.prj /AUTO --compare-all\n"
     "  --report <Datei>   mit /AUTO: schreibt am Ende des Laufs (Erfolg, Fehler,\n"
     "                     Abbruch, Probelauf) einen Bericht als JSON-Dokument;\n"
     "                     auch --report=<Datei>\n"
@@ -122,12 +127,14 @@ int runDeploy(Project &project, const ConsoleCommand &options, ConsoleUserInterf
     // without returning through the steps in hand.
     ui.onSecondCancel([&] {
         KillRunningGroups();
+        ChildSubreaper::stopAdopted();
         ui.addStatusLine(QStringLiteral("Erneuter Abbruch: Gestartete Programme wurden beendet, "
                                         "der Deploy endet sofort."));
         std::_Exit(finish(false));
     });
 
     const CancelSignals cancelSignals;
+    TheRunState().compareAll = options.compareAll;
     const bool succeeded =
         RunDeploy(project, options.dryRun ? DeployMode::DryRun : DeployMode::Copy);
     SetBusy(false);

@@ -5,8 +5,6 @@
 #include "core/console/Terminal.h"
 #include "core/system/SystemError.h"
 
-#include <QFileInfo>
-
 #include <cerrno>
 #include <utility>
 
@@ -169,15 +167,12 @@ void ConsoleUserInterface::fileStarted(const QString &source)
 }
 
 void ConsoleUserInterface::fileFinished(const QString &source, const QString &target,
-                                        CopyOutcome outcome, int error)
+                                        CopyOutcome outcome, qint64 bytes, int error)
 {
-    if (m_report || m_progress) {
-        const qint64 bytes = QFileInfo(source).size();
-        if (m_report)
-            m_report->fileFinished(source, target, outcome, error, bytes);
-        if (m_progress)
-            m_progress->fileFinished(bytes);
-    }
+    if (m_report)
+        m_report->fileFinished(source, target, outcome, error, bytes);
+    if (m_progress)
+        m_progress->fileFinished(bytes);
     // A tree copy has no event poll of its own; a second cancel or a reader
     // that went away must not wait for the whole tree.
     lookForReaders();

@@ -5,10 +5,12 @@
 #include "core/deploy/DryRun.h"
 #include "core/files/CopyRecord.h"
 #include "core/files/FileCopy.h"
+#include "core/files/LeftoverSweep.h"
 #include "core/files/TreeWalk.h"
 #include "core/pe/VersionInfo.h"
 #include "core/placeholders/Placeholders.h"
 #include "core/postrun/PostRuns.h"
+#include "core/process/ChildSubreaper.h"
 #include "core/project/Project.h"
 #include "core/system/SystemPaths.h"
 #include "core/text/TextRules.h"
@@ -85,12 +87,12 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
     }
     if (HoldsWildcard(entry.targetName))
         return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
-                        HasFlag(entry.flags, IncludeSubDirs));
+                        HasFlag(entry.flags, IncludeSubDirs), entry.destinationDirectory);
 
     bool ok = true;
     if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
         ok = checkFileVersion(entry.source, referenceVersion);
-    if (!CopySingleFile(entry.source, entry.target)) {
+    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory)) {
         AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
                           .arg(entry.source, entry.target));
         ok = false;
@@ -105,7 +107,10 @@ bool copyEntries(Project &project, const QString &referenceVersion)
     QString createdDirectory;
     // One record session for the run: each target directory's record is read
     // once and saved once, however many entries write into it.
-    const CopyRecordSession records;
+    const CopyRecordSession records(CopyRecordSession::Mode::Write,
+                                    TheRunState().compareAll ? CopyRecordSession::Trust::Nothing
+                                                             : CopyRecordSession::Trust::Entries);
+    const LeftoverSweep sweep;
     return ForEachEntry(project,
                         QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
                         [&](const DeployEntry &entry) {
@@ -158,9 +163,15 @@ bool RunDeploy(Project &project, DeployMode mode)
         result = ListDeploy(project, referenceVersion);
     } else {
         bool ok = copyEntries(project, referenceVersion);
-        if (!TheRunState().cancelRequested && project.tblPostRuns.RowCount() > 0 &&
-            !RunPostRuns(project))
-            ok = false;
+        if (!TheRunState().cancelRequested && project.tblPostRuns.RowCount() > 0) {
+            // What the programs start in sessions of their own comes back to
+            // us when orphaned, so that a cancel reaches it too.
+            const ChildSubreaper adopting;
+            if (!RunPostRuns(project))
+                ok = false;
+            if (TheRunState().cancelRequested)
+                ChildSubreaper::stopAdopted();
+        }
         result = ok && !TheRunState().cancelRequested;
         AddStatusLine(result ? QStringLiteral("Deploy erfolgreich beendet")
                              : QStringLiteral("Deploy mit Fehlern beendet oder vorzeitig "

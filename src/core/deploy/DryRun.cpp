@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Counts
@@ -46,35 +48,37 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, Counts
     RunWatcher &watcher = CurrentRunWatcher();
     watcher.fileStarted(source);
     const QString prefix = QStringLiteral("    \"%1\" nach \"%2\": ").arg(source, target);
+    struct stat st;
+    const qint64 bytes = ::stat(sourcePath.constData(), &st) == 0 ? qint64(st.st_size) : 0;
     int error = 0;
     switch (AssessTarget(sourcePath, targetPath, &error)) {
     case TargetState::New:
         AddStatusLine(prefix + QStringLiteral("Ziel neu"));
         ++counts.created;
-        watcher.fileFinished(source, target, CopyOutcome::Copied, 0);
+        watcher.fileFinished(source, target, CopyOutcome::Copied, bytes, 0);
         return;
     case TargetState::Changed:
         AddStatusLine(prefix + QStringLiteral("Ziel würde geändert"));
         ++counts.changed;
-        watcher.fileFinished(source, target, CopyOutcome::Copied, 0);
+        watcher.fileFinished(source, target, CopyOutcome::Copied, bytes, 0);
         return;
     case TargetState::Adjusted:
         AddStatusLine(prefix + QStringLiteral("Ziel mit gleichem Inhalt, nur Rechte oder Zeit "
                                               "würden angepasst"));
         ++counts.adjusted;
-        watcher.fileFinished(source, target, CopyOutcome::Adjusted, 0);
+        watcher.fileFinished(source, target, CopyOutcome::Adjusted, bytes, 0);
         return;
     case TargetState::Equal:
         AddStatusLine(prefix + QStringLiteral("Ziel bereits gleich"));
         ++counts.equal;
-        watcher.fileFinished(source, target, CopyOutcome::Equal, 0);
+        watcher.fileFinished(source, target, CopyOutcome::Equal, bytes, 0);
         return;
     case TargetState::Failing:
         AddStatusLine(
             prefix +
             QStringLiteral("Das Kopieren würde fehlschlagen (%1).").arg(SystemErrorText(error)));
         ++counts.failing;
-        watcher.fileFinished(source, target, CopyOutcome::Failed, error);
+        watcher.fileFinished(source, target, CopyOutcome::Failed, bytes, error);
         return;
     }
 }
@@ -123,6 +127,12 @@ void listEntry(const DeployEntry &entry, const QString &referenceVersion, Counts
                  [&counts](const FilePlace &source, const FilePlace &target, int error) {
                      if (error == 0) {
                          listFile(source.path, target.path, counts);
+                     } else if (error == TargetBehindLink) {
+                         AddStatusLine(
+                             QStringLiteral("    \"%1\" nach \"%2\": Ziel hinter einem "
+                                            "Verweis, das Kopieren würde fehlschlagen.")
+                                 .arg(DisplayPath(source.path), DisplayPath(target.path)));
+                         ++counts.failing;
                      } else {
                          AddStatusLine(QStringLiteral("    \"%1\" nach \"%2\": Verzeichnis nicht "
                                                       "lesbar (%3), das Kopieren würde "
@@ -209,7 +219,9 @@ void listPostRuns(Project &project, Counts &counts)
 bool ListDeploy(Project &project, const QString &referenceVersion)
 {
     // The record may vouch for equal targets, as in a deploy; nothing is noted.
-    const CopyRecordSession records(CopyRecordSession::Mode::ReadOnly);
+    const CopyRecordSession records(CopyRecordSession::Mode::ReadOnly,
+                                    TheRunState().compareAll ? CopyRecordSession::Trust::Nothing
+                                                             : CopyRecordSession::Trust::Entries);
     Counts counts;
     ForEachEntry(project, QStringLiteral("Würde kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
                  [&](const DeployEntry &entry) {

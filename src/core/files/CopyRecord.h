@@ -14,10 +14,18 @@
 // CopyRecordTrust's. A damaged or foreign record file is ignored; each is
 // replaced whole by a rename, so two runs at once can lose each other's
 // entries but never corrupt them.
+//
+// The records directory is made for the user alone. A record file is read
+// only when it is a regular file of at most 256 MiB; anything else is
+// ignored like a damaged one. When a writing session ends it removes the
+// records of directories that no longer exist or are another directory now,
+// and the oldest ones while all together hold more than 64 MiB.
 
 // Makes records available from construction to destruction (one deploy run,
 // one tree copy); without a session nothing is recorded or vouched for.
 // Write sessions save what changed when they end; ReadOnly ones only consult.
+// With Trust::Nothing no entry vouches: every target is compared, and a
+// Write session records what it found anew.
 class CopyRecordSession
 {
 public:
@@ -26,7 +34,12 @@ public:
         Write,
         ReadOnly
     };
-    explicit CopyRecordSession(Mode mode = Mode::Write);
+    enum class Trust
+    {
+        Entries,
+        Nothing
+    };
+    explicit CopyRecordSession(Mode mode = Mode::Write, Trust trust = Trust::Entries);
     ~CopyRecordSession();
     CopyRecordSession(const CopyRecordSession &) = delete;
     CopyRecordSession &operator=(const CopyRecordSession &) = delete;

@@ -8,6 +8,40 @@ constexpr int stampFields = 8;
 constexpr qsizetype numberSize = sizeof(qint64);
 constexpr qsizetype checkSumSize = 8;
 
+// The bytes every record of this version begins with.
+QByteArray magic()
+{
+    QByteArray out("ZWREC");
+    out += CopyRecordFormat::Version;
+    out += "\r\n";
+    return out;
+}
+
+// Reads fields from the front of rest; a read past its end fails.
+bool takeNumber(QByteArrayView &rest, qint64 *value)
+{
+    if (rest.size() < numberSize)
+        return false;
+    std::memcpy(value, rest.data(), numberSize);
+    rest = rest.sliced(numberSize);
+    return true;
+}
+
+bool takeBytes(QByteArrayView &rest, qint64 length, QByteArray *value)
+{
+    if (length < 0 || length > rest.size())
+        return false;
+    *value = rest.first(length).toByteArray();
+    rest = rest.sliced(length);
+    return true;
+}
+
+bool takeText(QByteArrayView &rest, QByteArray *value)
+{
+    qint64 length = 0;
+    return takeNumber(rest, &length) && takeBytes(rest, length, value);
+}
+
 void putNumber(QByteArray &out, qint64 value)
 {
     out.append(reinterpret_cast<const char *>(&value), sizeof value);
@@ -25,9 +59,7 @@ void putStamp(QByteArray &out, const CopyRecordFormat::Stamp &s)
 QByteArray CopyRecordFormat::header(const QByteArray &owner, const QByteArray &directory,
                                     qint64 device, qint64 inode)
 {
-    QByteArray out("ZWREC");
-    out += Version;
-    out += "\r\n";
+    QByteArray out = magic();
     putNumber(out, owner.size());
     out += owner;
     putNumber(out, directory.size());
@@ -63,19 +95,9 @@ std::optional<CopyRecordFormat::Entries> CopyRecordFormat::decode(QByteArrayView
     // The fields between header and check sum; a read past their end fails
     // the record.
     QByteArrayView rest = data.sliced(header.size()).chopped(checkSumSize);
-    const auto number = [&rest](qint64 *value) {
-        if (rest.size() < numberSize)
-            return false;
-        std::memcpy(value, rest.data(), numberSize);
-        rest = rest.sliced(numberSize);
-        return true;
-    };
+    const auto number = [&rest](qint64 *value) { return takeNumber(rest, value); };
     const auto bytes = [&rest](qint64 length, QByteArray *value) {
-        if (length < 0 || length > rest.size())
-            return false;
-        *value = rest.first(length).toByteArray();
-        rest = rest.sliced(length);
-        return true;
+        return takeBytes(rest, length, value);
     };
     const auto stamp = [&number](Stamp *s) {
         return number(&s->device) && number(&s->inode) && number(&s->size) && number(&s->mode) &&
@@ -99,6 +121,19 @@ std::optional<CopyRecordFormat::Entries> CopyRecordFormat::decode(QByteArrayView
     if (!rest.isEmpty())
         return std::nullopt;
     return entries;
+}
+
+std::optional<CopyRecordFormat::Head> CopyRecordFormat::readHead(QByteArrayView data)
+{
+    const QByteArray expected = magic();
+    if (!data.startsWith(expected))
+        return std::nullopt;
+    QByteArrayView rest = data.sliced(expected.size());
+    Head head;
+    if (!takeText(rest, &head.owner) || !takeText(rest, &head.directory) ||
+        !takeNumber(rest, &head.device) || !takeNumber(rest, &head.inode))
+        return std::nullopt;
+    return head;
 }
 
 QByteArray CopyRecordFormat::checkSum(QByteArrayView data)

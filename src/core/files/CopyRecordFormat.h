@@ -66,6 +66,19 @@ public:
     static QByteArray header(const QByteArray &owner, const QByteArray &directory, qint64 device,
                              qint64 inode);
 
+    // The fields of a header, as far as data (the beginning of a record file)
+    // holds them: enough to tell which directory a record is of without
+    // reading it whole. Nothing where data does not begin with this
+    // version's magic or ends within the header.
+    struct Head
+    {
+        QByteArray owner;
+        QByteArray directory;
+        qint64 device = 0, inode = 0;
+        friend bool operator==(const Head &, const Head &) = default;
+    };
+    static std::optional<Head> readHead(QByteArrayView data);
+
     // The whole record: header, entries, check sum.
     static QByteArray encode(const QByteArray &header, const Entries &entries);
 

@@ -15,15 +15,18 @@
 //  - for the machine and credentials the entries were noted with (owner):
 //    what this user could read then, this user can read now while the file
 //    is unchanged;
-//  - where the file system keeps change times as the kernel sets them
-//    (network and user-space file systems may take them from elsewhere);
+//  - where the file systems of both the target and the source keep change
+//    times as the kernel sets them (network and user-space file systems may
+//    take them from elsewhere);
 //  - while no later change can give the noted change time again: the kernel
 //    stamps changes with a coarse clock, so a change within the same tick
 //    could leave the change time as it was (changeTimeMayRepeat). For the
 //    target just written that rule is spared where the file system tells two
 //    changes within one tick apart.
 // An entry noted where it cannot hold is kept, but does not vouch: both files
-// are compared instead.
+// are compared instead. Contents changed through a shared mapping move no
+// time at all; no rule here sees that (a run that compares every target
+// does).
 class CopyRecordTrust
 {
 public:
@@ -55,12 +58,19 @@ public:
                   const struct stat &source, const timespec &sourceSeen, const struct stat &target,
                   const timespec &targetSeen);
 
+    // Whether the file system of a source on device keeps change times as
+    // the kernel sets them; a source elsewhere could change unseen. Told by
+    // the file system type the mount table gives for the device, once per
+    // device (a source comes as an open file, without a path to ask by).
+    bool sourceKeepsChangeTimes(dev_t device);
+
 private:
     bool keepsChangeTimes(const QByteArray &directory);
     bool tellsChangesApart(const QByteArray &directory, const struct stat &directoryStat);
 
-    QHash<QByteArray, bool> m_keepsChangeTimes; // by directory
-    QHash<dev_t, bool> m_tellsChangesApart;     // by device
+    QHash<QByteArray, bool> m_keepsChangeTimes;  // by directory
+    QHash<dev_t, bool> m_tellsChangesApart;      // by device
+    QHash<dev_t, bool> m_sourceKeepsChangeTimes; // by device
 };
 
 // The record's own clock, read before a file's state is taken: the coarse

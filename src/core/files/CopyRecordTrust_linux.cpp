@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +36,27 @@ bool fileSystemKeepsChangeTimes(const QByteArray &directory)
     default:
         return false;
     }
+}
+
+// The same for the file system on device, by the type the mount table names.
+bool deviceKeepsChangeTimes(dev_t device)
+{
+    QFile mounts(QStringLiteral("/proc/self/mountinfo"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray wanted =
+        QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    for (const QByteArray &line : mounts.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf(QByteArrayLiteral("-"));
+        if (fields.size() < 3 || fields.at(2) != wanted || separator < 0 ||
+            separator + 1 >= fields.size())
+            continue;
+        static const QList<QByteArray> kept{"ext2",  "ext3",  "ext4", "xfs",
+                                            "btrfs", "tmpfs", "f2fs", "overlay"};
+        return kept.contains(fields.at(separator + 1));
+    }
+    return false;
 }
 
 // True when two changes in a row get different change times although the
@@ -108,9 +130,18 @@ bool CopyRecordTrust::mayVouch(const QByteArray &directory, const struct stat &d
                                const struct stat &source, const timespec &sourceSeen,
                                const struct stat &target, const timespec &targetSeen)
 {
-    return keepsChangeTimes(directory) && !changeTimeMayRepeat(source.st_ctim, sourceSeen) &&
+    return keepsChangeTimes(directory) && sourceKeepsChangeTimes(source.st_dev) &&
+           !changeTimeMayRepeat(source.st_ctim, sourceSeen) &&
            (tellsChangesApart(directory, directoryStat) ||
             !changeTimeMayRepeat(target.st_ctim, targetSeen));
+}
+
+bool CopyRecordTrust::sourceKeepsChangeTimes(dev_t device)
+{
+    auto it = m_sourceKeepsChangeTimes.find(device);
+    if (it == m_sourceKeepsChangeTimes.end())
+        it = m_sourceKeepsChangeTimes.insert(device, deviceKeepsChangeTimes(device));
+    return *it;
 }
 
 bool CopyRecordTrust::keepsChangeTimes(const QByteArray &directory)

@@ -9,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
@@ -22,6 +25,54 @@ using Entry = CopyRecordFormat::Entry;
 const char *pathOf(const QByteArray &directory)
 {
     return directory.isEmpty() ? "." : directory.constData();
+}
+
+// The most a record file may hold: about a million entries. Anything larger
+// is taken for damaged without being read.
+constexpr qint64 maxRecordSize = qint64(256) << 20;
+
+// Reads a record file whole. Only a regular file qualifies (a FIFO put in
+// its place would block the open, a link to /dev/zero never end), opened
+// without following a link and without waiting, and only up to the bound.
+bool readRecordFile(const QByteArray &path, QByteArray *data)
+{
+    const FileDescriptor fd(
+        ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > maxRecordSize)
+        return false;
+    data->resize(qsizetype(st.st_size));
+    qsizetype done = 0;
+    while (done < data->size()) {
+        const ssize_t n = ::read(fd.get(), data->data() + done, size_t(data->size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0 || errno != EINTR)
+            return false; // shorter than it said, or unreadable: as if damaged
+    }
+    return true;
+}
+
+// The bound on all records together; beyond it the oldest go.
+constexpr qint64 maxCacheSize = qint64(64) << 20;
+
+// Creates the records directory and its missing parents for this user alone
+// (the cache holds the names of every target deployed to); tightens ours
+// where an earlier version made them open to others.
+bool makePrivateDirectory(const QByteArray &records)
+{
+    for (qsizetype end = records.indexOf('/', 1); end >= 0; end = records.indexOf('/', end + 1))
+        ::mkdir(records.left(end).constData(), 0700);
+    const QByteArray ours = records.left(records.lastIndexOf('/', records.size() - 2) + 1);
+    for (const QByteArray &directory : {ours, records}) {
+        struct stat st;
+        if (::lstat(directory.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid())
+            ::chmod(directory.constData(), 0700);
+    }
+    return true;
 }
 
 QByteArray directoryOf(const QByteArray &path)
@@ -47,7 +98,9 @@ struct DirectoryRecord
 class Session
 {
 public:
-    explicit Session(CopyRecordSession::Mode mode) : m_mode(mode), m_owner(CopyRecordTrust::owner())
+    Session(CopyRecordSession::Mode mode, CopyRecordSession::Trust trust)
+        : m_mode(mode), m_trustEntries(trust == CopyRecordSession::Trust::Entries),
+          m_owner(CopyRecordTrust::owner())
     {
         const QString cache = UserCacheDirectory();
         if (!cache.isEmpty())
@@ -62,7 +115,12 @@ public:
             if (it->dirty)
                 save(it.key(), *it);
         }
+        prune();
     }
+
+    // False for a session that compares every target (entries are written,
+    // never consulted).
+    bool trustsEntries() const { return m_trustEntries; }
 
     DirectoryRecord &of(const QByteArray &directory)
     {
@@ -126,11 +184,11 @@ private:
         record.absentAtStart = !st && errno == ENOENT;
         if (m_directory.isEmpty() || m_owner.isEmpty() || !st)
             return record;
-        QFile file(QFile::decodeName(fileFor(directory)));
-        if (!file.open(QIODevice::ReadOnly))
+        QByteArray data;
+        if (!readRecordFile(fileFor(directory), &data))
             return record;
         // A foreign or damaged record: as if there were none.
-        if (auto entries = CopyRecordFormat::decode(file.readAll(), header(directory, *st)))
+        if (auto entries = CopyRecordFormat::decode(data, header(directory, *st)))
             record.entries = std::move(*entries);
         return record;
     }
@@ -141,7 +199,7 @@ private:
         if (m_owner.isEmpty() || ::stat(pathOf(directory), &st) != 0)
             return;
         if (!m_directoryMade)
-            m_directoryMade = QDir().mkpath(QFile::decodeName(m_directory));
+            m_directoryMade = makePrivateDirectory(m_directory);
         if (!m_directoryMade)
             return;
         const QByteArray out = CopyRecordFormat::encode(header(directory, st), record.entries);
@@ -159,14 +217,100 @@ private:
             else if (n == 0 || errno != EINTR)
                 written = false;
         }
-        if (fd.close() != 0 || !written ||
-            ::rename(temp.constData(), fileFor(directory).constData()) != 0)
+        const QByteArray file = fileFor(directory);
+        if (fd.close() != 0 || !written || ::rename(temp.constData(), file.constData()) != 0)
             ::unlink(temp.constData());
+        else
+            m_saved.insert(file.mid(m_directory.size()));
+    }
+
+    // Removes the records of directories that are gone or are another
+    // directory now, and the oldest ones beyond the bound, with a look at each
+    // record's head only; records saved by this session stay.
+    void prune()
+    {
+        const FileDescriptor dir(
+            ::open(m_directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        DIR *listing = dir.isOpen() ? ::fdopendir(::dup(dir.get())) : nullptr;
+        if (!listing)
+            return;
+        struct Kept
+        {
+            timespec changed;
+            qint64 size;
+            QByteArray name;
+        };
+        QList<Kept> kept;
+        qint64 total = 0;
+        timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        while (const dirent *d = ::readdir(listing)) {
+            const QByteArray name(d->d_name);
+            struct stat st;
+            if (name == "." || name == ".." ||
+                ::fstatat(dir.get(), d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            // A save that a killed run did not finish.
+            if (name.startsWith(".neu-")) {
+                if (S_ISREG(st.st_mode) && st.st_mtim.tv_sec + 3600 < now.tv_sec)
+                    ::unlinkat(dir.get(), d->d_name, 0);
+                continue;
+            }
+            if (!S_ISREG(st.st_mode))
+                continue;
+            if (!m_saved.contains(name) && isStale(dir.get(), name)) {
+                ::unlinkat(dir.get(), d->d_name, 0);
+                continue;
+            }
+            kept.append({st.st_mtim, qint64(st.st_size), name});
+            total += st.st_size;
+        }
+        ::closedir(listing);
+        if (total <= maxCacheSize)
+            return;
+        std::sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
+            return a.changed.tv_sec != b.changed.tv_sec ? a.changed.tv_sec < b.changed.tv_sec
+                                                        : a.changed.tv_nsec < b.changed.tv_nsec;
+        });
+        for (const Kept &record : std::as_const(kept)) {
+            if (total <= maxCacheSize)
+                break;
+            if (m_saved.contains(record.name))
+                continue;
+            if (::unlinkat(dir.get(), record.name.constData(), 0) == 0)
+                total -= record.size;
+        }
+    }
+
+    // True when the record names a directory that no longer exists, or whose
+    // identity is not the recorded one. A head that cannot be read is no
+    // proof of anything: such a record only counts towards the bound.
+    static bool isStale(int dir, const QByteArray &name)
+    {
+        const FileDescriptor fd(::openat(
+            dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!fd.isOpen())
+            return false;
+        QByteArray head(16 * 1024, Qt::Uninitialized);
+        const ssize_t got = ::pread(fd.get(), head.data(), size_t(head.size()), 0);
+        if (got <= 0)
+            return false;
+        head.truncate(got);
+        const auto fields = CopyRecordFormat::readHead(head);
+        if (!fields || !fields->directory.startsWith('/'))
+            return false;
+        struct stat st;
+        if (::stat(fields->directory.constData(), &st) != 0)
+            return errno == ENOENT || errno == ENOTDIR;
+        return !S_ISDIR(st.st_mode) || qint64(st.st_dev) != fields->device ||
+               qint64(st.st_ino) != fields->inode;
     }
 
     CopyRecordSession::Mode m_mode;
-    QByteArray m_owner;     // empty: nothing is recorded
-    QByteArray m_directory; // empty: records are neither read nor kept
+    bool m_trustEntries = true;
+    QByteArray m_owner;       // empty: nothing is recorded
+    QSet<QByteArray> m_saved; // names of the record files this session wrote
+    QByteArray m_directory;   // empty: records are neither read nor kept
     bool m_directoryMade = false;
     QHash<QByteArray, DirectoryRecord> m_records;
     QByteArray m_lastDirectory;
@@ -177,10 +321,10 @@ Session *current = nullptr;
 
 } // namespace
 
-CopyRecordSession::CopyRecordSession(Mode mode)
+CopyRecordSession::CopyRecordSession(Mode mode, Trust trust)
 {
     if (!current)
-        current = new Session(mode);
+        current = new Session(mode, trust);
     else
         m_nested = true;
 }
@@ -205,7 +349,7 @@ CopyRecordSession::Counts CopyRecordSession::counts()
 
 bool RecordKnows(const QByteArray &target)
 {
-    if (!current)
+    if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(nameOf(target));
@@ -229,11 +373,12 @@ void RecordLookAtDirectory(const QByteArray &target)
 bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
                    const struct stat &targetStat)
 {
-    if (!current)
+    if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(nameOf(target));
-    return it != record.entries.cend() && CopyRecordTrust::vouches(*it, sourceStat, targetStat);
+    return it != record.entries.cend() && CopyRecordTrust::vouches(*it, sourceStat, targetStat) &&
+           current->trust.sourceKeepsChangeTimes(sourceStat.st_dev);
 }
 
 void CountSettled(Settled how)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/system/FileDescriptor.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -35,6 +37,12 @@ struct DirectoryListing
 // it goes sees the tree as it was. False when path is no readable directory or
 // its read fails before the end; error then receives the error code.
 bool ReadDirectory(const QByteArray &path, DirectoryListing *listing, int *error = nullptr);
+// The same for the directory name, looked up from the open directory parent
+// (AT_FDCWD: name is a path), so that a walk reaches depths whose whole path
+// the system would refuse; handle receives the directory, open for looking
+// up its entries.
+bool ReadDirectoryAt(int parent, const QByteArray &name, DirectoryListing *listing, int *error,
+                     FileDescriptor *handle);
 
 // True when path names a directory, or a link to one; id receives its identity.
 bool StatDirectory(const QByteArray &path, DirectoryId *id = nullptr);

@@ -44,17 +44,29 @@ void classify(int dirFd, const dirent *d, DirectoryEntry *entry)
 
 bool ReadDirectory(const QByteArray &path, DirectoryListing *listing, int *error)
 {
+    FileDescriptor handle;
+    return ReadDirectoryAt(AT_FDCWD, path.isEmpty() ? QByteArrayLiteral(".") : path, listing, error,
+                           &handle);
+}
+
+bool ReadDirectoryAt(int parent, const QByteArray &name, DirectoryListing *listing, int *error,
+                     FileDescriptor *handle)
+{
     listing->entries.clear();
-    const QByteArray open = path.isEmpty() ? QByteArrayLiteral(".") : path;
-    FileDescriptor fd(::open(open.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    handle->reset(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st;
-    DIR *dir = nullptr;
-    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !(dir = ::fdopendir(fd.get()))) {
+    // The listing reads through a second descriptor, which closedir closes;
+    // the handle stays for the lookups of the walk.
+    FileDescriptor second;
+    if (handle->isOpen() && ::fstat(handle->get(), &st) == 0)
+        second.reset(::fcntl(handle->get(), F_DUPFD_CLOEXEC, 0));
+    DIR *dir = second.isOpen() ? ::fdopendir(second.get()) : nullptr;
+    if (!dir) {
         if (error)
             *error = errno;
         return false;
     }
-    fd.release(); // closedir closes it
+    second.release();
     listing->id = idOf(st);
     int code = 0;
     for (;;) {

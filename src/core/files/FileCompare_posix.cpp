@@ -65,6 +65,9 @@ TargetState settled(const struct stat &source, const QByteArray &target, const s
 {
     if ((*error = ReplaceBarrier(target, old)))
         return TargetState::Failing;
+    // The copy writes a target anew that another name shares.
+    if (old.st_nlink > 1)
+        return TargetState::Changed;
     if (SameAttributes(source, old))
         return TargetState::Equal;
     const uid_t user = ::geteuid();

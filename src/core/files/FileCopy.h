@@ -14,10 +14,20 @@
 // A target that already holds the source's content is not written again
 // (only its permission bits and time are set where they differ); the end
 // state and the result are those of a full copy (FileReplace.h).
+//
+// Nothing is written outside the destination directory: below it, a
+// directory of the target path that is a symbolic link is not followed but
+// reported (line and box) as a fault of the files that would go through it;
+// the link and what it points to stay as they are. The destination directory
+// itself may be a link. Trees are walked and copied relative to open
+// directories, so their paths may be longer than the system's limit.
 
 // Copies source to target, replacing an existing target as one step, and
-// creates target's missing directories.
-bool CopySingleFile(const QString &source, const QString &target);
+// creates target's missing directories. destinationDirectory, when target
+// lies below it, is where links stop being followed; empty: target's own
+// directory.
+bool CopySingleFile(const QString &source, const QString &target,
+                    const QString &destinationDirectory = {});
 
 // Copies every file of sourceDir that matches pattern into targetDir, and with
 // withSubDirs the same through all sub-directories (TreeWalk.h tells which).
@@ -25,16 +35,21 @@ bool CopySingleFile(const QString &source, const QString &target);
 // on after a failed copy; a directory that cannot be read to its end counts as
 // one. True when every copy succeeded, also when nothing matched.
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-              bool withSubDirs);
+              bool withSubDirs, const QString &destinationDirectory = {});
 
 // What the walk of a tree copy does with each file it comes to (error 0), or
 // with a directory it cannot read to its end (error set; source is that
-// directory plus the pattern); false counts as a failure.
+// directory plus the pattern), or with a file whose target directory is a
+// link (error TargetBehindLink; the walk has reported the link); false
+// counts as a failure.
 using TreeFileAction =
     std::function<bool(const FilePlace &source, const FilePlace &target, int error)>;
+constexpr int TargetBehindLink = -3;
 
 // Goes through the files that CopyTree copies, in the same order, handing
 // each to action instead. True when action never returned false and no
-// directory was refused.
+// directory was refused. A missing target directory comes with the target
+// place as its maker (FileReplace.h): only a copy makes it.
 bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-                  bool withSubDirs, const TreeFileAction &action);
+                  bool withSubDirs, const TreeFileAction &action,
+                  const QString &destinationDirectory = {});

@@ -6,9 +6,22 @@
 
 #include <fcntl.h>
 
+// Makes a target's directory that was missing when the walk came to it, once
+// a file is about to be copied into it (a source that cannot be read leaves
+// no directory behind). Returns 0 with directory set, or the error code.
+class DirectoryMaker
+{
+public:
+    virtual int make(int *directory) = 0;
+
+protected:
+    ~DirectoryMaker() = default;
+};
+
 // A file named by its whole path (for the record and the messages) and, where
 // the caller holds its directory open, by that directory and its name: looked
-// up from there, the name costs one step instead of the whole path.
+// up from there, the name costs one step instead of the whole path, and a
+// path longer than the system's limit can still be reached.
 struct FilePlace
 {
     explicit FilePlace(const QByteArray &wholePath) : path(wholePath), name(wholePath) {}
@@ -16,28 +29,51 @@ struct FilePlace
         : path(wholePath), directory(openDirectory), name(entryName)
     {
     }
+    FilePlace(const QByteArray &wholePath, DirectoryMaker *missingDirectory,
+              const QByteArray &entryName)
+        : path(wholePath), name(entryName), maker(missingDirectory)
+    {
+    }
 
     QByteArray path;
     int directory = AT_FDCWD; // AT_FDCWD: name is path
     QByteArray name;
+    DirectoryMaker *maker = nullptr; // set: the directory is missing, made on demand
 };
 
 // A handle that names the directory at path (the working directory when
 // empty) for the directory of a FilePlace; -1 with errno set on failure.
 int OpenDirectoryHandle(const QByteArray &path);
 
+// The error ReplaceFileWithCopy returns when the source changed while it was
+// copied, twice in a row: no state the copy could show ever existed.
+constexpr int SourceChangedWhileCopied = -2;
+
 // Copies source over target in one step: the data goes through the kernel
-// (reflink, else copy_file_range, else read/write) into a temporary file in
-// target's directory, which then takes target's place. Missing directories of
-// target are created. A failed copy leaves the old target (or none) and no
-// temporary file. Permission bits and modification time come along; nothing is
-// synced to disk. Returns 0 or the error code.
+// (reflink, else copy_file_range, else read/write; the holes of a sparse
+// file stay holes) into a temporary file in target's directory, which then
+// takes target's place. Missing directories of target are created. A failed
+// copy leaves the old target (or none) and no temporary file. Permission bits
+// and modification time come along; nothing is synced to disk. A source
+// whose state (size, times, identity) moved while it was copied is copied
+// once more. Returns 0 or the error code; sourceSize receives the source's
+// size once it is known.
 //
 // A regular file at target that already holds the source's contents (the
 // copy record vouches for it, or both are read and compared) is kept; only
-// bits and time are set where they differ. It fails as the full copy would
-// where that copy could not replace it (a directory without write permission).
+// bits and time are set where they differ. It is written anew where a full
+// copy would leave another state: another name shares it (a hard link), or
+// its set of extended attributes is not the one a new file there gets. It
+// fails as the full copy would where that copy could not replace it (a
+// directory without write permission).
 // found, when given, tells what the copy met: New or Changed (written),
-// Adjusted (only bits or time set) or Equal (nothing done).
+// Adjusted (only bits or time set) or Equal (nothing done); sourceSize, when
+// given, gets the source's size once the copy has looked at it.
 int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target,
-                        TargetState *found = nullptr);
+                        TargetState *found = nullptr, qint64 *sourceSize = nullptr);
+
+// Called after a copy's contents are written and before the source is looked
+// at again, with the source's path: tests change the source at exactly that
+// moment. Returns the hook it replaces; nullptr: none.
+using ContentsCopiedHook = void (*)(const QByteArray &sourcePath);
+ContentsCopiedHook SetContentsCopiedHook(ContentsCopiedHook hook);

@@ -3,37 +3,49 @@
 #include "core/files/ContentCheck.h"
 #include "core/files/CopyRecord.h"
 #include "core/files/CopyRecordTrust.h"
+#include "core/files/LeftoverSweep.h"
 #include "core/system/FileDescriptor.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 const char tempPrefix[] = ".zielwerk-";
 
+ContentsCopiedHook contentsCopied = nullptr;
+
 // The copy in the making. While it has no name (O_TMPFILE) a crash leaves
 // nothing behind; a named one is removed unless it took the target's place.
+// The name is looked up from directory (AT_FDCWD: name is a path).
 class TempFile
 {
 public:
     ~TempFile()
     {
         fd.close();
-        if (!path.isEmpty())
-            ::unlink(path.constData());
+        if (!name.isEmpty())
+            ::unlinkat(directory, name.constData(), 0);
     }
 
     FileDescriptor fd;
-    QByteArray path; // empty while the file has no name
+    int directory = AT_FDCWD;
+    QByteArray name; // empty while the file has no name
 };
 
 QByteArray directoryOf(const QByteArray &path)
@@ -41,10 +53,12 @@ QByteArray directoryOf(const QByteArray &path)
     return path.left(path.lastIndexOf('/') + 1);
 }
 
-QByteArray randomTempName(const QByteArray &directory)
+// A name for the copy beside the target, looked up as the target is.
+QByteArray randomTempName(const FilePlace &target)
 {
-    return directory + tempPrefix +
-           QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const QByteArray name =
+        tempPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    return target.directory == AT_FDCWD ? directoryOf(target.path) + name : name;
 }
 
 // Linking an O_TMPFILE file into a directory goes through /proc/self/fd.
@@ -83,13 +97,21 @@ int createTempIn(const FilePlace &target, const QByteArray &directory, mode_t mo
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return errno;
     }
-    QByteArray name = directory + tempPrefix + "XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    temp->fd.reset(fd);
-    temp->path = name;
-    return 0;
+    for (;;) {
+        const QByteArray name = randomTempName(target);
+        const int fd = ::openat(target.directory, name.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return errno;
+        temp->fd.reset(fd);
+        temp->directory = target.directory;
+        temp->name = name;
+        // Held while the file has a name: a later run's sweep leaves it alone.
+        ::flock(fd, LOCK_SH);
+        return 0;
+    }
 }
 
 // Creates directory with its missing parents, on the bytes of its name.
@@ -106,11 +128,11 @@ int createTemp(const FilePlace &target, mode_t mode, TempFile *temp)
 {
     const QByteArray directory = directoryOf(target.path);
     int code = createTempIn(target, directory, mode, temp);
-    if (code == ENOENT && !directory.isEmpty()) {
+    if (code == ENOENT && !directory.isEmpty() && target.directory == AT_FDCWD) {
         makePath(directory);
         code = createTempIn(target, directory, mode, temp);
     }
-    const bool modeSet = temp->path.isEmpty() && (mode & umaskBits()) == 0;
+    const bool modeSet = temp->name.isEmpty() && (mode & umaskBits()) == 0;
     if (code == 0 && !modeSet && ::fchmod(temp->fd.get(), mode) != 0)
         code = errno;
     return code;
@@ -145,6 +167,75 @@ int readWriteCopy(int in, int out)
     }
 }
 
+// Copies the bytes [from, to) of in to the same place in out. Returns 0 or
+// the error code; a source that ends early ends the range.
+int copyRange(int in, int out, off_t from, off_t to)
+{
+    off_t inAt = from;
+    off_t outAt = from;
+    while (inAt < to) {
+        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, size_t(to - inAt), 0);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (!kernelCopyUnsupported(errno))
+            return errno;
+        break;
+    }
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    while (inAt < to) {
+        const ssize_t got =
+            ::pread(in, buffer.data(), size_t(std::min<off_t>(to - inAt, buffer.size())), inAt);
+        if (got == 0)
+            return 0;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put =
+                ::pwrite(out, buffer.constData() + done, size_t(got - done), inAt + done);
+            if (put == 0)
+                return EIO;
+            if (put < 0 && errno != EINTR)
+                return errno;
+            if (put > 0)
+                done += put;
+        }
+        inAt += got;
+    }
+    return 0;
+}
+
+// Copies only the data of a file with holes, so that they stay holes in the
+// copy, as cp keeps them. Returns 0, the error code, or -1 where the file
+// system cannot tell data from holes (then the caller copies everything).
+int copySparse(int in, int out, off_t size)
+{
+    for (off_t at = 0; at < size;) {
+        const off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO)
+                break; // only a hole is left
+            return at == 0 && (errno == EINVAL || errno == EOPNOTSUPP) ? -1 : errno;
+        }
+        off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return errno;
+        hole = std::min(hole, size);
+        if (data >= hole)
+            break;
+        if (const int code = copyRange(in, out, data, hole))
+            return code;
+        at = hole;
+    }
+    return ::ftruncate(out, size) == 0 ? 0 : errno;
+}
+
 // Tries a reflink unless the source's file system has refused one before
 // (ext4 refuses every time; asking again costs a system call per file). The
 // refusal is remembered by the source's device only: a wrong guess costs
@@ -168,6 +259,12 @@ int copyContents(int in, int out, const struct stat &source)
     if (cloned(in, out, source.st_dev))
         return 0;
     const off_t size = source.st_size;
+    // Fewer blocks than the size needs: the file has holes.
+    if (size > 0 && off_t(source.st_blocks) * 512 < size) {
+        const int code = copySparse(in, out, size);
+        if (code >= 0)
+            return code;
+    }
     off_t copied = 0;
     // A size of 0 may be a file (as in /proc) whose size tells nothing.
     while (size > 0 && copied < size) {
@@ -212,28 +309,33 @@ int linkUnnamed(const TempFile &temp, int directory, const QByteArray &name)
 // Gives the finished copy the target's name. Returns 0 or the error code.
 int publish(TempFile *temp, const FilePlace &target)
 {
-    if (temp->path.isEmpty()) {
+    if (temp->name.isEmpty()) {
         const int code = linkUnnamed(*temp, target.directory, target.name);
         if (code != EEXIST)
             return code;
-        // The target exists: name the copy first, then swap it in.
+        // The target exists: name the copy first, then swap it in. The lock
+        // keeps a sweep of another run from taking it for a leftover.
+        ::flock(temp->fd.get(), LOCK_SH);
         for (;;) {
-            const QByteArray name = randomTempName(directoryOf(target.path));
-            const int code = linkUnnamed(*temp, AT_FDCWD, name);
+            const QByteArray name = randomTempName(target);
+            const int code = linkUnnamed(*temp, target.directory, name);
             if (code == 0) {
-                temp->path = name;
+                temp->directory = target.directory;
+                temp->name = name;
                 break;
             }
             if (code != EEXIST)
                 return code;
         }
-    } else if (const int code = temp->fd.close()) {
-        return code; // a network file system may report a failed write only here
+    } else if (const int code = FileDescriptor(::dup(temp->fd.get())).close()) {
+        // A network file system may report a failed write only at a close;
+        // the descriptor itself stays open, and with it the lock.
+        return code;
     }
-    if (::renameat(AT_FDCWD, temp->path.constData(), target.directory, target.name.constData()) !=
-        0)
+    if (::renameat(temp->directory, temp->name.constData(), target.directory,
+                   target.name.constData()) != 0)
         return errno;
-    temp->path.clear();
+    temp->name.clear();
     return 0;
 }
 
@@ -252,56 +354,151 @@ int openSource(const FilePlace &source, FileDescriptor *in, struct stat *st)
     return 0;
 }
 
-// The state of the file just published under target's name.
-int publishedStat(const TempFile &temp, const FilePlace &target, struct stat *st)
+// Copies in into a new unnamed (or locked) file beside target, with the
+// source's bits and modification time. A source whose state moved while it
+// was read gives SourceChangedWhileCopied.
+int writeCopy(int in, const struct stat &st, const FilePlace &target, const QByteArray &sourcePath,
+              TempFile *temp)
 {
-    const int result = temp.fd.isOpen() ? ::fstat(temp.fd.get(), st)
-                                        : ::fstatat(target.directory, target.name.constData(), st,
-                                                    AT_SYMLINK_NOFOLLOW);
-    return result == 0 ? 0 : errno;
+    // Set-user-ID and set-group-ID are dropped: the copy has a new owner.
+    if (const int code = createTemp(target, st.st_mode & 0777, temp))
+        return code;
+    if (const int code = copyContents(in, temp->fd.get(), st))
+        return code;
+    if (contentsCopied)
+        contentsCopied(sourcePath);
+    struct stat after;
+    if (::fstat(in, &after) != 0)
+        return errno;
+    if (!SameStamp(after, st))
+        return SourceChangedWhileCopied;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    if (::futimens(temp->fd.get(), times) != 0)
+        return errno;
+    return 0;
 }
 
-int copyOver(int in, const struct stat &st, const timespec &seen, const FilePlace &target)
+int copyOver(int in, struct stat st, timespec seen, const FilePlace &target,
+             const QByteArray &sourcePath)
 {
-    TempFile temp;
-    // Set-user-ID and set-group-ID are dropped: the copy has a new owner.
-    if (const int code = createTemp(target, st.st_mode & 0777, &temp))
-        return code;
-    if (const int code = copyContents(in, temp.fd.get(), st))
-        return code;
-    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
-    if (::futimens(temp.fd.get(), times) != 0)
-        return errno;
-    if (const int code = publish(&temp, target))
+    LeftoverSweep::directoryWritten(target.directory, directoryOf(target.path));
+    std::optional<TempFile> temp;
+    // A source that changed while it was read gives a file that never
+    // existed: read it once more from its new state, and give up when it
+    // changes again.
+    for (int attempt = 0;; ++attempt) {
+        temp.emplace();
+        const int code = writeCopy(in, st, target, sourcePath, &*temp);
+        if (code == 0)
+            break;
+        if (code != SourceChangedWhileCopied || attempt == 1)
+            return code;
+        temp.reset();
+        seen = RecordClock();
+        if (::fstat(in, &st) != 0 || ::lseek(in, 0, SEEK_SET) != 0)
+            return errno;
+    }
+    if (const int code = publish(&*temp, target))
         return code;
     const timespec published = RecordClock();
     struct stat written;
-    if (publishedStat(temp, target, &written) == 0)
+    if (::fstat(temp->fd.get(), &written) == 0)
         RecordTarget(target.path, st, seen, written, published, Settled::Written);
     return 0;
+}
+
+// What a full copy could not get past when it replaces target; for paths the
+// system cannot take whole, asked of the open directory.
+int replaceBarrier(const FilePlace &target, const struct stat &old)
+{
+    if (target.directory == AT_FDCWD || target.path.size() < PATH_MAX)
+        return ReplaceBarrier(target.path, old);
+    struct stat dir;
+    if (::fstat(target.directory, &dir) != 0 ||
+        ::faccessat(target.directory, ".", W_OK | X_OK, AT_EACCESS) != 0)
+        return errno;
+    static const uid_t user = ::geteuid();
+    return (dir.st_mode & S_ISVTX) && user != 0 && user != dir.st_uid && user != old.st_uid ? EPERM
+                                                                                            : 0;
+}
+
+// The names of a file's extended attributes, sorted; empty also when the
+// file system keeps none.
+QList<QByteArray> attributeNames(int fd)
+{
+    QByteArray list(256, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::flistxattr(fd, list.data(), size_t(list.size()));
+        if (n >= 0) {
+            list.truncate(n);
+            break;
+        }
+        if (errno != ERANGE)
+            return {};
+        const ssize_t needed = ::flistxattr(fd, nullptr, 0);
+        if (needed < 0)
+            return {};
+        list.resize(needed + 1);
+    }
+    QList<QByteArray> names = list.split('\0');
+    names.removeAll(QByteArray());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The attribute names a new file in target's directory gets (a default ACL,
+// a security label), asked once per directory of a run on a file that
+// vanishes with its descriptor.
+QList<QByteArray> newFileAttributeNames(const FilePlace &target)
+{
+    static QHash<QByteArray, QList<QByteArray>> known;
+    const QByteArray directory = directoryOf(target.path);
+    const auto it = known.constFind(directory);
+    if (it != known.cend())
+        return *it;
+    TempFile probe;
+    QList<QByteArray> names;
+    if (createTempIn(target, directory, 0600, &probe) == 0)
+        names = attributeNames(probe.fd.get());
+    if (known.size() > 1000)
+        known.clear();
+    known.insert(directory, names);
+    return names;
 }
 
 // Gives an existing target that holds the source's contents the source's bits
 // and time where they differ, as a full copy would leave it. Returns 0 when
 // it is done, the error a full copy would meet, or -1 when only a full copy
-// will do (the target cannot be changed in place, or another name shares it).
+// will do (another name shares the target, its extended attributes are not
+// those of a new file, or it cannot be changed in place).
 int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &target,
                 const struct stat &old, Settled how, TargetState *found)
 {
-    if (const int code = ReplaceBarrier(target.path, old))
+    // A second name would see every later change of the source or the target.
+    if (old.st_nlink > 1)
+        return -1;
+    if (const int code = replaceBarrier(target, old))
         return code;
-    if (SameAttributes(st, old)) {
+    const bool sameAttributes = SameAttributes(st, old);
+    // The record vouches only for what it saw settled: attributes set since
+    // moved the change time.
+    if (sameAttributes && how == Settled::Vouched) {
         RecordTarget(target.path, st, seen, old, seen, how);
         *found = TargetState::Equal;
         return 0;
     }
-    if (old.st_nlink > 1)
-        return -1;
     const FileDescriptor fd(::openat(target.directory, target.name.constData(),
                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat now;
     if (!fd.isOpen() || ::fstat(fd.get(), &now) != 0 || !SameStamp(now, old))
         return -1;
+    if (attributeNames(fd.get()) != newFileAttributeNames(target))
+        return -1;
+    if (sameAttributes) {
+        RecordTarget(target.path, st, seen, old, seen, how);
+        *found = TargetState::Equal;
+        return 0;
+    }
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     if (((old.st_mode & 07777) != (st.st_mode & 0777) && ::fchmod(fd.get(), st.st_mode & 0777)) ||
         ::futimens(fd.get(), times) != 0)
@@ -317,7 +514,7 @@ int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &ta
 // The target the record vouches for, settled by two looks at the files
 // without opening either: returns -1 when the record cannot settle it.
 int settleVouched(const FilePlace &source, const FilePlace &target, const timespec &seen,
-                  TargetState *found)
+                  TargetState *found, qint64 *sourceSize)
 {
     struct stat st;
     struct stat old;
@@ -326,34 +523,56 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
         ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
         !RecordVouches(target.path, st, old))
         return -1;
-    return settleEqual(st, seen, target, old, Settled::Vouched, found);
+    const int settled = settleEqual(st, seen, target, old, Settled::Vouched, found);
+    if (settled >= 0 && sourceSize)
+        *sourceSize = st.st_size;
+    return settled;
 }
 
 } // namespace
 
-int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, TargetState *found)
+int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, TargetState *found,
+                        qint64 *sourceSize)
 {
     TargetState unused;
     found = found ? found : &unused;
     const timespec seen = RecordClock();
-    if (const int settled = settleVouched(source, target, seen, found); settled >= 0)
-        return settled;
+    if (!target.maker) {
+        if (const int settled = settleVouched(source, target, seen, found, sourceSize);
+            settled >= 0)
+            return settled;
+    }
     FileDescriptor in;
     struct stat st;
     if (const int code = openSource(source, &in, &st))
         return code;
+    if (sourceSize)
+        *sourceSize = st.st_size;
+    if (target.maker) {
+        FilePlace made = target;
+        made.maker = nullptr;
+        if (const int code = target.maker->make(&made.directory))
+            return code;
+        *found = TargetState::New;
+        return copyOver(in.get(), st, seen, made, source.path);
+    }
     struct stat old;
     const bool existed =
         !RecordKnowsAbsent(target.path) &&
         ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (existed && S_ISREG(old.st_mode) && old.st_size == st.st_size &&
+    if (existed && S_ISREG(old.st_mode) && old.st_size == st.st_size && old.st_nlink == 1 &&
         SameContents(in.get(), st, target.directory, target.name, old)) {
         if (const int settled = settleEqual(st, seen, target, old, Settled::Compared, found);
             settled >= 0)
             return settled;
     }
     *found = existed ? TargetState::Changed : TargetState::New;
-    return copyOver(in.get(), st, seen, target);
+    return copyOver(in.get(), st, seen, target, source.path);
+}
+
+ContentsCopiedHook SetContentsCopiedHook(ContentsCopiedHook hook)
+{
+    return std::exchange(contentsCopied, hook);
 }
 
 int OpenDirectoryHandle(const QByteArray &path)

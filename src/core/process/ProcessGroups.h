@@ -29,3 +29,6 @@ private:
 
 // Kills every registered group at once (SIGKILL).
 void KillRunningGroups();
+
+// True while pid leads a registered group.
+bool IsRunningGroupLeader(qint64 pid);

@@ -43,3 +43,8 @@ void KillRunningGroups()
     for (const qint64 leader : std::as_const(runningLeaders()))
         SignalProcessGroup(leader, SIGKILL);
 }
+
+bool IsRunningGroupLeader(qint64 pid)
+{
+    return runningLeaders().contains(pid);
+}

@@ -50,11 +50,13 @@ public:
                               const QString & /*target*/)
     {
     }
-    // One file of the entry in hand, before and after its copy; error is the
-    // system's error code of a failed one, else 0.
+    // One file of the entry in hand, before and after its copy; bytes is the
+    // source's size (0 where it could not be read), taken from the file
+    // itself, as its shown name need not be its name; error is the system's
+    // error code of a failed one, else 0.
     virtual void fileStarted(const QString & /*source*/) {}
     virtual void fileFinished(const QString & /*source*/, const QString & /*target*/, CopyOutcome,
-                              int /*error*/)
+                              qint64 /*bytes*/, int /*error*/)
     {
     }
     // The version test of a flagged program file; an empty version is one

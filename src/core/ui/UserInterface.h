@@ -74,13 +74,15 @@ public:
 // A fault the user must see now: a status line and the same text in an OK box.
 void ReportFault(const QString &text);
 
-// What every part of a run reads: whether the process runs unattended and
-// whether the user asked to cancel. One object for the process, so that a
-// test starts from a fresh state with one ScopedRunState.
+// What every part of a run reads: whether the process runs unattended,
+// whether the user asked to cancel, and whether the copy compares every
+// target instead of trusting the copy record. One object for the process, so
+// that a test starts from a fresh state with one ScopedRunState.
 struct RunState
 {
     bool autoMode = false;
     bool cancelRequested = false;
+    bool compareAll = false;
 };
 RunState &TheRunState();
 

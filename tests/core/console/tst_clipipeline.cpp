@@ -84,6 +84,7 @@ class TestCliPipeline : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void readerGoesAway_data();
     void readerGoesAway();
     void fullDeviceCancelsTheRun();
@@ -167,6 +168,23 @@ void TestCliPipeline::initTestCase()
                       {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/wartet.sh"_s))});
     writeNamedProject(u"fortschritt.prj"_s, {path(u"Baum/*.*;{main};;IncludeSubDirs "_s)},
                       {u"1;%1;;;CaptureOutput "_s.arg(path(u"bin/langsam.sh"_s))});
+
+    // A name that is not UTF-8 has its bytes counted all the same.
+    QVERIFY(QDir().mkpath(path(u"Bytes"_s)));
+    for (const QByteArray &name : {QByteArray("a.txt"), QByteArray("x\xff\xfe.bin")}) {
+        QFile file;
+        const int fd = ::open((QFile::encodeName(path(u"Bytes/"_s)) + name).constData(),
+                              O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0 && file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        QCOMPARE(file.write(name == "a.txt" ? "aaa" : "sieben!"), name == "a.txt" ? 3 : 7);
+    }
+    writeNamedProject(u"bytes.prj"_s, {path(u"Bytes/*.*;{main}/baum;;IncludeSubDirs "_s)});
+}
+
+void TestCliPipeline::cleanupTestCase()
+{
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    removeTree(QFile::encodeName(path(u"Bytes"_s)));
 }
 
 void TestCliPipeline::readerGoesAway_data()
@@ -458,6 +476,10 @@ void TestCliPipeline::report_data()
                             << QStringList{u"captured"_s, u"130"_s, u"1"_s}
                             << QStringList{u"Vorgang (1) konnte nicht gestartet werden oder "
                                            "endete mit Rückgabewert: 130"_s};
+    QTest::newRow("name that is not UTF-8")
+        << u"bytes.prj"_s << QByteArray() << u"success"_s << 0
+        << QStringList{path(u"Bytes/*.*"_s), u"2"_s, u"10"_s, u"0"_s} << QStringList()
+        << QStringList();
 }
 
 void TestCliPipeline::report()
@@ -551,7 +573,7 @@ void TestCliPipeline::report()
         QCOMPARE(test.value(u"referenceVersion"_s).toString(), u"2.5.0.17"_s);
         QVERIFY(test.value(u"passed"_s).toBool());
     }
-    QDir(path(u"Ziel-"_s + project)).removeRecursively();
+    removeTree(QFile::encodeName(path(u"Ziel-"_s + project)));
 }
 
 // A second deploy into the same target finds every file equal and writes none.

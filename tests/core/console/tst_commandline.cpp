@@ -134,7 +134,7 @@ void TestCommandLine::helpPrintsUsage()
     // Every option is described, and shown in an example call of its own.
     const QStringList lines = QString::fromUtf8(out.data()).split(u'\n');
     for (const QString &option :
-         {u"/P:"_s, u"/AUTO"_s, u"--dry-run"_s, u"--report"_s, u"--constants"_s,
+         {u"/P:"_s, u"/AUTO"_s, u"--dry-run"_s, u"--compare-all"_s, u"--report"_s, u"--constants"_s,
           u"--version-info"_s, u"--help"_s, u"--version"_s, u"--"_s}) {
         const auto described = [&](const QString &line) {
             return line.startsWith(u"  "_s + option);

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -678,18 +679,27 @@ void TestDeploy::cancelDuringOperation_data()
     QTest::addColumn<QString>("cancelAfter"); // the status line after which cancel is confirmed
     QTest::addColumn<QStringList>("lines");   // after the "Verarbeite Vorgang (1)" line
     QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("grandchild"); // the program leaves one in a session of its own
 
     const QString killed = u"Vorgang (1) konnte nicht gestartet werden oder endete mit "
                            "Rückgabewert: -3"_s;
     // Ignores the interrupt and waits for a line that never comes.
     QTest::newRow("captured program waiting for input is stopped")
         << CaptureOutput + u' ' << QByteArray("trap '' INT\necho bereit\nread zeile\necho nie")
-        << u"bereit"_s << QStringList{u"bereit"_s, killed} << QStringList{killed};
+        << u"bereit"_s << QStringList{u"bereit"_s, killed} << QStringList{killed} << false;
+    // What it started in a session of its own is out of its process group,
+    // but no less stopped.
+    QTest::newRow("captured program's grandchild in its own session is stopped")
+        << CaptureOutput + u' '
+        << QByteArray("setsid sh -c 'echo $$ > \"$1\"; exec sleep 300' sh \"$0.enkel\" &\n"
+                      "while [ ! -s \"$0.enkel\" ]; do sleep 0.01; done\n"
+                      "trap '' INT\necho bereit\nread zeile\necho nie")
+        << u"bereit"_s << QStringList{u"bereit"_s, killed} << QStringList{killed} << true;
     // The wait goes on until the program ends by itself; then the loop ends.
     QTest::newRow("launched program is waited for")
         << QString() << QByteArray("sleep 0.2\ntouch \"$0.lief\"")
         << u"Verarbeite Vorgang (1): \"%S/vorgang.sh \""_s
-        << QStringList{u"Vorgang (1) wurde erfolgreich gestartet."_s} << QStringList();
+        << QStringList{u"Vorgang (1) wurde erfolgreich gestartet."_s} << QStringList() << false;
 }
 
 void TestDeploy::cancelDuringOperation()
@@ -699,6 +709,7 @@ void TestDeploy::cancelDuringOperation()
     QFETCH(QString, cancelAfter);
     QFETCH(QStringList, lines);
     QFETCH(QStringList, boxes);
+    QFETCH(bool, grandchild);
 
     writeFile(m_src + u"/a.txt"_s, "inhalt");
     writeScript(m_src + u"/vorgang.sh"_s, script);
@@ -726,6 +737,15 @@ void TestDeploy::cancelDuringOperation()
     QVERIFY(!QFileInfo::exists(marker));
     if (flags.isEmpty())
         QVERIFY(QFileInfo::exists(m_src + u"/vorgang.sh.lief"_s));
+    if (grandchild) {
+        bool ok = false;
+        const pid_t pid = readAll(m_src + u"/vorgang.sh.enkel"_s).trimmed().toInt(&ok);
+        QVERIFY(ok && pid > 0);
+        const bool alive = ::kill(pid, 0) == 0;
+        if (alive)
+            ::kill(pid, SIGKILL);
+        QVERIFY2(!alive, "the grandchild outlived the cancel");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDeploy)

@@ -3,6 +3,7 @@
 #include "core/files/FileCopy.h"
 
 #include "FileAttributes.h"
+#include "ProjectText.h"
 #include "RecordBytes.h"
 #include "RecordingUi.h"
 #include "TestFiles.h"
@@ -10,11 +11,16 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +60,17 @@ void damageRecords()
     QVERIFY(damaged > 0);
 }
 
+QString recordsDirectory()
+{
+    return qEnvironmentVariable("XDG_CACHE_HOME") + u"/zielwerk/records"_s;
+}
+
+// The record files, by name.
+QStringList recordFiles()
+{
+    return QDir(recordsDirectory()).entryList(QDir::Files | QDir::System | QDir::Hidden);
+}
+
 QString copyFault(const QString &source, const QString &target, const QString &error)
 {
     return u"Beim Kopieren der Datei \"%1\" nach \"%2\" ist ein Fehler aufgetreten (%3)."_s.arg(
@@ -88,9 +105,10 @@ struct Deployed
     CopyRecordSession::Counts counts;
 };
 
-Deployed deploy(const QString &source, const QString &target)
+Deployed deploy(const QString &source, const QString &target,
+                CopyRecordSession::Trust trust = CopyRecordSession::Trust::Entries)
 {
-    const CopyRecordSession session;
+    const CopyRecordSession session(CopyRecordSession::Mode::Write, trust);
     Deployed result;
     result.ok = CopySingleFile(source, target);
     result.counts = CopyRecordSession::counts();
@@ -200,6 +218,13 @@ private slots:
     void redeploy();
     void unwritableTargetDirectory();
     void unreadableTarget();
+    void compareAllTrustsNoEntry_data();
+    void compareAllTrustsNoEntry();
+    void sourceWithoutReliableChangeTimes();
+    void recordThatIsNoFile_data();
+    void recordThatIsNoFile();
+    void staleRecordsArePruned();
+    void cacheIsKeptWithinItsBound();
     void recordLayout_data();
     void recordLayout();
     void recordWrittenByHand_data();
@@ -372,6 +397,201 @@ void TestCopyRecord::unreadableTarget()
     QCOMPARE(lstatOf(m_target).st_mode & 07777, 0750u);
     QCOMPARE(readAll(m_target), contents);
     QCOMPARE(ui.okBoxes, QStringList());
+}
+
+// --compare-all: the record vouches for nothing, every target is compared,
+// also one whose contents changed through a shared mapping, which moves no
+// time once its page is writable.
+void TestCopyRecord::compareAllTrustsNoEntry_data()
+{
+    QTest::addColumn<bool>("compareAll");
+    QTest::addColumn<bool>("changedThroughMapping");
+    QTest::newRow("unchanged, record trusted") << false << false;
+    QTest::newRow("unchanged, every target compared") << true << false;
+    QTest::newRow("changed through a mapping, every target compared") << true << true;
+}
+
+void TestCopyRecord::compareAllTrustsNoEntry()
+{
+    QFETCH(bool, compareAll);
+    QFETCH(bool, changedThroughMapping);
+    RecordingUi ui;
+    QVERIFY(deploy(m_source, m_target).ok);
+    void *mapped = MAP_FAILED;
+    const auto unmap = qScopeGuard([&] {
+        if (mapped != MAP_FAILED)
+            ::munmap(mapped, size_t(contents.size()));
+    });
+    if (changedThroughMapping) {
+        const int fd = ::open(QFile::encodeName(m_target).constData(), O_RDWR);
+        QVERIFY(fd >= 0);
+        mapped =
+            ::mmap(nullptr, size_t(contents.size()), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        QVERIFY(mapped != MAP_FAILED);
+        // The first write makes the page writable (and moves the times); a
+        // deploy then records the target as it is now.
+        static_cast<char *>(mapped)[0] = contents.at(0);
+        QCOMPARE(deploy(m_source, m_target).counts.written, 0);
+        static_cast<char *>(mapped)[0] = 'X';
+    }
+
+    const Deployed again =
+        deploy(m_source, m_target,
+               compareAll ? CopyRecordSession::Trust::Nothing : CopyRecordSession::Trust::Entries);
+
+    QVERIFY(again.ok);
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(again.counts.vouched, compareAll ? 0 : 1);
+    QCOMPARE(again.counts.compared + again.counts.written, compareAll ? 1 : 0);
+    QCOMPARE(again.counts.written, changedThroughMapping ? 1 : 0);
+    QCOMPARE(readAll(m_target), contents);
+    // What was compared is recorded anew: a later run trusts it again.
+    if (compareAll && !changedThroughMapping)
+        QCOMPARE(deploy(m_source, m_target).counts.vouched, 1);
+}
+
+// A source on a file system that does not keep change times as the kernel
+// sets them (ramfs here) is compared on every run, whatever its target's
+// file system keeps. Needs a mount of its own.
+void TestCopyRecord::sourceWithoutReliableChangeTimes()
+{
+    if (::geteuid() != 0 || ::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        QSKIP("mounting a file system needs root and a mount namespace of its own");
+    const QString mounted = m_dir.filePath(u"ramfs"_s);
+    QVERIFY(QDir().mkpath(mounted));
+    if (::mount("none", QFile::encodeName(mounted).constData(), "ramfs", 0, nullptr) != 0)
+        QSKIP("ramfs cannot be mounted here");
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(mounted), MNT_DETACH); });
+    const QString source = mounted + u"/app.bin"_s;
+    writeFile(source, contents);
+    setTime(source, sourceTime);
+    RecordingUi ui;
+    QVERIFY(deploy(source, m_target).ok);
+
+    const Deployed again = deploy(source, m_target);
+
+    QVERIFY(again.ok);
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(again.counts.vouched, 0);
+    QCOMPARE(again.counts.compared, 1);
+}
+
+// A FIFO or a link to a device in a record's place is ignored like a damaged
+// record: the run neither hangs in the open nor reads without end. Run as a
+// program with a time limit around it.
+void TestCopyRecord::recordThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << u"fifo"_s;
+    QTest::newRow("link to /dev/zero") << u"/dev/zero"_s;
+    QTest::newRow("link to a FIFO") << u"link to fifo"_s;
+}
+
+void TestCopyRecord::recordThatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString cache = dir.filePath(u"cache"_s);
+    writeFile(dir.filePath(u"quelle/a.txt"_s), "a\n");
+    writeFile(dir.filePath(u"app.prj"_s),
+              projectText(dir.filePath(u"ziel"_s), {dir.filePath(u"quelle/*.*;{main}"_s)}));
+    const auto run = [&](int timeoutMs) {
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_CACHE_HOME"_s, cache);
+        cli.setProcessEnvironment(environment);
+        cli.setWorkingDirectory(dir.path());
+        cli.start(QStringLiteral(ZIELWERK_CLI), {u"/P:app.prj"_s, u"/AUTO"_s});
+        if (!cli.waitForFinished(timeoutMs)) {
+            cli.kill();
+            cli.waitForFinished();
+            return -1;
+        }
+        return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -2;
+    };
+    QCOMPARE(run(60'000), 0);
+    const QStringList records =
+        QDir(cache + u"/zielwerk/records"_s).entryList(QDir::Files | QDir::System);
+    QCOMPARE(records.size(), 1);
+    const QByteArray record = QFile::encodeName(cache + u"/zielwerk/records/"_s + records.first());
+    QCOMPARE(::unlink(record.constData()), 0);
+    const QByteArray fifo = QFile::encodeName(dir.filePath(u"fifo"_s));
+    if (kind == u"fifo")
+        QCOMPARE(::mkfifo(record.constData(), 0600), 0);
+    else if (kind == u"link to fifo")
+        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0 &&
+                ::symlink(fifo.constData(), record.constData()) == 0);
+    else
+        QCOMPARE(::symlink(QFile::encodeName(kind).constData(), record.constData()), 0);
+
+    QCOMPARE(run(20'000), 0);
+
+    QCOMPARE(readAll(dir.filePath(u"ziel/a.txt"_s)), QByteArray("a\n"));
+}
+
+// Records of target directories that are gone, or are another directory
+// now, are removed when a later run ends; the cache is for this user alone.
+void TestCopyRecord::staleRecordsArePruned()
+{
+    QTemporaryDir dir;
+    const QString removed = dir.filePath(u"entfernt/"_s);
+    const QString replaced = dir.filePath(u"ersetzt/"_s);
+    const QString kept = dir.filePath(u"bleibt/"_s);
+    RecordingUi ui;
+    const int before = int(recordFiles().size());
+    for (const QString &target : {removed, replaced, kept})
+        QVERIFY(deploy(m_source, target + u"app.bin"_s).ok);
+    const QStringList all = recordFiles();
+    QCOMPARE(all.size(), before + 3);
+    QVERIFY(QDir(removed).removeRecursively());
+    // The new directory comes while the old one still holds its inode.
+    QVERIFY(QDir().rename(replaced, dir.filePath(u"alt"_s)));
+    QVERIFY(QDir().mkpath(replaced));
+    QVERIFY(QDir(dir.filePath(u"alt"_s)).removeRecursively());
+
+    QVERIFY(deploy(m_source, kept + u"app.bin"_s).ok);
+
+    const QStringList now = recordFiles();
+    QCOMPARE(now.size(), before + 1);
+    QCOMPARE(deploy(m_source, kept + u"app.bin"_s).counts.vouched, 1);
+    for (const QString &path : {recordsDirectory(), QFileInfo(recordsDirectory()).path()})
+        QCOMPARE(lstatOf(path).st_mode & 0777, 0700u);
+}
+
+// All records together stay within their bound: the oldest go first, the
+// records of the run that ends stay.
+void TestCopyRecord::cacheIsKeptWithinItsBound()
+{
+    RecordingUi ui;
+    QVERIFY(deploy(m_source, m_target).ok); // makes the directory
+    const qint64 mib = qint64(1) << 20;
+    // Files of the records' kind that say nothing of a directory: only their
+    // size and age count. Sparse, so the test costs no disk.
+    const QStringList fakes{u"0000000000000000000000000000000000000001"_s,
+                            u"0000000000000000000000000000000000000002"_s,
+                            u"0000000000000000000000000000000000000003"_s};
+    for (int i = 0; i < fakes.size(); ++i) {
+        QFile fake(recordsDirectory() + u'/' + fakes.at(i));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        QVERIFY(fake.resize(30 * mib));
+        fake.close();
+        setTime(fake.fileName(), {1'600'000'000 + i * 1000, 0});
+    }
+
+    QVERIFY(deploy(m_source, m_target).ok);
+
+    const QStringList now = recordFiles();
+    qint64 total = 0;
+    for (const QString &name : now)
+        total += QFileInfo(recordsDirectory() + u'/' + name).size();
+    QVERIFY2(total <= 64 * mib, qPrintable(QString::number(total)));
+    QVERIFY(!now.contains(fakes.at(0)));
+    QVERIFY(now.contains(fakes.at(2)));
+    QCOMPARE(deploy(m_source, m_target).counts.vouched, 1);
+    for (const QString &name : fakes)
+        QFile::remove(recordsDirectory() + u'/' + name);
 }
 
 void TestCopyRecord::recordLayout_data()

@@ -10,6 +10,7 @@ using namespace Qt::StringLiterals;
 
 using Entries = CopyRecordFormat::Entries;
 using OptionalEntries = std::optional<Entries>;
+using OptionalHead = std::optional<CopyRecordFormat::Head>;
 
 namespace {
 
@@ -57,6 +58,7 @@ QByteArray header()
 } // namespace
 
 Q_DECLARE_METATYPE(OptionalEntries)
+Q_DECLARE_METATYPE(OptionalHead)
 
 class TestCopyRecordFormat : public QObject
 {
@@ -68,6 +70,8 @@ private slots:
     void encodeEntriesInAnyOrder();
     void decode_data();
     void decode();
+    void readHead_data();
+    void readHead();
     void checkSum_data();
     void checkSum();
 };
@@ -188,6 +192,41 @@ void TestCopyRecordFormat::decode()
     QFETCH(QByteArray, record);
     QFETCH(OptionalEntries, expected);
     QCOMPARE(CopyRecordFormat::decode(record, header()), expected);
+}
+
+void TestCopyRecordFormat::readHead_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<OptionalHead>("expected");
+    const CopyRecordFormat::Head head{owner, directory, device, inode};
+    RecordBytes whole = headerBytes().number(1);
+    entryBytes(whole, "app.bin", 1);
+    QTest::newRow("whole record") << whole.withCheckSum() << OptionalHead(head);
+    QTest::newRow("header only, no check sum")
+        << headerBytes().withoutCheckSum() << OptionalHead(head);
+    QTest::newRow("damaged after the header")
+        << headerBytes().number(7).withoutCheckSum() + "xyz" << OptionalHead(head);
+    QTest::newRow("ends within the inode")
+        << headerBytes().withoutCheckSum().chopped(1) << OptionalHead();
+    QTest::newRow("directory running past the end") << RecordBytes()
+                                                           .bytes(header().first(8))
+                                                           .text(owner)
+                                                           .number(1'000)
+                                                           .bytes(directory)
+                                                           .withoutCheckSum()
+                                                    << OptionalHead();
+    QTest::newRow("another version")
+        << headerBytes(CopyRecordFormat::Version + 1).withCheckSum() << OptionalHead();
+    QTest::newRow("no record") << QByteArray("#!/bin/sh\n") << OptionalHead();
+    QTest::newRow("empty") << QByteArray() << OptionalHead();
+}
+
+// Which directory a record is of, told by its head alone, whatever follows.
+void TestCopyRecordFormat::readHead()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(OptionalHead, expected);
+    QCOMPARE(CopyRecordFormat::readHead(data), expected);
 }
 
 void TestCopyRecordFormat::checkSum_data()

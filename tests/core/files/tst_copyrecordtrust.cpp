@@ -126,27 +126,38 @@ void TestCopyRecordTrust::vouches()
 void TestCopyRecordTrust::mayVouch_data()
 {
     QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("sourceOn");
     QTest::addColumn<timespec>("seen");
     QTest::addColumn<bool>("mayVouch");
     const QString local = QDir::tempPath() + u'/';
-    QTest::newRow("old files on a local file system") << local << later << true;
-    QTest::newRow("a source changed at the clock") << local << timespec{1'700'000'000, 5} << false;
-    QTest::newRow("a file system that makes up its times") << u"/proc/"_s << later << false;
+    QTest::newRow("old files on a local file system") << local << local << later << true;
+    QTest::newRow("a source changed at the clock")
+        << local << local << timespec{1'700'000'000, 5} << false;
+    QTest::newRow("a target file system that makes up its times")
+        << u"/proc/"_s << local << later << false;
+    QTest::newRow("a source file system that makes up its times")
+        << local << u"/proc/"_s << later << false;
 }
 
-// Whether an entry noted now may vouch later: the file system's change times
-// must be kept, and neither change time repeatable.
+// Whether an entry noted now may vouch later: the change times of the target's
+// and the source's file systems must be kept, and neither change time
+// repeatable.
 void TestCopyRecordTrust::mayVouch()
 {
     QFETCH(QString, directory);
+    QFETCH(QString, sourceOn);
     QFETCH(timespec, seen);
     QFETCH(bool, mayVouch);
     const QByteArray path = QFile::encodeName(directory);
-    struct stat directoryStat;
+    struct stat directoryStat, sourceDirectoryStat;
     QCOMPARE(::stat(path.constData(), &directoryStat), 0);
+    QCOMPARE(::stat(QFile::encodeName(sourceOn).constData(), &sourceDirectoryStat), 0);
+    struct stat sourceStat = stateOf(source);
+    sourceStat.st_dev = sourceDirectoryStat.st_dev;
     CopyRecordTrust trust;
-    QCOMPARE(trust.mayVouch(path, directoryStat, stateOf(source), seen, stateOf(target), later),
+    QCOMPARE(trust.mayVouch(path, directoryStat, sourceStat, seen, stateOf(target), later),
              mayVouch);
+    QCOMPARE(trust.sourceKeepsChangeTimes(sourceStat.st_dev), sourceOn != u"/proc/"_s);
 }
 
 QTEST_GUILESS_MAIN(TestCopyRecordTrust)

@@ -14,8 +14,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QProcess>
+
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +104,74 @@ auto limitFileSize(rlim_t bytes)
     });
 }
 
+// Makes the directories of names one in another from dir, relative to each
+// open parent (the whole path may be longer than the system takes), and
+// writes file with contents in the last one.
+bool makeDeep(int dir, const QByteArrayList &names, const QByteArray &file,
+              const QByteArray &contents)
+{
+    int at = ::dup(dir);
+    for (const QByteArray &name : names) {
+        const int next = ::mkdirat(at, name.constData(), 0755) == 0
+                             ? ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY)
+                             : -1;
+        ::close(at);
+        if (next < 0)
+            return false;
+        at = next;
+    }
+    const int fd = ::openat(at, file.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::close(at);
+    const bool written = fd >= 0 && ::write(fd, contents.constData(), size_t(contents.size())) ==
+                                        ssize_t(contents.size());
+    if (fd >= 0)
+        ::close(fd);
+    return written;
+}
+
+// The contents of file at the end of names below dir, read the same way.
+QByteArray readDeep(int dir, const QByteArrayList &names, const QByteArray &file)
+{
+    int at = ::dup(dir);
+    for (const QByteArray &name : names) {
+        const int next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        ::close(at);
+        if (next < 0)
+            return "<missing>";
+        at = next;
+    }
+    QFile in;
+    const int fd = ::openat(at, file.constData(), O_RDONLY);
+    ::close(at);
+    if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return "<missing>";
+    return in.readAll();
+}
+
+// Removes everything below the open directory dir, at any depth.
+void removeBelow(int dir)
+{
+    DIR *listing = ::fdopendir(::dup(dir));
+    if (!listing)
+        return;
+    QByteArrayList names;
+    while (const dirent *d = ::readdir(listing)) {
+        if (qstrcmp(d->d_name, ".") != 0 && qstrcmp(d->d_name, "..") != 0)
+            names << QByteArray(d->d_name);
+    }
+    ::closedir(listing);
+    for (const QByteArray &name : std::as_const(names)) {
+        if (::unlinkat(dir, name.constData(), 0) == 0)
+            continue;
+        const int sub = ::openat(dir, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+        if (sub >= 0) {
+            removeBelow(sub);
+            ::close(sub);
+        }
+        ::unlinkat(dir, name.constData(), AT_REMOVEDIR);
+    }
+}
+
 } // namespace
 
 class TestFileCopy : public QObject
@@ -130,6 +202,11 @@ private slots:
     void copyTreeReportsMissingSource();
     void isDirectory_data();
     void isDirectory();
+    void linkInTargetIsNotFollowed_data();
+    void linkInTargetIsNotFollowed();
+    void copyTreeOfDeepPaths();
+    void leftoversOfKilledRunsAreRemoved_data();
+    void leftoversOfKilledRunsAreRemoved();
 };
 
 void TestFileCopy::initTestCase()
@@ -579,6 +656,148 @@ void TestFileCopy::isDirectory()
     makeLink(u"datei"_s, dir.filePath(u"verweis-datei"_s));
 
     QCOMPARE(IsDirectory(path.replace(u'@', dir.path())), expected);
+}
+
+// A directory of the target replaced by a link to a directory elsewhere: the
+// copy does not write through it, reports it once (line and box), fails the
+// entry, and leaves the link and what it points to untouched. The
+// destination directory itself may be a link.
+void TestFileCopy::linkInTargetIsNotFollowed_data()
+{
+    QTest::addColumn<QString>("linkAt"); // below the test's directory
+    QTest::addColumn<bool>("tree");      // CopyTree, else CopySingleFile of sub/cfg.txt
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("tree: sub-directory is a link") << u"ziel/sub"_s << true << false;
+    QTest::newRow("tree: a directory above the file is a link") << u"ziel/sub"_s << true << false;
+    QTest::newRow("single file: its directory is a link") << u"ziel/sub"_s << false << false;
+    QTest::newRow("tree: the destination itself is a link") << u"ziel"_s << true << true;
+    QTest::newRow("single file: the destination itself is a link") << u"ziel"_s << false << true;
+}
+
+void TestFileCopy::linkInTargetIsNotFollowed()
+{
+    QFETCH(QString, linkAt);
+    QFETCH(bool, tree);
+    QFETCH(bool, copied);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"quelle"_s);
+    const QString destination = dir.filePath(u"ziel"_s);
+    const QString elsewhere = dir.filePath(u"anderswo"_s);
+    const bool deeper = QString::fromUtf8(QTest::currentDataTag()).contains(u"above"_s);
+    const QString file = deeper ? u"sub/tiefer/cfg.txt"_s : u"sub/cfg.txt"_s;
+    writeFile(source + u'/' + file, "neu\n");
+    writeFile(source + u"/oben.txt"_s, "oben\n");
+    // Where the file would land through the link.
+    const QString foreign = linkAt == u"ziel" ? elsewhere + u'/' + file : elsewhere + file.mid(3);
+    writeFile(foreign, "fremd\n");
+    QVERIFY(QDir().mkpath(destination));
+    if (linkAt == u"ziel")
+        QVERIFY(QDir(destination).removeRecursively());
+    makeLink(linkAt == u"ziel" ? dir.filePath(u"anderswo"_s) : u"../anderswo"_s,
+             dir.filePath(linkAt));
+    const QString link = dir.filePath(linkAt);
+    RecordingUi ui;
+
+    const bool result =
+        tree ? CopyTree(source, u"*.*"_s, destination, true, destination)
+             : CopySingleFile(source + u'/' + file, destination + u'/' + file, destination);
+
+    QCOMPARE(result, copied);
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (copied) {
+        QCOMPARE(ui.okBoxes, QStringList());
+        QCOMPARE(readFile(foreign), QByteArray("neu\n"));
+        return;
+    }
+    const QString fault = u"Im Ziel ist \"%1\" ein Verweis und kein Verzeichnis; durch ihn wird "
+                          "nicht geschrieben."_s.arg(link);
+    QCOMPARE(ui.okBoxes, QStringList{fault});
+    QCOMPARE(ui.statusLines, QStringList{fault});
+    QCOMPARE(readFile(foreign), QByteArray("fremd\n"));
+    QCOMPARE(listTree(elsewhere),
+             deeper ? (QStringList{u"tiefer/"_s, u"tiefer/cfg.txt"_s}) : QStringList{u"cfg.txt"_s});
+    if (tree)
+        QCOMPARE(readFile(destination + u"/oben.txt"_s), QByteArray("oben\n"));
+}
+
+// Walked and copied relative to open directories, a tree is copied whatever
+// the length of its paths (here more than 10,000 bytes), and copied again.
+void TestFileCopy::copyTreeOfDeepPaths()
+{
+    QTemporaryDir dir;
+    QByteArrayList names;
+    for (int i = 0; i < 50; ++i)
+        names << QByteArray::number(i).rightJustified(3, '0') + QByteArray(197, 'v');
+    const FileDescriptorGuard top(::open(QFile::encodeName(dir.path()), O_RDONLY | O_DIRECTORY));
+    QVERIFY(top.fd >= 0);
+    const auto cleanUp = qScopeGuard([&] { removeBelow(top.fd); });
+    QVERIFY(makeDeep(top.fd, QByteArrayList{"src"} + names, "tief.txt", "ganz unten\n"));
+    const QString source = dir.filePath(u"src"_s);
+    const QString target = dir.filePath(u"dst"_s);
+    QVERIFY(QFile::encodeName(target).size() + names.join('/').size() > 10'000);
+    RecordingUi ui;
+
+    QVERIFY(CopyTree(source, u"*.*"_s, target, true));
+    QVERIFY(CopyTree(source, u"*.*"_s, target, true));
+
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(readDeep(top.fd, QByteArrayList{"dst"} + names, "tief.txt"),
+             QByteArray("ganz unten\n"));
+}
+
+// A killed run may leave a named temporary copy. A later copy that writes
+// into that directory removes it, unless a running copy still holds it;
+// other names, and directories it does not write to, stay as they are.
+void TestFileCopy::leftoversOfKilledRunsAreRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("directory"); // of the target
+    QTest::addColumn<bool>("held");         // a running process holds it
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("leftover of a killed run")
+        << u".zielwerk-3f9zq0k1x8a2"_s << u""_s << false << true;
+    QTest::newRow("leftover of a fallback copy")
+        << u".zielwerk-Ab3xY9"_s << u"sub"_s << false << true;
+    QTest::newRow("held by a running copy") << u".zielwerk-5k2m9q"_s << u""_s << true << false;
+    QTest::newRow("in a directory not written to")
+        << u".zielwerk-7h1c0v"_s << u"leer"_s << false << false;
+    QTest::newRow("another name") << u".zielwerk-notizen.txt"_s << u""_s << false << false;
+}
+
+void TestFileCopy::leftoversOfKilledRunsAreRemoved()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, directory);
+    QFETCH(bool, held);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"src/"_s);
+    const QString target = dir.filePath(u"dst/"_s);
+    writeFile(source + u"a.txt"_s, "neu a\n");
+    writeFile(source + u"sub/b.txt"_s, "neu b\n");
+    writeFile(target + u"a.txt"_s, "alt a\n");
+    writeFile(target + u"sub/b.txt"_s, "alt b\n");
+    QVERIFY(QDir().mkpath(target + u"leer"_s));
+    const QString leftover = target + (directory.isEmpty() ? QString() : directory + u'/') + name;
+    writeFile(leftover, "halbe Kopie");
+    QProcess holder;
+    const auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    if (held) {
+        holder.start(u"flock"_s,
+                     {u"--shared"_s, leftover, u"sh"_s, u"-c"_s, u"echo da; sleep 60"_s});
+        QVERIFY(holder.waitForReadyRead(10'000));
+    }
+    RecordingUi ui;
+
+    QVERIFY(CopyTree(source, u"*.*"_s, target, true));
+
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(readFile(target + u"a.txt"_s), QByteArray("neu a\n"));
+    QCOMPARE(readFile(target + u"sub/b.txt"_s), QByteArray("neu b\n"));
+    QCOMPARE(!QFileInfo::exists(leftover), removed);
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)

@@ -1,0 +1,107 @@
+#include "core/process/ChildSubreaper.h"
+
+#include "core/process/ProcessGroups.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+ChildSubreaper *newest = nullptr;
+const QList<qint64> *childrenBeforeNewest = nullptr;
+
+// This program's children, from every thread's list in /proc.
+QList<qint64> currentChildren()
+{
+    QList<qint64> children;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks.filePath(task) + QStringLiteral("/children"));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : file.readAll().split(' ')) {
+            bool ok = false;
+            const qint64 value = pid.trimmed().toLongLong(&ok);
+            if (ok && value > 0 && !children.contains(value))
+                children.append(value);
+        }
+    }
+    return children;
+}
+
+// The children this program did not start itself for the run in hand.
+QList<qint64> adoptedChildren(const QList<qint64> &before)
+{
+    QList<qint64> adopted;
+    for (const qint64 pid : currentChildren()) {
+        if (!before.contains(pid) && !IsRunningGroupLeader(pid))
+            adopted.append(pid);
+    }
+    return adopted;
+}
+
+// Collects those of pids that have ended; true when all have.
+bool collect(QList<qint64> &pids)
+{
+    for (qsizetype i = pids.size() - 1; i >= 0; --i) {
+        const pid_t result = ::waitpid(pid_t(pids.at(i)), nullptr, WNOHANG);
+        if (result == pids.at(i) || (result < 0 && errno == ECHILD))
+            pids.removeAt(i);
+    }
+    return pids.isEmpty();
+}
+
+} // namespace
+
+ChildSubreaper::ChildSubreaper() : m_outer(newest)
+{
+    int flag = 0;
+    m_wasSubreaper = ::prctl(PR_GET_CHILD_SUBREAPER, &flag) == 0 && flag != 0;
+    m_childrenBefore = currentChildren();
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    newest = this;
+    childrenBeforeNewest = &m_childrenBefore;
+}
+
+ChildSubreaper::~ChildSubreaper()
+{
+    QList<qint64> ended;
+    for (const qint64 pid : adoptedChildren(m_childrenBefore)) {
+        siginfo_t info{};
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
+            ended.append(pid);
+    }
+    collect(ended);
+    if (!m_wasSubreaper)
+        ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    newest = m_outer;
+    childrenBeforeNewest = m_outer ? &m_outer->m_childrenBefore : nullptr;
+}
+
+void ChildSubreaper::stopAdopted()
+{
+    if (!childrenBeforeNewest)
+        return;
+    // Killing one may hand its own children to us: go on until none come,
+    // but never wait long for a process that cannot die at once.
+    const QDeadlineTimer deadline(2000);
+    QList<qint64> dying;
+    do {
+        const QList<qint64> adopted = adoptedChildren(*childrenBeforeNewest);
+        for (const qint64 pid : adopted) {
+            if (!dying.contains(pid)) {
+                ::kill(pid_t(pid), SIGKILL);
+                dying.append(pid);
+            }
+        }
+        if (collect(dying) && adopted.isEmpty())
+            return;
+        ::usleep(5000);
+    } while (!deadline.hasExpired());
+}
