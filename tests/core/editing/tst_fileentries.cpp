@@ -71,7 +71,8 @@ private slots:
 void TestFileEntries::fillSortsBySourceAndStoreReversesTheTable()
 {
     RecordingUi ui;
-    ProjectTable files = Project().tblFiles;
+    Project project; // the tables report their changes to it
+    ProjectTable &files = project.tblFiles;
     fillFiles(files, {{QStringLiteral("/q/b.txt"), QStringLiteral("{main}")},
                       {QStringLiteral("  /q/a.txt "), QStringLiteral("{x}"), QStringLiteral("n"),
                        QStringLiteral("CheckFileVersion ")},

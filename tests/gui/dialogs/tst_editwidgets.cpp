@@ -68,7 +68,8 @@ void TestEditWidgets::editFilesShowsOneLine()
 {
     EditFilesDialog dialog(title);
     QCOMPARE(dialog.windowTitle(), title + QStringLiteral(" - Dateieinstellungen"));
-    ProjectTable dirs = Project().tblDirs;
+    Project project; // the tables report their changes to it
+    ProjectTable &dirs = project.tblDirs;
     dirs.InsertRow({QStringLiteral("tools"), QStringLiteral("/t")});
     dirs.InsertRow({QString(), QStringLiteral("/leer")});
     dirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
@@ -91,7 +92,8 @@ void TestEditWidgets::editFilesShowsOneLine()
 void TestEditWidgets::editFilesShowsSeveralLinesUndetermined()
 {
     EditFilesDialog dialog(title);
-    ProjectTable dirs = Project().tblDirs;
+    Project project; // the tables report their changes to it
+    ProjectTable &dirs = project.tblDirs;
     dialog.fillFields(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}"), QStringLiteral("n")}});
     dialog.fillFields(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}"), QStringLiteral("n")},
                              {QStringLiteral("/b"), QStringLiteral("{y}")}});
@@ -118,7 +120,8 @@ void TestEditWidgets::threeStateBoxCycle()
 void TestEditWidgets::editFilesReturnsWhatWasTyped()
 {
     EditFilesDialog dialog(title);
-    ProjectTable dirs = Project().tblDirs;
+    Project project; // the tables report their changes to it
+    ProjectTable &dirs = project.tblDirs;
     dirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
     dialog.fillFields(dirs, {{QStringLiteral("/a"), QStringLiteral("{x}")},
                              {QStringLiteral("/b"), QStringLiteral("{y}")}});
@@ -374,7 +377,8 @@ void TestEditWidgets::dialogsStartInTheirFirstField()
     auto *editFiles = new EditFilesDialog(title, &parent);
     auto *decideDir = new DecideDirDialog(title, &parent);
     auto *shown = parent.findChild<QDialog *>(dialog);
-    ProjectTable dirs = Project().tblDirs;
+    Project project; // the tables report their changes to it
+    ProjectTable &dirs = project.tblDirs;
     QStringList focused;
     for (int showing = 0; showing < 2; ++showing) {
         whenShown(
@@ -416,7 +420,8 @@ void TestEditWidgets::emptySourceIsRefused()
     QFETCH(QString, source);
     QFETCH(bool, refused);
     EditFilesDialog dialog(title);
-    ProjectTable dirs = Project().tblDirs;
+    Project project; // the tables report their changes to it
+    ProjectTable &dirs = project.tblDirs;
     QList<FileLine> selected = {{QStringLiteral("/alt/a"), QStringLiteral("{main}")}};
     if (lines == 2)
         selected << FileLine{QStringLiteral("/alt/b"), QStringLiteral("{main}")};
