@@ -27,7 +27,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -73,6 +75,7 @@ private slots:
     void init();
     void cleanup();
     void startUpLayout();
+    void layoutKeptBetweenStarts();
     void taskPaneItems_data();
     void taskPaneItems();
     void mnemonicSwitchesPage();
@@ -160,7 +163,14 @@ QStringList TestMainWindow::visiblePages() const
 
 void TestMainWindow::startUpLayout()
 {
-    QCOMPARE(m_window->size(), QSize(925, 686));
+    // The usual 925 x 686 where there is room, else as much as the screen's
+    // available area leaves for the window with its frame (the test screen
+    // is 800 x 600).
+    const QRect available = m_window->screen()->availableGeometry();
+    QVERIFY2(available.contains(m_window->frameGeometry()),
+             qPrintable(u"%1x%2"_s.arg(available.width()).arg(available.height())));
+    QCOMPARE(m_window->width(), std::min(925, available.width() - 16));
+    QCOMPARE(m_window->height(), std::min(686, available.height() - 48));
     QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION ""_s);
     QCOMPARE(m_window->applicationTitle(), m_window->windowTitle());
     QCOMPARE(m_window->findChild<QLabel *>(u"lblVersion"_s)->text(),
@@ -177,6 +187,44 @@ void TestMainWindow::startUpLayout()
         titles << group->findChild<QLabel *>()->text();
     QCOMPARE(titles, groups);
     QVERIFY(!item("actZipEinstellungen")->isVisibleTo(m_window.get()));
+}
+
+// Size, place and both splitters as the user left them, through the
+// settings, in a second window as in a second start.
+void TestMainWindow::layoutKeptBetweenStarts()
+{
+    m_window.reset();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zielwerk.conf"_s);
+    QList<int> taskPane;
+    QList<int> dirsFiles;
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        Project project;
+        MainWindow first(project);
+        first.setSettings(&settings);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.resize(640, 470);
+        first.move(30, 40);
+        first.showPage(Page::DirsFiles);
+        first.splitterMain->setSizes({240, 396});
+        first.dirsFilesPage->splitterDirsFiles->setSizes({120, 200});
+        taskPane = first.splitterMain->sizes();
+        dirsFiles = first.dirsFilesPage->splitterDirsFiles->sizes();
+        QVERIFY(first.close());
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    Project project;
+    MainWindow second(project);
+    second.setSettings(&settings);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QCOMPARE(second.size(), QSize(640, 470));
+    QCOMPARE(second.pos(), QPoint(30, 40));
+    QCOMPARE(second.splitterMain->sizes(), taskPane);
+    second.showPage(Page::DirsFiles);
+    QCOMPARE(second.dirsFilesPage->splitterDirsFiles->sizes(), dirsFiles);
 }
 
 void TestMainWindow::taskPaneItems_data()
@@ -314,6 +362,8 @@ void TestMainWindow::columnsFillTheGrids()
 {
     QFETCH(bool, postRuns);
     QFETCH(int, fill);
+    // Wide enough for the usual widths of the other columns.
+    m_window->resize(1000, 700);
     m_window->showPage(postRuns ? Page::Vorgaenge : Page::DirsFiles);
     DbGrid *grid =
         postRuns ? m_window->vorgaengePage->dbGridPostRuns : m_window->dirsFilesPage->dbGridDirs;
