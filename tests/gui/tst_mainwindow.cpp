@@ -13,6 +13,7 @@
 #include "gui/widgets/DbGrid.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/MessageBox.h"
+#include "gui/widgets/StatusReportView.h"
 #include "gui/widgets/TaskGroup.h"
 #include "gui/widgets/TaskItem.h"
 #include "gui/widgets/TaskPane.h"
@@ -24,7 +25,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -827,27 +827,27 @@ void TestMainWindow::statusReportKeepsEveryLine()
         AddStatusLine(QString::number(i));
         ProcessPendingEvents();
     }
-    // A box shows everything written before it.
+    // A box shows everything written before it: the report at its end.
     MessageBox::setNextAnswer(QMessageBox::Ok);
     ShowOkBox(u"Halt"_s);
-    QPlainTextEdit *memo = m_window->statusPage->memoStatus;
-    QCOMPARE(memo->blockCount(), lines);
-    const QStringList all = memo->toPlainText().split(u'\n');
+    StatusReportView *memo = m_window->statusPage->memoStatus;
+    QScrollBar *bar = memo->verticalScrollBar();
+    QCOMPARE(memo->lineCount(), lines);
     for (int i : {0, 1, lines / 2, lines - 1})
-        QCOMPARE(all.at(i), QString::number(i));
+        QCOMPARE(memo->line(i), QString::number(i));
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(bar->maximum() + bar->pageStep(), lines);
 
-    // Lines written while idle reach the report without an event poll, and
-    // emptying drops whatever was still collected.
+    // Lines written while idle reach the picture without an event poll, and
+    // emptying drops them all.
     AddStatusLine(u"nachher"_s);
-    QTRY_VERIFY(memo->toPlainText().endsWith(u"\nnachher"_s));
+    QTRY_COMPARE(bar->maximum() + bar->pageStep(), lines + 1);
+    QCOMPARE(bar->value(), bar->maximum());
     AddStatusLine(u"verworfen"_s);
     ClearStatus();
     AddStatusLine(u"neu"_s);
     SetBusy(false);
     QCOMPARE(memo->toPlainText(), u"neu"_s);
-    QVERIFY(memo->isReadOnly());
-    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByMouse);
     MessageBox::takeAnswered();
 }
 
