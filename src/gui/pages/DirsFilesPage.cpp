@@ -52,11 +52,9 @@ DirsFilesPage::DirsFilesPage(Project &project, QWidget *parent)
     listViewFiles->setHint(
         QStringLiteral("Dateien und Verzeichnisse zum Aufnehmen hierher ziehen"));
     btnAddFiles->setObjectName(QStringLiteral("btnAddFiles"));
-    btnAddFiles->setToolTip(
-        QStringLiteral("Dateien aus der Dateiauswahl aufnehmen, wie beim Hineinziehen (Alt+H)"));
+    btnAddFiles->setToolTip(QStringLiteral("Dateien auswählen und aufnehmen (Alt+H)"));
     btnAddDir->setObjectName(QStringLiteral("btnAddDir"));
-    btnAddDir->setToolTip(QStringLiteral(
-        "Ein Verzeichnis aus der Verzeichnisauswahl aufnehmen, wie beim Hineinziehen (Alt+E)"));
+    btnAddDir->setToolTip(QStringLiteral("Verzeichnis auswählen und aufnehmen (Alt+E)"));
     auto *filesLayout = new QHBoxLayout(grpFiles);
     filesLayout->addWidget(listViewFiles, 1);
     auto *buttons = new QVBoxLayout;
