@@ -32,10 +32,21 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
 
 namespace {
+// The size of the first start, where the screen has room for it.
+constexpr QSize usualSize(925, 686);
+// Before the window is shown its frame is unknown; room for a title bar and
+// borders keeps it on a small screen (it is checked again once shown).
+constexpr QSize frameAllowance(16, 48);
+const QString geometryKey = QStringLiteral("window/geometry");
+const QString splitterMainKey = QStringLiteral("window/splitterMain");
+const QString splitterDirsFilesKey = QStringLiteral("window/splitterDirsFiles");
+
 // Operations poll for events after every line of captured output; a round of
 // event processing at most this often keeps the window answering at once
 // while leaving the time to the operation.
@@ -54,9 +65,12 @@ MainWindow::MainWindow(Project &project, QWidget *parent)
     : QWidget(parent), m_project(project), m_previousUi(InstallUserInterface(this))
 {
     setObjectName(QStringLiteral("mainWindow"));
-    resize(925, 686);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    resize(usualSize);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        resize(usualSize.boundedTo(available.size() - frameAllowance));
+        move(available.center() - rect().center());
+    }
     createWidgets();
     createDialogs();
 }
@@ -233,8 +247,51 @@ void MainWindow::showEvent(QShowEvent *event)
     }
 }
 
+void MainWindow::setSettings(QSettings *settings)
+{
+    m_settings = settings;
+    if (!settings)
+        return;
+    if (settings->contains(geometryKey))
+        restoreGeometry(settings->value(geometryKey).toByteArray());
+    splitterMain->restoreState(settings->value(splitterMainKey).toByteArray());
+    dirsFilesPage->splitterDirsFiles->restoreState(
+        settings->value(splitterDirsFilesKey).toByteArray());
+}
+
+void MainWindow::saveLayout()
+{
+    if (!m_settings)
+        return;
+    m_settings->setValue(geometryKey, saveGeometry());
+    m_settings->setValue(splitterMainKey, splitterMain->saveState());
+    m_settings->setValue(splitterDirsFilesKey, dirsFilesPage->splitterDirsFiles->saveState());
+    m_settings->sync();
+}
+
+// The window system tells the frame's size a moment after the window is
+// mapped, so the check runs once more a little later.
+void MainWindow::keepFrameOnScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen())
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (available.contains(frame))
+        return;
+    const QSize margins = frame.size() - size();
+    const QSize fitted = size().boundedTo(available.size() - margins);
+    resize(fitted);
+    const QSize framed = fitted + margins;
+    move(std::clamp(frame.x(), available.left(), available.right() + 1 - framed.width()),
+         std::clamp(frame.y(), available.top(), available.bottom() + 1 - framed.height()));
+}
+
 void MainWindow::showFirstTime()
 {
+    QTimer::singleShot(0, this, &MainWindow::keepFrameOnScreen);
+    QTimer::singleShot(500, this, &MainWindow::keepFrameOnScreen);
     repaint();
     showPage(Page::Projekt);
     QCoreApplication::processEvents();
@@ -291,6 +348,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (m_busy)
         TheRunState().cancelRequested = true;
     m_closed = true;
+    saveLayout();
     event->accept();
 }
 

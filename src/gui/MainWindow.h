@@ -8,6 +8,7 @@
 
 class Project;
 class QFileDialog;
+class QSettings;
 class QSplitter;
 class TaskPane;
 class DirsFilesPage;
@@ -32,6 +33,11 @@ public:
     ~MainWindow() override;
 
     bool isBusy() const { return m_busy; }
+    // Where size, position and splitter positions are kept between starts:
+    // taken from settings at once, written back when the window closes.
+    // Without settings the window opens at its usual size, fitted to the
+    // screen.
+    void setSettings(QSettings *settings);
     // The title every dialog's caption starts with: the caption set at
     // creation.
     QString applicationTitle() const { return m_applicationTitle; }
@@ -75,6 +81,10 @@ private:
     void createWidgets();
     void createDialogs();
     void showFirstTime();
+    // Shrinks and moves the window so that its frame, title bar included,
+    // lies within the screen's available area.
+    void keepFrameOnScreen();
+    void saveLayout();
     bool mayClose();
     void createTaskPane();
     QWidget *createPageArea();
@@ -104,6 +114,7 @@ private:
 
     Project &m_project;
     UserInterface *m_previousUi;
+    QSettings *m_settings = nullptr;
     QString m_applicationTitle;
     bool m_busy = false;
     bool m_shown = false;

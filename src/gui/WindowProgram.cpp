@@ -6,11 +6,15 @@
 #include "core/project/Project.h"
 
 #include <QApplication>
+#include <QSettings>
 
 int RunWindowProgram(const QStringList &arguments)
 {
+    // The window's size, place and splitters in ~/.config/zielwerk/zielwerk.conf.
+    QSettings settings(QStringLiteral("zielwerk"), QStringLiteral("zielwerk"));
     Project project;
     MainWindow mainWindow(project);
+    mainWindow.setSettings(&settings);
 
     ProcessCommandLine(project, arguments);
     mainWindow.show();

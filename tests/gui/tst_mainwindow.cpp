@@ -13,6 +13,7 @@
 #include "gui/widgets/DbGrid.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/MessageBox.h"
+#include "gui/widgets/StatusReportView.h"
 #include "gui/widgets/TaskGroup.h"
 #include "gui/widgets/TaskItem.h"
 #include "gui/widgets/TaskPane.h"
@@ -24,10 +25,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSplitter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -74,6 +76,7 @@ private slots:
     void init();
     void cleanup();
     void startUpLayout();
+    void layoutKeptBetweenStarts();
     void taskPaneItems_data();
     void taskPaneItems();
     void mnemonicSwitchesPage();
@@ -160,7 +163,14 @@ QStringList TestMainWindow::visiblePages() const
 
 void TestMainWindow::startUpLayout()
 {
-    QCOMPARE(m_window->size(), QSize(925, 686));
+    // The usual 925 x 686 where there is room, else as much as the screen's
+    // available area leaves for the window with its frame (the test screen
+    // is 800 x 600).
+    const QRect available = m_window->screen()->availableGeometry();
+    QVERIFY2(available.contains(m_window->frameGeometry()),
+             qPrintable(u"%1x%2"_s.arg(available.width()).arg(available.height())));
+    QCOMPARE(m_window->width(), std::min(925, available.width() - 16));
+    QCOMPARE(m_window->height(), std::min(686, available.height() - 48));
     QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION ""_s);
     QCOMPARE(m_window->applicationTitle(), m_window->windowTitle());
     QCOMPARE(m_window->findChild<QLabel *>(u"lblVersion"_s)->text(),
@@ -177,6 +187,44 @@ void TestMainWindow::startUpLayout()
         titles << group->findChild<QLabel *>()->text();
     QCOMPARE(titles, groups);
     QVERIFY(!item("actZipEinstellungen")->isVisibleTo(m_window.get()));
+}
+
+// Size, place and both splitters as the user left them, through the
+// settings, in a second window as in a second start.
+void TestMainWindow::layoutKeptBetweenStarts()
+{
+    m_window.reset();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zielwerk.conf"_s);
+    QList<int> taskPane;
+    QList<int> dirsFiles;
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        Project project;
+        MainWindow first(project);
+        first.setSettings(&settings);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.resize(640, 470);
+        first.move(30, 40);
+        first.showPage(Page::DirsFiles);
+        first.splitterMain->setSizes({240, 396});
+        first.dirsFilesPage->splitterDirsFiles->setSizes({120, 200});
+        taskPane = first.splitterMain->sizes();
+        dirsFiles = first.dirsFilesPage->splitterDirsFiles->sizes();
+        QVERIFY(first.close());
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    Project project;
+    MainWindow second(project);
+    second.setSettings(&settings);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QCOMPARE(second.size(), QSize(640, 470));
+    QCOMPARE(second.pos(), QPoint(30, 40));
+    QCOMPARE(second.splitterMain->sizes(), taskPane);
+    second.showPage(Page::DirsFiles);
+    QCOMPARE(second.dirsFilesPage->splitterDirsFiles->sizes(), dirsFiles);
 }
 
 void TestMainWindow::taskPaneItems_data()
@@ -314,6 +362,8 @@ void TestMainWindow::columnsFillTheGrids()
 {
     QFETCH(bool, postRuns);
     QFETCH(int, fill);
+    // Wide enough for the usual widths of the other columns.
+    m_window->resize(1000, 700);
     m_window->showPage(postRuns ? Page::Vorgaenge : Page::DirsFiles);
     DbGrid *grid =
         postRuns ? m_window->vorgaengePage->dbGridPostRuns : m_window->dirsFilesPage->dbGridDirs;
@@ -777,27 +827,27 @@ void TestMainWindow::statusReportKeepsEveryLine()
         AddStatusLine(QString::number(i));
         ProcessPendingEvents();
     }
-    // A box shows everything written before it.
+    // A box shows everything written before it: the report at its end.
     MessageBox::setNextAnswer(QMessageBox::Ok);
     ShowOkBox(u"Halt"_s);
-    QPlainTextEdit *memo = m_window->statusPage->memoStatus;
-    QCOMPARE(memo->blockCount(), lines);
-    const QStringList all = memo->toPlainText().split(u'\n');
+    StatusReportView *memo = m_window->statusPage->memoStatus;
+    QScrollBar *bar = memo->verticalScrollBar();
+    QCOMPARE(memo->lineCount(), lines);
     for (int i : {0, 1, lines / 2, lines - 1})
-        QCOMPARE(all.at(i), QString::number(i));
+        QCOMPARE(memo->line(i), QString::number(i));
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(bar->maximum() + bar->pageStep(), lines);
 
-    // Lines written while idle reach the report without an event poll, and
-    // emptying drops whatever was still collected.
+    // Lines written while idle reach the picture without an event poll, and
+    // emptying drops them all.
     AddStatusLine(u"nachher"_s);
-    QTRY_VERIFY(memo->toPlainText().endsWith(u"\nnachher"_s));
+    QTRY_COMPARE(bar->maximum() + bar->pageStep(), lines + 1);
+    QCOMPARE(bar->value(), bar->maximum());
     AddStatusLine(u"verworfen"_s);
     ClearStatus();
     AddStatusLine(u"neu"_s);
     SetBusy(false);
     QCOMPARE(memo->toPlainText(), u"neu"_s);
-    QVERIFY(memo->isReadOnly());
-    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QVERIFY(memo->textInteractionFlags() & Qt::TextSelectableByMouse);
     MessageBox::takeAnswered();
 }
 

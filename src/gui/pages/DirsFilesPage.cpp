@@ -22,9 +22,10 @@
 
 DirsFilesPage::DirsFilesPage(Project &project, QWidget *parent)
     : PageFrame(QStringLiteral("dirsFilesPage"), QStringLiteral("Verzeichnisse / Dateien"), parent),
-      grpDirs(new QGroupBox(QStringLiteral("Zielverzeichnisse"))), dbGridDirs(new DbGrid),
+      // Alt and the underlined letter of a group go to its grid or list.
+      grpDirs(new QGroupBox(QStringLiteral("Zielve&rzeichnisse"))), dbGridDirs(new DbGrid),
       dirsNavigator(new TableNavigator(QStringLiteral("dirsNavigator"))),
-      grpFiles(new QGroupBox(QStringLiteral("Dateien"))), listViewFiles(new FileListView),
+      grpFiles(new QGroupBox(QStringLiteral("Da&teien"))), listViewFiles(new FileListView),
       btnAddFiles(new QPushButton(QStringLiteral("Dateien &hinzufügen …"))),
       btnAddDir(new QPushButton(QStringLiteral("V&erzeichnis hinzufügen …"))),
       dlgAddFiles(FileDialog::create(QStringLiteral("dlgAddFiles"), this)),
@@ -51,11 +52,9 @@ DirsFilesPage::DirsFilesPage(Project &project, QWidget *parent)
     listViewFiles->setHint(
         QStringLiteral("Dateien und Verzeichnisse zum Aufnehmen hierher ziehen"));
     btnAddFiles->setObjectName(QStringLiteral("btnAddFiles"));
-    btnAddFiles->setToolTip(
-        QStringLiteral("Dateien aus der Dateiauswahl aufnehmen, wie beim Hineinziehen (Alt+H)"));
+    btnAddFiles->setToolTip(QStringLiteral("Dateien auswählen und aufnehmen (Alt+H)"));
     btnAddDir->setObjectName(QStringLiteral("btnAddDir"));
-    btnAddDir->setToolTip(QStringLiteral(
-        "Ein Verzeichnis aus der Verzeichnisauswahl aufnehmen, wie beim Hineinziehen (Alt+E)"));
+    btnAddDir->setToolTip(QStringLiteral("Verzeichnis auswählen und aufnehmen (Alt+E)"));
     auto *filesLayout = new QHBoxLayout(grpFiles);
     filesLayout->addWidget(listViewFiles, 1);
     auto *buttons = new QVBoxLayout;
@@ -83,17 +82,17 @@ DirsFilesPage::DirsFilesPage(Project &project, QWidget *parent)
     dlgAddDir->setFileMode(QFileDialog::Directory);
     dlgAddDir->setOption(QFileDialog::ShowDirsOnly);
 
-    auto *splitter = new QSplitter(Qt::Vertical, this);
-    splitter->setObjectName(QStringLiteral("splitterDirsFiles"));
-    splitter->setHandleWidth(8);
-    splitter->setChildrenCollapsible(false);
-    splitter->addWidget(grpDirs);
-    splitter->addWidget(grpFiles);
+    splitterDirsFiles = new QSplitter(Qt::Vertical, this);
+    splitterDirsFiles->setObjectName(QStringLiteral("splitterDirsFiles"));
+    splitterDirsFiles->setHandleWidth(8);
+    splitterDirsFiles->setChildrenCollapsible(false);
+    splitterDirsFiles->addWidget(grpDirs);
+    splitterDirsFiles->addWidget(grpFiles);
     // The destination group keeps its height when the window is resized.
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({184, 400});
-    contentLayout()->addWidget(splitter);
+    splitterDirsFiles->setStretchFactor(0, 0);
+    splitterDirsFiles->setStretchFactor(1, 1);
+    splitterDirsFiles->setSizes({184, 400});
+    contentLayout()->addWidget(splitterDirsFiles);
 
     connect(listViewFiles, &FileListView::dblClick, this, &DirsFilesPage::fileListDoubleClicked);
     connect(listViewFiles, &FileListView::keyUp, this, &DirsFilesPage::fileListKeyUp);

@@ -15,6 +15,7 @@ class ProjectTableModel;
 class QFileDialog;
 class QGroupBox;
 class QPushButton;
+class QSplitter;
 class TableNavigator;
 class DecideDirDialog;
 class EditFilesDialog;
@@ -52,6 +53,7 @@ public:
     void addFiles();
     void addDirectory();
 
+    QSplitter *splitterDirsFiles;
     QGroupBox *grpDirs;
     DbGrid *dbGridDirs;
     TableNavigator *dirsNavigator;

@@ -2,37 +2,26 @@
 
 #include "core/ui/UserInterface.h"
 #include "gui/widgets/MessageBox.h"
+#include "gui/widgets/StatusReportView.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStyle>
 #include <QToolButton>
 
 namespace {
 
-constexpr int batchMs = 30;
-// About 30 ms of appending: keeps every pause of the event processing short
-// even when lines arrive faster than the report can take them.
-constexpr int batchMaxLines = 3000;
+constexpr int flushMs = 30;
 
 } // namespace
 
 StatusPage::StatusPage(QWidget *parent)
     : PageFrame(QStringLiteral("statusPage"), QStringLiteral("Status / Fortschritt"), parent),
-      memoStatus(new QPlainTextEdit), progressBar(new QProgressBar), grpCancel(new QFrame),
+      memoStatus(new StatusReportView), progressBar(new QProgressBar), grpCancel(new QFrame),
       cancelButton(new QToolButton)
 {
     memoStatus->setObjectName(QStringLiteral("memoStatus"));
-    memoStatus->setReadOnly(true);
-    memoStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    memoStatus->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memoStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memoStatus->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memoStatus->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    memoStatus->setUndoRedoEnabled(false);
 
     progressBar->setObjectName(QStringLiteral("progressBar"));
     progressBar->setTextVisible(false);
@@ -57,45 +46,30 @@ StatusPage::StatusPage(QWidget *parent)
     contentLayout()->addWidget(progressBar);
     contentLayout()->addWidget(grpCancel);
 
-    m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(batchMs);
-    connect(&m_flushTimer, &QTimer::timeout, this, &StatusPage::flush);
+    m_sinceFlush.start();
     connect(cancelButton, &QToolButton::clicked, this, &StatusPage::cancelButtonClicked);
 }
 
 void StatusPage::addLine(const QString &text)
 {
-    if (m_pendingLines == 0) {
-        m_batchAge.start();
-        m_flushTimer.start();
-    } else {
-        m_pending += u'\n';
-    }
-    m_pending += text;
-    ++m_pendingLines;
+    memoStatus->appendLine(text);
 }
 
 void StatusPage::clear()
 {
-    m_pending.clear();
-    m_pendingLines = 0;
-    m_flushTimer.stop();
     memoStatus->clear();
+    m_sinceFlush.start();
 }
 
 void StatusPage::flush()
 {
-    if (m_pendingLines == 0)
-        return;
-    m_flushTimer.stop();
-    memoStatus->appendPlainText(m_pending);
-    m_pending.clear();
-    m_pendingLines = 0;
+    memoStatus->syncView();
+    m_sinceFlush.start();
 }
 
 void StatusPage::flushIfDue()
 {
-    if (m_pendingLines >= batchMaxLines || (m_pendingLines > 0 && m_batchAge.elapsed() >= batchMs))
+    if (m_sinceFlush.elapsed() >= flushMs)
         flush();
 }
 

@@ -3,19 +3,18 @@
 #include "gui/widgets/PageFrame.h"
 
 #include <QElapsedTimer>
-#include <QTimer>
 
 class QFrame;
-class QPlainTextEdit;
 class QProgressBar;
 class QToolButton;
+class StatusReportView;
 
 // The status page: the status report, the progress bar under it and the
-// cancel panel. Lines are collected and appended in batches: one append per
-// line costs a layout pass each and would make long captured output crawl.
-// A batch goes out when it is 30 ms old or large, at the latest 30 ms after
-// its first line even when nobody polls, and at once before a box or at the
-// end of an operation (flush()).
+// cancel panel. A line is stored at once; the report's picture catches up
+// when it is 30 ms behind, at the latest 30 ms after the first new line even
+// when nobody polls, and at once before a box or at the end of an operation
+// (flush()), so that long captured output costs a redraw per batch, not per
+// line.
 class StatusPage : public PageFrame
 {
     Q_OBJECT
@@ -24,12 +23,12 @@ public:
 
     void addLine(const QString &text);
     void clear();
-    // Appends the collected lines now.
+    // Shows the lines written so far now.
     void flush();
-    // Appends the collected lines when their batch is due.
+    // Shows them when the picture is 30 ms behind.
     void flushIfDue();
 
-    QPlainTextEdit *memoStatus;
+    StatusReportView *memoStatus;
     QProgressBar *progressBar;
     QFrame *grpCancel;
     QToolButton *cancelButton;
@@ -37,8 +36,5 @@ public:
 private:
     void cancelButtonClicked();
 
-    QString m_pending;
-    int m_pendingLines = 0;
-    QElapsedTimer m_batchAge;
-    QTimer m_flushTimer;
+    QElapsedTimer m_sinceFlush;
 };

@@ -8,6 +8,7 @@
 #include "gui/widgets/TableNavigator.h"
 
 #include <QGroupBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 VorgaengePage::VorgaengePage(Project &project, QWidget *parent)
@@ -21,7 +22,8 @@ VorgaengePage::VorgaengePage(Project &project, QWidget *parent)
                                      QStringLiteral("Flags")},
                                     this))
 {
-    auto *group = new QGroupBox(QStringLiteral("Vorgänge nach dem Kopieren"), this);
+    // Alt+N goes to the grid.
+    auto *group = new QGroupBox(QStringLiteral("Vorgänge &nach dem Kopieren"), this);
     group->setObjectName(QStringLiteral("grpVorgaenge"));
     dbGridPostRuns->setObjectName(QStringLiteral("dbGridPostRuns"));
     dbGridPostRuns->setTableModel(m_model);
@@ -38,6 +40,15 @@ VorgaengePage::VorgaengePage(Project &project, QWidget *parent)
     layout->addWidget(postRunsNavigator);
     layout->addWidget(dbGridPostRuns, 1);
     contentLayout()->addWidget(group);
+    // Keys reach the grid first and its navigator after it, as on the page of
+    // destinations, although the navigator stands above the grid.
+    QWidget *previous = dbGridPostRuns;
+    for (QWidget *button :
+         {postRunsNavigator->btnInsert, postRunsNavigator->btnDelete, postRunsNavigator->btnPost,
+          postRunsNavigator->btnCancel, postRunsNavigator->btnRefresh}) {
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
     connect(dbGridPostRuns, &DbGrid::dblClick, this, &VorgaengePage::editPostRun);
 }
 

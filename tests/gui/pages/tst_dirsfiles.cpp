@@ -76,6 +76,8 @@ private slots:
     void fileDialogForSeveralLines();
     void deleteAndAltEnter();
     void gridEditsAndInserts();
+    void groupLettersReachTheirControls_data();
+    void groupLettersReachTheirControls();
     void tabLeavesEachGrid_data();
     void tabLeavesEachGrid();
     void postRunDialogOnEmptyTable();
@@ -602,6 +604,32 @@ void TestDirsFiles::gridEditsAndInserts()
     QCOMPARE(tableColumn(m_project->tblPostRuns, PostRunsCol::Nr),
              QStringList({QStringLiteral("4")}));
     QVERIFY(m_project->ProjectModified);
+}
+
+void TestDirsFiles::groupLettersReachTheirControls_data()
+{
+    QTest::addColumn<bool>("postRuns");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Zielverzeichnisse")
+        << false << QStringLiteral("Alt+R") << QStringLiteral("dbGridDirs");
+    QTest::newRow("Dateien") << false << QStringLiteral("Alt+T") << QStringLiteral("listViewFiles");
+    QTest::newRow("Vorgänge") << true << QStringLiteral("Alt+N")
+                              << QStringLiteral("dbGridPostRuns");
+}
+
+// Without the mouse, the group's letter is the way into a grid or the list.
+void TestDirsFiles::groupLettersReachTheirControls()
+{
+    QFETCH(bool, postRuns);
+    QFETCH(QString, keys);
+    QFETCH(QString, control);
+    m_window->showPage(postRuns ? Page::Vorgaenge : Page::DirsFiles);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    item("actInfo")->setFocus();
+    QTest::keySequence(m_window.get(), QKeySequence(keys));
+    QTRY_COMPARE(QApplication::focusWidget(), m_window->findChild<QWidget *>(control));
 }
 
 void TestDirsFiles::tabLeavesEachGrid_data()

@@ -1,9 +1,13 @@
-// Real drags from a second program onto the running zielwerk, under a virtual
-// X server of the test's own, driven with xdotool as a user's mouse would:
-// files and a directory onto the file list, directories onto the destination
-// grid. Checks what arrived (the project saved with Ctrl+S), that the source
-// was told "copy" although it proposed a move, and that the drop had ended
-// for the source while the directory dialog was still open.
+// The running zielwerk under a virtual X server of the test's own with a
+// window manager (openbox), driven with xdotool as a user's mouse and
+// keyboard would. Real drags from a second program: files and a directory
+// onto the file list, directories onto the destination grid; then a new
+// destination typed with the keyboard only, and the close question answered.
+// Checks what arrived (the project saved with Ctrl+S), that the source was
+// told "copy" although it proposed a move, that the drop had ended for the
+// source while the directory dialog was still open, and that the first start
+// at double scale fits the screen, title bar included, and is kept.
+#include "EditingFixtures.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
 #include "core/project/Project.h"
@@ -31,6 +35,7 @@ void dieWithParent(QProcess &process)
 }
 
 constexpr int longWait = 30000;
+const QSize screenSize(1280, 900);
 
 } // namespace
 
@@ -40,8 +45,10 @@ class TestRealDrag : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void cleanupTestCase();
     void dropsOnFileListAndGrid();
+    void firstStartFitsTheScreen();
 
 private:
     QString xdotool(const QStringList &arguments);
@@ -49,46 +56,79 @@ private:
     // Presses on the drag source, moves in steps onto (x, y) and releases.
     void dragTo(int x, int y);
     bool windowShown(const QString &namePattern);
+    // Presses keys (xdotool names) in the window that has a name matching
+    // namePattern, once it shows.
+    void keys(const QString &namePattern, const QStringList &names);
+    // The window's client area, and with the frame the window manager gave
+    // it, in screen pixels.
+    QRect geometry(const QString &window);
+    QRect frame(const QString &window);
     // Collects what process writes into said until said holds word; false
     // when it does not come in time.
     static bool hears(QProcess &process, QByteArray &said, const char *word);
 
     QProcess m_xvfb;
+    QProcess m_openbox;
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
+    // Settings of the program, fresh for each test: its first start.
+    std::unique_ptr<QTemporaryDir> m_config;
 };
 
 void TestRealDrag::initTestCase()
 {
-    for (const char *tool : {"Xvfb", "xdotool"})
+    for (const char *tool : {"Xvfb", "xdotool", "openbox", "xprop"})
         QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
                  qPrintable(QLatin1String(tool) + u" is missing: tools/setup installs it"_s));
     // Xvfb picks a free display itself and writes its number once it listens.
     dieWithParent(m_xvfb);
-    m_xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x1024x24"_s,
-                             u"-nolisten"_s, u"tcp"_s});
+    const QString size = u"%1x%2x24"_s.arg(screenSize.width()).arg(screenSize.height());
+    m_xvfb.start(u"Xvfb"_s,
+                 {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, size, u"-nolisten"_s, u"tcp"_s});
     QByteArray display;
     QTRY_VERIFY_WITH_TIMEOUT((display += m_xvfb.readAllStandardOutput()).endsWith('\n'), longWait);
     m_environment.insert(u"DISPLAY"_s, u':' + QString::fromLatin1(display.trimmed()));
     m_environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+
+    // The window manager frames, places and focuses the windows as on a
+    // desktop; it is ready once it has published its desktops.
+    m_openbox.setProcessEnvironment(m_environment);
+    dieWithParent(m_openbox);
+    m_openbox.start(u"openbox"_s, {u"--sm-disable"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!xdotool({u"get_num_desktops"_s}).isEmpty(), longWait);
+}
+
+void TestRealDrag::init()
+{
+    m_config = std::make_unique<QTemporaryDir>();
+    m_environment.insert(u"XDG_CONFIG_HOME"_s, m_config->path());
 }
 
 void TestRealDrag::cleanupTestCase()
 {
-    m_xvfb.kill();
-    m_xvfb.waitForFinished();
+    for (QProcess *process : {&m_openbox, &m_xvfb}) {
+        process->kill();
+        process->waitForFinished();
+    }
 }
 
+// A window that goes while xdotool walks the windows (the drag source quits
+// after its drop) makes it fail with an X error; the walk is then repeated.
 QString TestRealDrag::xdotool(const QStringList &arguments)
 {
-    QProcess tool;
-    tool.setProcessEnvironment(m_environment);
-    dieWithParent(tool);
-    tool.start(u"xdotool"_s, arguments);
-    if (!tool.waitForFinished(longWait)) {
-        tool.kill();
-        tool.waitForFinished();
+    for (int attempt = 0;; ++attempt) {
+        QProcess tool;
+        tool.setProcessEnvironment(m_environment);
+        dieWithParent(tool);
+        tool.start(u"xdotool"_s, arguments);
+        if (!tool.waitForFinished(longWait)) {
+            tool.kill();
+            tool.waitForFinished();
+        }
+        const QByteArray errors = tool.readAllStandardError();
+        if (attempt < 5 && (errors.contains("BadWindow") || errors.contains("X Error")))
+            continue;
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
     }
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
 std::unique_ptr<QProcess> TestRealDrag::start(const QString &program, const QStringList &arguments)
@@ -102,7 +142,11 @@ std::unique_ptr<QProcess> TestRealDrag::start(const QString &program, const QStr
 
 void TestRealDrag::dragTo(int x, int y)
 {
-    const QPoint from(80, 60); // inside the drag source's window
+    // The middle of the drag source's window, wherever the window manager
+    // placed it.
+    const QString source =
+        xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Ziehquelle$"_s});
+    const QPoint from = geometry(source).center();
     xdotool({u"mousemove"_s, QString::number(from.x()), QString::number(from.y()), u"sleep"_s,
              u"0.2"_s, u"mousedown"_s, u"1"_s, u"sleep"_s, u"0.2"_s});
     constexpr int steps = 12;
@@ -118,6 +162,48 @@ void TestRealDrag::dragTo(int x, int y)
 bool TestRealDrag::windowShown(const QString &namePattern)
 {
     return !xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, namePattern}).isEmpty();
+}
+
+void TestRealDrag::keys(const QString &namePattern, const QStringList &names)
+{
+    const QDeadlineTimer deadline(longWait);
+    QString window;
+    while ((window = xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, namePattern})
+                         .section(u'\n', 0, 0))
+               .isEmpty()) {
+        QVERIFY2(!deadline.hasExpired(), qPrintable(namePattern + u" did not show"_s));
+        QTest::qWait(50);
+    }
+    xdotool(QStringList{u"windowactivate"_s, u"--sync"_s, window, u"key"_s, u"--clearmodifiers"_s,
+                        u"--delay"_s, u"60"_s} +
+            names);
+}
+
+QRect TestRealDrag::geometry(const QString &window)
+{
+    QMap<QString, int> values;
+    for (const QString &line : xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}).split(u'\n'))
+        values.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+    return {values[u"X"_s], values[u"Y"_s], values[u"WIDTH"_s], values[u"HEIGHT"_s]};
+}
+
+QRect TestRealDrag::frame(const QString &window)
+{
+    const QRect client = geometry(window);
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    QProcess xprop;
+    xprop.setProcessEnvironment(m_environment);
+    xprop.start(u"xprop"_s, {u"-id"_s, window, u"_NET_FRAME_EXTENTS"_s});
+    xprop.waitForFinished(longWait);
+    const QStringList extents =
+        QString::fromLatin1(xprop.readAllStandardOutput()).section(u'=', 1).split(u',');
+    if (extents.size() != 4)
+        return {};
+    const int left = extents.at(0).trimmed().toInt();
+    const int right = extents.at(1).trimmed().toInt();
+    const int top = extents.at(2).trimmed().toInt();
+    const int bottom = extents.at(3).trimmed().toInt();
+    return client.adjusted(-left, -top, right, bottom);
 }
 
 bool TestRealDrag::hears(QProcess &process, QByteArray &said, const char *word)
@@ -147,16 +233,15 @@ void TestRealDrag::dropsOnFileListAndGrid()
     const QString window =
         xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Zielwerk - "_s});
     QVERIFY2(!window.isEmpty(), "the main window did not show");
-    QMap<QString, int> geometry;
-    for (const QString &line : xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}).split(u'\n'))
-        geometry.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
-    xdotool({u"windowfocus"_s, u"--sync"_s, window, u"key"_s, u"--clearmodifiers"_s, u"alt+d"_s});
-    QTest::qWait(500);
+    keys(u"^Zielwerk - "_s, {u"alt+d"_s});
+    // Placed by the window manager and checked by the window itself.
+    QTest::qWait(1000);
+    const QRect placed = geometry(window);
     // The page right of the task pane: the grid of destinations in the
     // group at its top, the file list filling its lower part.
-    const int pageX = geometry[u"X"_s] + 190 + (geometry[u"WIDTH"_s] - 190) / 2;
-    const QPoint grid(pageX, geometry[u"Y"_s] + 100);
-    const QPoint files(pageX, geometry[u"Y"_s] + geometry[u"HEIGHT"_s] - 120);
+    const int pageX = placed.x() + 190 + (placed.width() - 190) / 2;
+    const QPoint grid(pageX, placed.y() + 100);
+    const QPoint files(pageX, placed.bottom() - 120);
 
     // A file and a directory onto the file list: the directory dialog opens
     // after the drop has ended for the source.
@@ -168,11 +253,10 @@ void TestRealDrag::dropsOnFileListAndGrid()
     QVERIFY2(hears(*source, told, "finished"), "the source still waits for the drop to end");
     QVERIFY(windowShown(u"Verzeichnisbestätigung$"_s));
     QVERIFY2(told.contains("exec copy"), told.constData());
-    const QString dialog =
-        xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"Verzeichnisbestätigung$"_s});
-    xdotool({u"windowfocus"_s, u"--sync"_s, dialog, u"key"_s, u"Return"_s});
+    keys(u"Verzeichnisbestätigung$"_s, {u"Return"_s});
     QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"Verzeichnisbestätigung$"_s), longWait);
-    QVERIFY(source->waitForFinished(longWait));
+    // It quits half a second after the drop ended, maybe already.
+    QVERIFY(source->state() == QProcess::NotRunning || source->waitForFinished(longWait));
 
     // Two directories and a file onto the grid: the directories become
     // destinations, the file is left out.
@@ -184,15 +268,43 @@ void TestRealDrag::dropsOnFileListAndGrid()
     QVERIFY2(hears(*source, told, "finished"), told.constData());
     QVERIFY2(told.contains("exec copy"), told.constData());
 
-    // Saved beside the project (where the chooser starts), then closed.
+    // A destination typed with the keyboard only: Alt+R into the grid, Insert
+    // opens a new row in its first cell, Tab to its directory, Ctrl+Return
+    // stores it.
+    const QString typed = dir.filePath(u"getippt"_s);
+    keys(u"^Zielwerk - "_s, {u"alt+r"_s, u"Insert"_s});
+    QTest::qWait(300);
+    xdotool({u"type"_s, u"--delay"_s, u"30"_s, u"zweit"_s});
+    xdotool({u"key"_s, u"Tab"_s});
+    xdotool({u"type"_s, u"--delay"_s, u"30"_s, typed});
+    xdotool({u"key"_s, u"ctrl+Return"_s});
+
+    // Closing asks; Enter keeps the window (Nein is the default).
+    keys(u"^Zielwerk - "_s, {u"ctrl+q"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Sicherheitsabfrage$"_s), longWait);
+    keys(u"^Sicherheitsabfrage$"_s, {u"Return"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Sicherheitsabfrage$"_s), longWait);
+    QVERIFY(zielwerk->state() == QProcess::Running);
+
+    // Saved beside the project (where the chooser starts).
     const QString saved = dir.filePath(u"ergebnis.prj"_s);
-    xdotool({u"windowfocus"_s, u"--sync"_s, window, u"key"_s, u"--clearmodifiers"_s, u"ctrl+s"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(xdotool({u"getwindowfocus"_s}) != window, longWait);
+    keys(u"^Zielwerk - "_s, {u"ctrl+s"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Projekt speichern$"_s), longWait);
     QTest::qWait(500);
     xdotool({u"type"_s, u"--delay"_s, u"30"_s, u"ergebnis.prj"_s});
     xdotool({u"key"_s, u"Return"_s});
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), longWait);
-    xdotool({u"windowfocus"_s, u"--sync"_s, window, u"key"_s, u"--clearmodifiers"_s, u"ctrl+q"_s});
+
+    // A row deleted after saving changes the project again: the question,
+    // answered Ja with its letter, closes the window.
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Projekt speichern$"_s), longWait);
+    keys(u"^Zielwerk - "_s, {u"alt+r"_s, u"Delete"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Bestätigen$"_s), longWait);
+    keys(u"^Bestätigen$"_s, {u"Return"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Bestätigen$"_s), longWait);
+    keys(u"^Zielwerk - "_s, {u"ctrl+q"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Sicherheitsabfrage$"_s), longWait);
+    keys(u"^Sicherheitsabfrage$"_s, {u"alt+j"_s});
     QVERIFY(zielwerk->waitForFinished(longWait));
     QCOMPARE(zielwerk->exitCode(), 0);
 
@@ -209,8 +321,45 @@ void TestRealDrag::dropsOnFileListAndGrid()
     for (int row = 1; row <= result.tblDirs.RowCount(); ++row)
         destinations << result.tblDirs.CellText(row, DirsCol::verzeichnis);
     destinations.sort();
-    QCOMPARE(destinations,
-             QStringList({dir.filePath(u"D1"_s), dir.filePath(u"D2"_s), dir.filePath(u"ziel"_s)}));
+    QCOMPARE(destinations, QStringList({dir.filePath(u"D1"_s), dir.filePath(u"D2"_s), typed,
+                                        dir.filePath(u"ziel"_s)}));
+    QVERIFY(tableColumn(result.tblDirs, DirsCol::name).contains(u"zweit"_s));
+}
+
+// With every length doubled (QT_SCALE_FACTOR=2) the usual size would not fit
+// the screen: the first start fits it, frame and title bar included, and
+// the second start opens where the first one was left.
+void TestRealDrag::firstStartFitsTheScreen()
+{
+    QProcessEnvironment doubled = m_environment;
+    doubled.insert(u"QT_SCALE_FACTOR"_s, u"2"_s);
+    QRect frames[2];
+    for (QRect &seen : frames) {
+        auto zielwerk = std::make_unique<QProcess>();
+        zielwerk->setProcessEnvironment(doubled);
+        dieWithParent(*zielwerk);
+        zielwerk->start(QStringLiteral(ZIELWERK_GUI), {});
+        const QString window =
+            xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Zielwerk - "_s});
+        QVERIFY2(!window.isEmpty(), "the main window did not show");
+        // The window checks its frame once more half a second after showing.
+        QTest::qWait(1500);
+        seen = frame(window);
+        QVERIFY2(!seen.isEmpty(), "the window manager gave no frame extents");
+        QVERIFY2(QRect(QPoint(), screenSize).contains(seen),
+                 qPrintable(u"frame %1,%2 %3x%4"_s.arg(seen.x())
+                                .arg(seen.y())
+                                .arg(seen.width())
+                                .arg(seen.height())));
+        // Not shrunk beyond need: at least nine tenths of the screen's width.
+        QVERIFY(seen.width() >= screenSize.width() * 9 / 10);
+        keys(u"^Zielwerk - "_s, {u"ctrl+q"_s});
+        QVERIFY(zielwerk->waitForFinished(longWait));
+        QCOMPARE(zielwerk->exitCode(), 0);
+    }
+    // Kept to the pixel but for the rounding of a doubled length.
+    QCOMPARE(frames[1].size(), frames[0].size());
+    QVERIFY((frames[1].topLeft() - frames[0].topLeft()).manhattanLength() <= 2);
 }
 
 QTEST_MAIN(TestRealDrag)
