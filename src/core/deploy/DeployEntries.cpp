@@ -6,9 +6,7 @@
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
-namespace {
-
-DeployEntry expandEntry(Project &project)
+DeployEntry ExpandEntry(Project &project)
 {
     const ProjectTable &files = project.tblFiles;
     DeployEntry entry;
@@ -22,7 +20,14 @@ DeployEntry expandEntry(Project &project)
     return entry;
 }
 
-} // namespace
+void AnnounceEntry(const QString &lineFormat, int number, int count, const DeployEntry &entry)
+{
+    SetProgressPosition(number);
+    AddStatusLine(lineFormat.arg(QString::number(number), QString::number(count), entry.source,
+                                 entry.target));
+    CurrentRunWatcher().entryStarted(number, count, entry.source, entry.target);
+    ProcessPendingEvents();
+}
 
 bool ForEachEntry(Project &project, const QString &lineFormat,
                   const std::function<bool(const DeployEntry &)> &action)
@@ -34,12 +39,8 @@ bool ForEachEntry(Project &project, const QString &lineFormat,
     bool ok = true;
     files.MoveFirst();
     do {
-        const DeployEntry entry = expandEntry(project);
-        SetProgressPosition(files.RowNumber());
-        AddStatusLine(lineFormat.arg(QString::number(files.RowNumber()), QString::number(count),
-                                     entry.source, entry.target));
-        CurrentRunWatcher().entryStarted(files.RowNumber(), count, entry.source, entry.target);
-        ProcessPendingEvents();
+        const DeployEntry entry = ExpandEntry(project);
+        AnnounceEntry(lineFormat, files.RowNumber(), count, entry);
         if (!action(entry))
             ok = false;
         files.MoveNext();

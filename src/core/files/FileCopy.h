@@ -6,10 +6,13 @@
 
 #include <functional>
 
-// Copying of single files and directory trees. Every failed copy is told to
-// the user at once in an OK box with the system's error text; callers only see
-// the result. Paths use "/" and are taken as they stand; file names found in a
-// tree are carried as the file system's bytes.
+class CopyQueue;
+
+// Copying of single files and directory trees. The copies themselves tell
+// nobody: each file's outcome (CopiedFile) goes back to the caller in the
+// order of the walk, and ReportCopiedFile tells the user (a failed copy in an
+// OK box with the system's error text) and the run watcher. Paths use "/" and are taken as they
+// stand; file names found in a tree are carried as the file system's bytes.
 //
 // A target that already holds the source's content is not written again
 // (only its permission bits and time are set where they differ); the end
@@ -21,6 +24,47 @@
 // the link and what it points to stay as they are. The destination directory
 // itself may be a link. Trees are walked and copied relative to open
 // directories, so their paths may be longer than the system's limit.
+
+// What became of one file a copy came to, or of a directory it could not
+// read to its end (source: that directory plus the pattern).
+struct CopiedFile
+{
+    enum class Kind
+    {
+        Copy,                // error 0, or why the copy failed
+        BehindLink,          // a directory of the target path is a link
+        UnreadableDirectory, // error tells why
+        RefusedWay,          // one way too many to a directory (TreeWalk.h)
+    };
+    Kind kind = Kind::Copy;
+    QString source; // as shown
+    QString target;
+    QString link;  // BehindLink: the link, when this file is the first to meet it
+    QString fault; // RefusedWay: the fault, when it is the first refusal of the way
+    int error = 0;
+    qint64 bytes = 0; // the source's size, 0 where it could not be read
+    QByteArray targetPath;
+    CopyResult copy;
+};
+
+// Tells the user and the run watcher what became of file and notes a placed
+// target (PlacedFiles). False for a failure.
+bool ReportCopiedFile(const CopiedFile &file);
+
+using CopiedFileReport = std::function<void(const CopiedFile &)>;
+
+// CopySingleFile and CopyTree with the copies handed to queue's workers;
+// report gets each outcome on queue's thread, in the order of the walk.
+// The tree's walk is done on return, its copies too; their reports may still
+// wait in the queue.
+void QueueSingleFileCopy(CopyQueue &queue, const QString &source, const QString &target,
+                         const QString &destinationDirectory, CopiedFileReport report);
+void QueueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
+                   const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
+                   CopiedFileReport report);
+
+// CopySingleFile and CopyTree copy one at a time and report each file at
+// once (ReportCopiedFile).
 
 // Copies source to target, replacing an existing target as one step, and
 // creates target's missing directories. destinationDirectory, when target
