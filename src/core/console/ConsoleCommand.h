@@ -28,6 +28,9 @@ struct ConsoleCommand
     bool dryRun = false;
     bool compareAll = false; // every target compared, the copy record trusted for none
     QString reportPath;
+    // Files in flight at once while copying (--jobs); 1: one after another.
+    static constexpr int maxJobs = 64;
+    int jobs = 8;
     QStringList files; // of --version-info
 
     // The command, or nothing with the fault when the arguments (without the

@@ -152,8 +152,9 @@ private:
 };
 
 // Copies every entry in table order until the end or a cancel: an entry
-// handed out is finished, none is handed out after the cancel. False when
-// any entry failed.
+// handed out is finished, none is handed out after the cancel. With several
+// jobs, the entries handed out before the cancel was seen may be more than
+// the one whose line was shown last. False when any entry failed.
 bool copyEntries(Project &project, const QString &referenceVersion)
 {
     // One record session for the run: each target directory's record is read
@@ -162,7 +163,7 @@ bool copyEntries(Project &project, const QString &referenceVersion)
                                     TheRunState().compareAll ? CopyRecordSession::Trust::Nothing
                                                              : CopyRecordSession::Trust::Entries);
     const LeftoverSweep sweep;
-    CopyQueue queue(1);
+    CopyQueue queue(TheRunState().jobs);
     EntryCopy copy(queue, referenceVersion);
     const QString lineFormat = QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\"");
     ProjectTable &files = project.tblFiles;
@@ -174,6 +175,10 @@ bool copyEntries(Project &project, const QString &referenceVersion)
         const DeployEntry entry = ExpandEntry(project);
         copy.announce(lineFormat, files.RowNumber(), count, entry);
         copy.copy(entry);
+        // With entries in flight the announcements lag: a cancel is looked
+        // for before the next entry is handed out, too.
+        if (queue.jobs() > 1)
+            ProcessPendingEvents();
         files.MoveNext();
     } while (!files.AtEnd() && !TheRunState().cancelRequested);
     queue.reportAll();

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <unistd.h>
 
@@ -319,6 +320,18 @@ private:
 
 Session *current = nullptr;
 
+// The copies of a run consult and note from several threads; a session is
+// begun and ended while no copy runs.
+std::mutex sessionLock;
+
+void countSettled(Settled how)
+{
+    CopyRecordSession::Counts &counts = current->counts;
+    ++(how == Settled::Vouched    ? counts.vouched
+       : how == Settled::Compared ? counts.compared
+                                  : counts.written);
+}
+
 } // namespace
 
 CopyRecordSession::CopyRecordSession(Mode mode, Trust trust)
@@ -344,11 +357,13 @@ bool CopyRecordSession::active()
 
 CopyRecordSession::Counts CopyRecordSession::counts()
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     return current ? current->counts : Counts{};
 }
 
 bool RecordKnows(const QByteArray &target)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -358,6 +373,7 @@ bool RecordKnows(const QByteArray &target)
 
 bool RecordKnowsAbsent(const QByteArray &target)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     if (!current)
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -366,6 +382,7 @@ bool RecordKnowsAbsent(const QByteArray &target)
 
 void RecordLookAtDirectory(const QByteArray &target)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     if (current)
         current->ofTarget(target);
 }
@@ -373,6 +390,7 @@ void RecordLookAtDirectory(const QByteArray &target)
 bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
                    const struct stat &targetStat)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -383,21 +401,19 @@ bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
 
 void CountSettled(Settled how)
 {
-    if (!current)
-        return;
-    CopyRecordSession::Counts &counts = current->counts;
-    ++(how == Settled::Vouched    ? counts.vouched
-       : how == Settled::Compared ? counts.compared
-                                  : counts.written);
+    const std::lock_guard<std::mutex> lock(sessionLock);
+    if (current)
+        countSettled(how);
 }
 
 void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
                   const timespec &sourceSeen, const struct stat &targetStat,
                   const timespec &targetSeen, Settled how)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     if (!current)
         return;
-    CountSettled(how);
+    countSettled(how);
     const QByteArray name = nameOf(target);
     DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(name);
@@ -438,6 +454,7 @@ int stickyBarrier(const struct stat &directory, const struct stat &target)
 
 int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     const QByteArray directory = directoryOf(target);
     const QByteArray path = directory.isEmpty() ? QByteArrayLiteral(".") : directory;
     if (!current) {

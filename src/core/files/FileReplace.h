@@ -81,6 +81,7 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target,
 
 // Called after a copy's contents are written and before the source is looked
 // at again, with the source's path: tests change the source at exactly that
-// moment. Returns the hook it replaces; nullptr: none.
+// moment. It runs on the thread that copies (a worker of a deploy). Returns
+// the hook it replaces; nullptr: none.
 using ContentsCopiedHook = void (*)(const QByteArray &sourcePath);
 ContentsCopiedHook SetContentsCopiedHook(ContentsCopiedHook hook);
