@@ -109,6 +109,8 @@ void CopyQueue::runWorker()
         ++m_running;
         lock.unlock();
         item->work();
+        // What the work held (open directories) goes with it, here.
+        item->work = nullptr;
         lock.lock();
         --m_running;
         item->done = true;

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# A whole unattended deploy into an empty target with the default number of
+# files in flight, with --jobs 1 (one at a time) and cp -r of the same tree,
+# 20,000 small files (sourcetree.sh). Two projects: one pattern entry that
+# copies the tree, and one entry per file. The three run in turn; every
+# figure is the whole process's wall time, and the medians are compared.
+# Usage: bench/deploy_jobs.sh [build-dir] [runs] [jobs of the default run]
+set -euo pipefail
+build=${1:-build}
+runs=${2:-7}
+jobs=${3:-}
+cli=$(realpath "$build/bin/zielwerk-cli")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+source "$(dirname "$0")/sourcetree.sh"
+make_source_tree "$work"
+
+head='[Settings]\r\nFileVersionCheckSourceFile=\r\n[DestDirs]\r\n0=main;%s\r\n[Files]\r\n'
+printf "$head" "$work/ziel" > "$work/baum.prj"
+printf '0=%s/*.*;{main};;IncludeSubDirs \r\n' "$work/quelle" >> "$work/baum.prj"
+printf "$head" "$work/ziel" > "$work/einzeln.prj"
+n=0
+for ((d = 0; d < dirs; d++)); do
+    for ((f = 0; f < per; f++)); do
+        printf '%d=%s/d%d/f%d.txt;{main}/d%d\r\n' $n "$work/quelle" $d $f $d
+        n=$((n + 1))
+    done
+done >> "$work/einzeln.prj"
+
+# Milliseconds of one command; the destination is removed and dirty pages
+# are written out beforehand (not timed).
+timed() {
+    rm -rf "$work/ziel"
+    sync
+    local start end
+    start=$(date +%s%N)
+    "$@" > /dev/null
+    end=$(date +%s%N)
+    [ "$(find "$work/ziel" -type f | wc -l)" -eq $((dirs * per)) ] || { echo "files missing" >&2; exit 1; }
+    echo $(( (end - start) / 1000000 ))
+}
+
+median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+default=()
+[ -n "$jobs" ] && default=(--jobs "$jobs")
+timed cp -r "$work/quelle" "$work/ziel" > /dev/null # warm the page cache
+for project in baum einzeln; do
+    cp_runs=() many_runs=() one_runs=()
+    for ((i = 1; i <= runs; i++)); do
+        cp_ms=$(timed cp -r "$work/quelle" "$work/ziel")
+        many_ms=$(timed "$cli" /P:"$work/$project.prj" /AUTO "${default[@]}")
+        one_ms=$(timed "$cli" /P:"$work/$project.prj" /AUTO --jobs 1)
+        cp_runs+=("$cp_ms") many_runs+=("$many_ms") one_runs+=("$one_ms")
+        echo "$project run $i: default $many_ms ms, --jobs 1 $one_ms ms, cp -r $cp_ms ms"
+    done
+    cp_m=$(median "${cp_runs[@]}") many_m=$(median "${many_runs[@]}") one_m=$(median "${one_runs[@]}")
+    echo "$project medians: default $many_m ms, --jobs 1 $one_m ms, cp -r $cp_m ms;" \
+         "default / cp $(ratio "$many_m" "$cp_m"), --jobs 1 / cp $(ratio "$one_m" "$cp_m")," \
+         "default / --jobs 1 $(ratio "$many_m" "$one_m")"
+done
