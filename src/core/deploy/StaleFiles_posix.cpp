@@ -294,21 +294,27 @@ QList<QByteArray> createdDirectories(const DeployManifest &old, const QList<QByt
 struct Placed
 {
     QList<FileState> files;
-    QSet<QByteArray> paths;
+    QHash<QByteArray, qsizetype> paths; // index into files
     QSet<FileId> ids;
 };
 
-// Each target once (a file listed by two entries was placed by the last).
+// Each target once, in the order first placed, with the state the last copy
+// left it in (two entries may place one file).
 Placed placedOnce(const QList<FileState> &targets)
 {
     Placed placed;
     placed.files.reserve(targets.size());
-    for (auto it = targets.crbegin(); it != targets.crend(); ++it) {
-        if (placed.paths.contains(it->path))
-            continue;
-        placed.paths.insert(it->path);
-        placed.files.append(*it);
-        placed.ids.insert({it->device, it->inode});
+    placed.paths.reserve(targets.size());
+    placed.ids.reserve(targets.size());
+    for (const FileState &target : targets) {
+        const auto known = placed.paths.constFind(target.path);
+        if (known == placed.paths.cend()) {
+            placed.paths.insert(target.path, placed.files.size());
+            placed.files.append(target);
+        } else {
+            placed.files[*known] = target;
+        }
+        placed.ids.insert({target.device, target.inode});
     }
     return placed;
 }
@@ -385,7 +391,7 @@ bool FinishCopyPhase(Project &project, const PlacedFiles &placedFiles, bool copy
         return true;
     DeployManifest old;
     const ManifestLoad load = ReadManifest(project.ProjectPath, &old);
-    const Placed placed = placedOnce(placedFiles.files());
+    Placed placed = placedOnce(placedFiles.files());
     QList<QByteArray> directories = createdDirectories(old, placedFiles.createdDirectories());
     Sweep result;
     if (project.RemoveStaleFiles) {
@@ -406,7 +412,7 @@ bool FinishCopyPhase(Project &project, const PlacedFiles &placedFiles, bool copy
                 next.files.append(file);
         }
     }
-    next.files += placed.files;
+    next.files.append(std::move(placed.files));
     next.directories = directories;
     QString error;
     if (!WriteManifest(project.ProjectPath, next, &error))
