@@ -26,16 +26,7 @@ printf '[Settings]\r\nFileVersionCheckSourceFile=\r\nRemoveStaleFiles=1\r\n[Dest
     "$work/ziel" "$work/quelle/*.*;{main};;IncludeSubDirs " > "$work/baum.prj"
 
 deploy() { "$cli" /P:"$work/baum.prj" /AUTO > /dev/null || { echo "deploy failed" >&2; exit 1; }; }
-timed() {
-    sync
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000000 ))
-}
-median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+source "$(dirname "$0")/timing.sh"
 
 deploy
 rsync -a --delete "$work/quelle/" "$work/ziel-rsync/"
