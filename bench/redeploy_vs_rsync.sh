@@ -55,17 +55,7 @@ project einzeln "${entries[@]}"
 
 deploy() { "$cli" /P:"$work/$1.prj" /AUTO > /dev/null || { echo "deploy $1 failed" >&2; exit 1; }; }
 
-# Milliseconds of one command, after the dirty pages are written out.
-timed() {
-    sync
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000000 ))
-}
-median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+source "$(dirname "$0")/timing.sh"
 
 # One goal: NAME, GOAL, then two functions run alternately: ours and the peer's.
 results=()

@@ -214,6 +214,12 @@ QWidget *MainWindow::createPageArea()
         m_project.ReferenceFile = path;
         m_project.ProjectModified = true;
     });
+    connect(projektPage, &ProjektPage::removeStaleFilesToggled, this, [this](bool on) {
+        if (on == m_project.RemoveStaleFiles)
+            return;
+        m_project.RemoveStaleFiles = on;
+        m_project.ProjectModified = true;
+    });
     return pageArea;
 }
 
@@ -357,6 +363,7 @@ void MainWindow::refreshProjectFields()
     projektPage->edProjektDatei->setText(m_project.ProjectPath);
     if (projektPage->edSollDatei->text() != m_project.ReferenceFile)
         projektPage->edSollDatei->setText(m_project.ReferenceFile);
+    projektPage->chkVeralteteEntfernen->setChecked(m_project.RemoveStaleFiles);
 }
 
 // An installed program lives in /usr/bin, where nobody keeps projects: a

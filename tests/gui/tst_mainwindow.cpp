@@ -18,6 +18,7 @@
 #include "gui/widgets/TaskItem.h"
 #include "gui/widgets/TaskPane.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -99,6 +100,7 @@ private slots:
     void loadAndSaveThroughDialogs();
     void cancelledDialogsChangeNothing();
     void referenceFileChooser();
+    void staleFilesCheckBoxSavedAndLoaded();
     void choosersStartBesideTheProject();
     void constantsRowsRefreshEachTime();
     void deployFromTaskPane_data();
@@ -671,6 +673,37 @@ void TestMainWindow::referenceFileChooser()
 
 // Not in the program's directory (/usr/bin when installed): beside the
 // project file, else where the last chooser of the session was left, else home.
+void TestMainWindow::staleFilesCheckBoxSavedAndLoaded()
+{
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s);
+    QVERIFY(!path.isEmpty());
+    FileDialog::setNextFileName(path);
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    auto *box = m_window->findChild<QCheckBox *>(u"chkVeralteteEntfernen"_s);
+    QVERIFY(box);
+    QCOMPARE(box->text(), u"Veraltete Dateien im Ziel entfernen"_s);
+    QVERIFY(!box->isChecked());
+
+    box->click();
+    QVERIFY(m_project->RemoveStaleFiles);
+    QVERIFY(m_project->ProjectModified);
+    const QString copy = dir.filePath(u"an.prj"_s);
+    FileDialog::setNextFileName(copy);
+    QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
+    QVERIFY(readAll(copy).contains("RemoveStaleFiles=1\r\n"));
+
+    // Another project turns it off in the window, the saved one back on.
+    FileDialog::setNextFileName(path);
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    QVERIFY(!box->isChecked());
+    QVERIFY(!m_project->RemoveStaleFiles);
+    FileDialog::setNextFileName(copy);
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    QVERIFY(m_project->RemoveStaleFiles);
+}
+
 void TestMainWindow::choosersStartBesideTheProject()
 {
     auto *open = m_window->findChild<QFileDialog *>(u"dlgOpenProject"_s);

@@ -211,3 +211,15 @@ void ConsoleUserInterface::postRunFinished(const PostRunRecord &record)
     if (m_report)
         m_report->postRunFinished(record);
 }
+
+void ConsoleUserInterface::staleFileRemoved(const QString &path)
+{
+    if (m_report)
+        m_report->staleFileRemoved(path);
+}
+
+void ConsoleUserInterface::staleFileKept(const QString &path)
+{
+    if (m_report)
+        m_report->staleFileKept(path);
+}

@@ -65,6 +65,8 @@ public:
                        const QString &referenceVersion) override;
     void postRunStarted(int number, int count, const PostRunRecord &record) override;
     void postRunFinished(const PostRunRecord &record) override;
+    void staleFileRemoved(const QString &path) override;
+    void staleFileKept(const QString &path) override;
 
 private:
     struct Stream

@@ -182,7 +182,9 @@ bool RunReport::write(const QString &path, Result result, int exitCode, QString 
         {QStringLiteral("versionTests"), m_versionTests},
         {QStringLiteral("postRuns"), postRuns},
         {QStringLiteral("faults"), QJsonArray::fromStringList(m_faults)},
-        {QStringLiteral("loadFaults"), QJsonArray::fromStringList(m_loadFaults)}};
+        {QStringLiteral("loadFaults"), QJsonArray::fromStringList(m_loadFaults)},
+        {QStringLiteral("removed"), QJsonArray::fromStringList(m_removed)},
+        {QStringLiteral("keptChanged"), QJsonArray::fromStringList(m_keptChanged)}};
 
     return ReportFile::write(path, QJsonDocument(document).toJson(QJsonDocument::Indented), error);
 }

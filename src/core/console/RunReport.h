@@ -37,6 +37,9 @@ public:
     // An OK box's text, in the order of the run.
     void fault(const QString &text);
     void setLoadFaults(const QStringList &faults);
+    // A stale file removed (in a dry run: to be removed) or kept as changed.
+    void staleFileRemoved(const QString &path) { m_removed.append(path); }
+    void staleFileKept(const QString &path) { m_keptChanged.append(path); }
 
     // Ends the record now with its result and writes it to path.
     bool write(const QString &path, Result result, int exitCode, QString *error) const;
@@ -59,4 +62,6 @@ private:
     QList<PostRunRecord> m_postRuns;
     QStringList m_faults;
     QStringList m_loadFaults;
+    QStringList m_removed;
+    QStringList m_keptChanged;
 };

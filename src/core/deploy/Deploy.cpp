@@ -3,9 +3,11 @@
 #include "core/deploy/Checks.h"
 #include "core/deploy/DeployEntries.h"
 #include "core/deploy/DryRun.h"
+#include "core/deploy/StaleFiles.h"
 #include "core/files/CopyRecord.h"
 #include "core/files/FileCopy.h"
 #include "core/files/LeftoverSweep.h"
+#include "core/files/PlacedFiles.h"
 #include "core/files/TreeWalk.h"
 #include "core/pe/VersionInfo.h"
 #include "core/placeholders/Placeholders.h"
@@ -82,6 +84,7 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
         // Looked at before it is made: targets in a directory that was missing
         // need no look of their own.
         RecordLookAtDirectory(QFile::encodeName(entry.target));
+        PlacedFiles::noteDirectoryAhead(QFile::encodeName(entry.destinationDirectory));
         QDir().mkpath(entry.destinationDirectory);
         createdDirectory = entry.destinationDirectory;
     }
@@ -162,7 +165,10 @@ bool RunDeploy(Project &project, DeployMode mode)
     if (mode == DeployMode::DryRun) {
         result = ListDeploy(project, referenceVersion);
     } else {
+        const PlacedFiles placed;
         bool ok = copyEntries(project, referenceVersion);
+        if (!FinishCopyPhase(project, placed, ok && !TheRunState().cancelRequested))
+            ok = false;
         if (!TheRunState().cancelRequested && project.tblPostRuns.RowCount() > 0) {
             // What the programs start in sessions of their own comes back to
             // us when orphaned, so that a cancel reaches it too.

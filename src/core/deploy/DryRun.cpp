@@ -1,6 +1,7 @@
 #include "DryRun.h"
 
 #include "core/deploy/DeployEntries.h"
+#include "core/deploy/StaleFiles.h"
 #include "core/files/CopyRecord.h"
 #include "core/files/FileCompare.h"
 #include "core/files/FileCopy.h"
@@ -33,6 +34,7 @@ struct Counts
     int deactivated = 0;
     int notFound = 0;
     int notStartable = 0;
+    QList<QByteArray> targets; // that the copy would put in place
 
     bool anyFailure() const
     {
@@ -51,7 +53,10 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, Counts
     struct stat st;
     const qint64 bytes = ::stat(sourcePath.constData(), &st) == 0 ? qint64(st.st_size) : 0;
     int error = 0;
-    switch (AssessTarget(sourcePath, targetPath, &error)) {
+    const TargetState state = AssessTarget(sourcePath, targetPath, &error);
+    if (state != TargetState::Failing)
+        counts.targets.append(targetPath);
+    switch (state) {
     case TargetState::New:
         AddStatusLine(prefix + QStringLiteral("Ziel neu"));
         ++counts.created;
@@ -228,6 +233,8 @@ bool ListDeploy(Project &project, const QString &referenceVersion)
                      listEntry(entry, referenceVersion, counts);
                      return true;
                  });
+    if (!TheRunState().cancelRequested)
+        ListStaleFiles(project, counts.targets, !counts.anyFailure());
     if (!TheRunState().cancelRequested && project.tblPostRuns.RowCount() > 0)
         listPostRuns(project, counts);
     if (TheRunState().cancelRequested) {

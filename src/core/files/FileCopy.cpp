@@ -4,6 +4,7 @@
 #include "core/files/DirectorySearch.h"
 #include "core/files/FileReplace.h"
 #include "core/files/LeftoverSweep.h"
+#include "core/files/PlacedFiles.h"
 #include "core/files/TreeWalk.h"
 #include "core/system/FileDescriptor.h"
 #include "core/system/SystemError.h"
@@ -56,19 +57,19 @@ bool copyFile(const FilePlace &source, const FilePlace &target)
     const QString shown = DisplayPath(source.path);
     const QString shownTarget = DisplayPath(target.path);
     watcher.fileStarted(shown);
-    qint64 bytes = -1;
-    TargetState found = TargetState::New;
-    const int error = ReplaceFileWithCopy(source, target, &found, &bytes);
-    if (bytes < 0)
-        bytes = sizeOf(source);
+    PlacedFiles::noteTargetAhead(target.path);
+    CopyResult result;
+    const int error = ReplaceFileWithCopy(source, target, &result);
+    const qint64 bytes = result.sourceSize < 0 ? sizeOf(source) : result.sourceSize;
     if (error != 0) {
         reportCopyFault(shown, shownTarget, error);
         watcher.fileFinished(shown, shownTarget, CopyOutcome::Failed, bytes, error);
         return false;
     }
-    const CopyOutcome outcome = found == TargetState::Equal      ? CopyOutcome::Equal
-                                : found == TargetState::Adjusted ? CopyOutcome::Adjusted
-                                                                 : CopyOutcome::Copied;
+    PlacedFiles::notePlaced(target.path, result.left);
+    const CopyOutcome outcome = result.found == TargetState::Equal      ? CopyOutcome::Equal
+                                : result.found == TargetState::Adjusted ? CopyOutcome::Adjusted
+                                                                        : CopyOutcome::Copied;
     watcher.fileFinished(shown, shownTarget, outcome, bytes, 0);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 // Makes a target's directory that was missing when the walk came to it, once
 // a file is about to be copied into it (a source that cannot be read leaves
@@ -66,11 +67,17 @@ constexpr int SourceChangedWhileCopied = -2;
 // its set of extended attributes is not the one a new file there gets. It
 // fails as the full copy would where that copy could not replace it (a
 // directory without write permission).
-// found, when given, tells what the copy met: New or Changed (written),
-// Adjusted (only bits or time set) or Equal (nothing done); sourceSize, when
-// given, gets the source's size once the copy has looked at it.
+// What a copy met and left; the caller's account of one file.
+struct CopyResult
+{
+    // New or Changed (written), Adjusted (only bits or time set) or Equal
+    // (nothing done).
+    TargetState found = TargetState::New;
+    qint64 sourceSize = -1; // -1: the copy did not get to look at the source
+    struct stat left = {};  // the target's state as the copy left it, on success
+};
 int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target,
-                        TargetState *found = nullptr, qint64 *sourceSize = nullptr);
+                        CopyResult *result = nullptr);
 
 // Called after a copy's contents are written and before the source is looked
 // at again, with the source's path: tests change the source at exactly that

@@ -379,7 +379,7 @@ int writeCopy(int in, const struct stat &st, const FilePlace &target, const QByt
 }
 
 int copyOver(int in, struct stat st, timespec seen, const FilePlace &target,
-             const QByteArray &sourcePath)
+             const QByteArray &sourcePath, CopyResult &result)
 {
     LeftoverSweep::directoryWritten(target.directory, directoryOf(target.path));
     std::optional<TempFile> temp;
@@ -401,9 +401,8 @@ int copyOver(int in, struct stat st, timespec seen, const FilePlace &target,
     if (const int code = publish(&*temp, target))
         return code;
     const timespec published = RecordClock();
-    struct stat written;
-    if (::fstat(temp->fd.get(), &written) == 0)
-        RecordTarget(target.path, st, seen, written, published, Settled::Written);
+    if (::fstat(temp->fd.get(), &result.left) == 0)
+        RecordTarget(target.path, st, seen, result.left, published, Settled::Written);
     return 0;
 }
 
@@ -472,7 +471,7 @@ QList<QByteArray> newFileAttributeNames(const FilePlace &target)
 // will do (another name shares the target, its extended attributes are not
 // those of a new file, or it cannot be changed in place).
 int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &target,
-                const struct stat &old, Settled how, TargetState *found)
+                const struct stat &old, Settled how, CopyResult &result)
 {
     // A second name would see every later change of the source or the target.
     if (old.st_nlink > 1)
@@ -484,7 +483,8 @@ int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &ta
     // moved the change time.
     if (sameAttributes && how == Settled::Vouched) {
         RecordTarget(target.path, st, seen, old, seen, how);
-        *found = TargetState::Equal;
+        result.found = TargetState::Equal;
+        result.left = old;
         return 0;
     }
     const FileDescriptor fd(::openat(target.directory, target.name.constData(),
@@ -496,7 +496,8 @@ int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &ta
         return -1;
     if (sameAttributes) {
         RecordTarget(target.path, st, seen, old, seen, how);
-        *found = TargetState::Equal;
+        result.found = TargetState::Equal;
+        result.left = old;
         return 0;
     }
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
@@ -507,14 +508,15 @@ int settleEqual(const struct stat &st, const timespec &seen, const FilePlace &ta
     if (::fstat(fd.get(), &now) != 0)
         return -1;
     RecordTarget(target.path, st, seen, now, changed, how);
-    *found = TargetState::Adjusted;
+    result.found = TargetState::Adjusted;
+    result.left = now;
     return 0;
 }
 
 // The target the record vouches for, settled by two looks at the files
 // without opening either: returns -1 when the record cannot settle it.
 int settleVouched(const FilePlace &source, const FilePlace &target, const timespec &seen,
-                  TargetState *found, qint64 *sourceSize)
+                  CopyResult &result)
 {
     struct stat st;
     struct stat old;
@@ -523,38 +525,35 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
         ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
         !RecordVouches(target.path, st, old))
         return -1;
-    const int settled = settleEqual(st, seen, target, old, Settled::Vouched, found);
-    if (settled >= 0 && sourceSize)
-        *sourceSize = st.st_size;
+    const int settled = settleEqual(st, seen, target, old, Settled::Vouched, result);
+    if (settled >= 0)
+        result.sourceSize = st.st_size;
     return settled;
 }
 
 } // namespace
 
-int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, TargetState *found,
-                        qint64 *sourceSize)
+int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyResult *result)
 {
-    TargetState unused;
-    found = found ? found : &unused;
+    CopyResult unused;
+    CopyResult &r = result ? *result : unused;
     const timespec seen = RecordClock();
     if (!target.maker) {
-        if (const int settled = settleVouched(source, target, seen, found, sourceSize);
-            settled >= 0)
+        if (const int settled = settleVouched(source, target, seen, r); settled >= 0)
             return settled;
     }
     FileDescriptor in;
     struct stat st;
     if (const int code = openSource(source, &in, &st))
         return code;
-    if (sourceSize)
-        *sourceSize = st.st_size;
+    r.sourceSize = st.st_size;
     if (target.maker) {
         FilePlace made = target;
         made.maker = nullptr;
         if (const int code = target.maker->make(&made.directory))
             return code;
-        *found = TargetState::New;
-        return copyOver(in.get(), st, seen, made, source.path);
+        r.found = TargetState::New;
+        return copyOver(in.get(), st, seen, made, source.path, r);
     }
     struct stat old;
     const bool existed =
@@ -562,12 +561,12 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, Target
         ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (existed && S_ISREG(old.st_mode) && old.st_size == st.st_size && old.st_nlink == 1 &&
         SameContents(in.get(), st, target.directory, target.name, old)) {
-        if (const int settled = settleEqual(st, seen, target, old, Settled::Compared, found);
+        if (const int settled = settleEqual(st, seen, target, old, Settled::Compared, r);
             settled >= 0)
             return settled;
     }
-    *found = existed ? TargetState::Changed : TargetState::New;
-    return copyOver(in.get(), st, seen, target, source.path);
+    r.found = existed ? TargetState::Changed : TargetState::New;
+    return copyOver(in.get(), st, seen, target, source.path, r);
 }
 
 ContentsCopiedHook SetContentsCopiedHook(ContentsCopiedHook hook)

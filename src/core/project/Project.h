@@ -45,6 +45,9 @@ public:
     ProjectTable tblFiles;
     ProjectTable tblPostRuns;
     QString ReferenceFile;
+    // Whether a deploy removes what the last one put in the targets and this
+    // one no longer does (StaleFiles.h).
+    bool RemoveStaleFiles = false;
     QString ProjectPath;
     bool ProjectModified = false;
     // What the last load could not take over (a refused row), one text each.

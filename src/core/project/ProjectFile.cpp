@@ -12,6 +12,7 @@ namespace {
 
 const QString settingsSection = QStringLiteral("Settings");
 const QString referenceKey = QStringLiteral("FileVersionCheckSourceFile");
+const QString staleFilesKey = QStringLiteral("RemoveStaleFiles");
 const QString dirsSection = QStringLiteral("DestDirs");
 const QString postRunsSection = QStringLiteral("PostRuns");
 const QString filesSection = QStringLiteral("Files");
@@ -195,6 +196,7 @@ bool LoadProject(Project &project, const QString &path)
     project.tblFiles.ClearTable();
     project.LoadFaults.clear();
     project.ReferenceFile = decodeField(document->value(settingsSection, referenceKey));
+    project.RemoveStaleFiles = document->value(settingsSection, staleFilesKey) == u"1";
     loadTables(project, *document, path);
 
     CurrentUserInterface().fileListChanged();
@@ -217,6 +219,12 @@ bool SaveProject(Project &project, const QString &path)
         document->eraseSection(postRunsSection);
         document->eraseSection(filesSection);
         document->setValue(settingsSection, referenceKey, encodeField(project.ReferenceFile, {}));
+        // Written only when on, so that projects without it stay as they were;
+        // a file that holds it keeps it, turned to 0.
+        if (project.RemoveStaleFiles || !document->value(settingsSection, staleFilesKey).isEmpty())
+            document->setValue(settingsSection, staleFilesKey,
+                               project.RemoveStaleFiles ? QStringLiteral("1")
+                                                        : QStringLiteral("0"));
         saveTable(*document, project.tblPostRuns, postRunsSection,
                   [&] { return joinedFields(project.tblPostRuns); });
         saveTable(*document, project.tblDirs, dirsSection, [&] {

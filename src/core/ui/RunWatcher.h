@@ -72,6 +72,10 @@ public:
     // and before it runs (without its outcome), and when it is done.
     virtual void postRunStarted(int /*number*/, int /*count*/, const PostRunRecord &) {}
     virtual void postRunFinished(const PostRunRecord &) {}
+    // A file the last deploy put in place and this one no longer does:
+    // removed (in a dry run: would be), or kept because it changed since.
+    virtual void staleFileRemoved(const QString & /*path*/) {}
+    virtual void staleFileKept(const QString & /*path*/) {}
 };
 
 // Installs watcher (not owned) for the whole process; nullptr restores the

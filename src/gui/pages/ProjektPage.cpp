@@ -2,6 +2,7 @@
 
 #include "gui/widgets/FileDialog.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,7 +12,9 @@
 ProjektPage::ProjektPage(QWidget *parent)
     : PageFrame(QStringLiteral("projektPage"), QStringLiteral("Projekteinstellungen"), parent),
       edProjektDatei(new QLineEdit), edSollDatei(new QLineEdit), btnSollDatei(new QToolButton),
-      dlgSollDatei(FileDialog::create(QStringLiteral("dlgSollDatei"), this))
+      dlgSollDatei(FileDialog::create(QStringLiteral("dlgSollDatei"), this)),
+      chkVeralteteEntfernen(
+          new QCheckBox(QStringLiteral("Veraltete Dateien im Ziel entfernen"), this))
 {
     auto *grpProjektDatei = new QGroupBox(QStringLiteral("Aktuelle Projektdatei"), this);
     edProjektDatei->setObjectName(QStringLiteral("edProjektDatei"));
@@ -28,6 +31,12 @@ ProjektPage::ProjektPage(QWidget *parent)
 
     contentLayout()->addWidget(grpProjektDatei);
     contentLayout()->addWidget(grpSollDatei);
+    chkVeralteteEntfernen->setObjectName(QStringLiteral("chkVeralteteEntfernen"));
+    chkVeralteteEntfernen->setToolTip(
+        QStringLiteral("Entfernt nach dem Kopieren, was der letzte Deploy dieses Projekts ins "
+                       "Ziel gelegt hat und dieser nicht mehr; von Hand geänderte Dateien "
+                       "bleiben erhalten."));
+    contentLayout()->addWidget(chkVeralteteEntfernen);
     contentLayout()->addStretch(1);
 
     dlgSollDatei->setAcceptMode(QFileDialog::AcceptOpen);
@@ -36,6 +45,9 @@ ProjektPage::ProjektPage(QWidget *parent)
         {QStringLiteral("Programmdateien (*.EXE *.DLL)"), QStringLiteral("Alle Dateien (*)")});
 
     connect(edSollDatei, &QLineEdit::textEdited, this, &ProjektPage::referenceFileEdited);
+    // clicked, not toggled: the window's own setChecked must not count as an edit.
+    connect(chkVeralteteEntfernen, &QCheckBox::clicked, this,
+            &ProjektPage::removeStaleFilesToggled);
     connect(btnSollDatei, &QToolButton::clicked, this, &ProjektPage::chooseReferenceFile);
 }
 

@@ -5,12 +5,15 @@
 
 #include <functional>
 
+class QCheckBox;
 class QFileDialog;
 class QLineEdit;
 class QToolButton;
 
 // The project settings page: the path of the current project file (read
-// only) and the reference file of the version check, typed in or chosen.
+// only), the reference file of the version check, typed in or chosen, and
+// whether a deploy removes what the last one put in the targets and this one
+// no longer does.
 class ProjektPage : public PageFrame
 {
     Q_OBJECT
@@ -21,6 +24,7 @@ public:
     QLineEdit *edSollDatei;
     QToolButton *btnSollDatei;
     QFileDialog *dlgSollDatei;
+    QCheckBox *chkVeralteteEntfernen;
 
     // How the window runs dlgSollDatei (where it starts); the chosen file or
     // the empty text.
@@ -32,6 +36,8 @@ public:
 signals:
     // The user typed or chose a reference file.
     void referenceFileEdited(const QString &path);
+    // The user turned the removal of stale files on or off.
+    void removeStaleFilesToggled(bool on);
 
 private:
     void chooseReferenceFile();

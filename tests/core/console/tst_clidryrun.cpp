@@ -105,6 +105,7 @@ private slots:
     void checksFailAsInADeploy();
     void dryRunTellsWhatTheDeployDoes_data();
     void dryRunTellsWhatTheDeployDoes();
+    void staleFilesInTheReport();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -384,6 +385,55 @@ void TestCliDryRun::dryRunTellsWhatTheDeployDoes()
     QCOMPARE(done.value(u"files"_s).toArray().size(),
              verdicts.size() - verdicts.count(u"Ziel bereits gleich"_s));
     openUp(d);
+}
+
+// The dry run's report names the stale files the real run then removes, and
+// those both keep as changed.
+void TestCliDryRun::staleFilesInTheReport()
+{
+    const QString source = path(u"veraltet/Quelle"_s);
+    const QString target = path(u"veraltet/Ziel"_s);
+    for (const QString &name : {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s})
+        writeFile(source + u'/' + name, name.toUtf8());
+    const auto writeProjectWith = [&](const QStringList &names) {
+        QStringList rows;
+        for (const QString &name : names)
+            rows << source + u'/' + name + u";{main}"_s;
+        QByteArray text = projectText(target, rows);
+        text.replace("FileVersionCheckSourceFile=\r\n",
+                     "FileVersionCheckSourceFile=\r\nRemoveStaleFiles=1\r\n");
+        writeFile(path(u"veraltet/projekt.prj"_s), text);
+    };
+    const auto run = [&](const QStringList &options) {
+        const CliRun::Result cli = CliRun::run(
+            QStringList{u"/P:projekt.prj"_s, u"/AUTO"_s} + options, path(u"veraltet"_s));
+        QCOMPARE(cli.exitCode, 0);
+    };
+    const auto list = [&](const QString &report, const QString &field) {
+        return QJsonDocument::fromJson(readAll(report))
+            .object()
+            .value(field)
+            .toVariant()
+            .toStringList();
+    };
+
+    writeProjectWith({u"a.txt"_s, u"b.txt"_s, u"c.txt"_s});
+    run({});
+    writeFile(target + u"/c.txt"_s, "von Hand geändert");
+    writeProjectWith({u"a.txt"_s});
+    const QString dryReport = path(u"veraltet/probe.json"_s);
+    const QString realReport = path(u"veraltet/echt.json"_s);
+    run({u"--dry-run"_s, u"--report"_s, dryReport});
+    QVERIFY(QFileInfo::exists(target + u"/b.txt"_s));
+    run({u"--report"_s, realReport});
+
+    for (const QString &report : {dryReport, realReport}) {
+        QCOMPARE(list(report, u"removed"_s), QStringList{target + u"/b.txt"_s});
+        QCOMPARE(list(report, u"keptChanged"_s), QStringList{target + u"/c.txt"_s});
+    }
+    QVERIFY(!QFileInfo::exists(target + u"/b.txt"_s));
+    QCOMPARE(readAll(target + u"/c.txt"_s), "von Hand geändert");
+    QCOMPARE(readAll(target + u"/a.txt"_s), "a.txt");
 }
 
 QTEST_GUILESS_MAIN(TestCliDryRun)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/files/FileState.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// What the last deploy of a project left in its targets: each file it put in
+// place or found equal with the state it left the file in, and the
+// directories deploys created. Kept per project (by the project file's
+// absolute path) in the user's state directory, replaced whole by a rename.
+//
+// Layout, integers big-endian, a byte string being a u32 length and its bytes:
+//   "ZWDM"            4 bytes
+//   version           u32, ManifestVersion
+//   project path      byte string (UTF-8), to tell two paths of one hash apart
+//   file count        u32, then per file:
+//     path            byte string (the file system's bytes)
+//     device, inode   u64, u64
+//     size            i64
+//     modified        i64, nanoseconds since 1970
+//     changed         i64, nanoseconds since 1970 (status change)
+//   directory count   u32, then per directory its path as a byte string
+//   check sum         20 bytes, SHA-1 of everything before it
+
+inline constexpr quint32 ManifestVersion = 1;
+
+struct DeployManifest
+{
+    QList<FileState> files;
+    QList<QByteArray> directories;
+};
+
+enum class ManifestLoad
+{
+    Loaded,
+    Missing,
+    Damaged
+};
+
+// $XDG_STATE_HOME/zielwerk/manifests (else ~/.local/state/...) plus a name
+// made from projectPath; empty when no state directory is known.
+QString ManifestPath(const QString &projectPath);
+ManifestLoad ReadManifest(const QString &projectPath, DeployManifest *manifest);
+bool WriteManifest(const QString &projectPath, const DeployManifest &manifest, QString *error);
+// The state of the file at path, not following a final link; false when it
+// is not there.
+bool ReadFileState(const QByteArray &path, FileState *state);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <sys/stat.h>
+
+// A file as one look found it: which file it is (device, inode) and what a
+// change to it would move (size, modification and status change time).
+struct FileState
+{
+    QByteArray path;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds since 1970
+    qint64 changed = 0;  // status change, nanoseconds since 1970
+
+    static FileState of(const QByteArray &path, const struct stat &status)
+    {
+        return {path,
+                quint64(status.st_dev),
+                quint64(status.st_ino),
+                qint64(status.st_size),
+                qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+                qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
+    }
+
+    bool sameState(const FileState &other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified == other.modified && changed == other.changed;
+    }
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/files/FileState.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+
+// What the copies of one deploy run put in place: every target written or
+// found equal, and every directory that had to be created for them. A deploy
+// holds one for its copy phase; the copies tell the active one, and nothing
+// happens while none is active (a tree copy on its own, a dry run).
+class PlacedFiles
+{
+public:
+    PlacedFiles();
+    ~PlacedFiles();
+    PlacedFiles(const PlacedFiles &) = delete;
+    PlacedFiles &operator=(const PlacedFiles &) = delete;
+
+    // Before a file is placed at target, or a directory made with its
+    // parents: notes the directories on its way that do not exist yet.
+    static void noteTargetAhead(const QByteArray &target);
+    static void noteDirectoryAhead(const QByteArray &directory);
+    // After a copy put target in place or found it equal, leaving it in state.
+    static void notePlaced(const QByteArray &target, const struct stat &state);
+
+    const QList<FileState> &files() const { return m_files; }
+    const QList<QByteArray> &createdDirectories() const { return m_created; }
+
+private:
+    void noteMissing(const QByteArray &directory);
+
+    QList<FileState> m_files;
+    QList<QByteArray> m_created;
+    QSet<QByteArray> m_known; // directories already looked at
+    PlacedFiles *m_previous = nullptr;
+};

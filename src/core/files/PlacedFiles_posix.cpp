@@ -1,0 +1,62 @@
+#include "PlacedFiles.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+
+PlacedFiles *activeList = nullptr;
+
+QByteArray parentOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray() : path.left(slash);
+}
+
+} // namespace
+
+PlacedFiles::PlacedFiles() : m_previous(activeList)
+{
+    activeList = this;
+}
+
+PlacedFiles::~PlacedFiles()
+{
+    activeList = m_previous;
+}
+
+void PlacedFiles::noteTargetAhead(const QByteArray &target)
+{
+    if (activeList)
+        activeList->noteMissing(parentOf(target));
+}
+
+void PlacedFiles::noteDirectoryAhead(const QByteArray &directory)
+{
+    if (activeList) {
+        QByteArray path = directory;
+        while (path.size() > 1 && path.endsWith('/'))
+            path.chop(1);
+        activeList->noteMissing(path);
+    }
+}
+
+void PlacedFiles::notePlaced(const QByteArray &target, const struct stat &state)
+{
+    if (activeList)
+        activeList->m_files.append(FileState::of(target, state));
+}
+
+// One look per directory and run: files mostly share theirs.
+void PlacedFiles::noteMissing(const QByteArray &directory)
+{
+    QByteArray path = directory;
+    while (!path.isEmpty() && !m_known.contains(path)) {
+        m_known.insert(path);
+        struct stat status;
+        if (::lstat(path.constData(), &status) == 0 || errno != ENOENT)
+            return;
+        m_created.append(path);
+        path = parentOf(path);
+    }
+}
