@@ -185,7 +185,7 @@ void sweepFile(const QList<Root> &roots, const FileState &old, Sweep &sweep)
     RunWatcher &watcher = CurrentRunWatcher();
     if (!isFile || !now.sameState(old)) {
         AddStatusLine((sweep.dryRun ? QStringLiteral("    Veraltete Datei \"%1\" wurde seit dem "
-                                                     "letzten Deploy geändert und würde behalten.")
+                                                     "letzten Deploy geändert und bliebe erhalten.")
                                     : QStringLiteral("    Veraltete Datei \"%1\" wurde seit dem "
                                                      "letzten Deploy geändert und bleibt "
                                                      "erhalten."))

@@ -499,7 +499,7 @@ void TestStaleFiles::dryRunListsWhatTheRunRemoves()
                      u"    Veraltete Datei entfernt: "_s)
             .replace(u"    Würde leeres Verzeichnis entfernen: "_s,
                      u"    Leeres Verzeichnis entfernt: "_s)
-            .replace(u"und würde behalten."_s, u"und bleibt erhalten."_s);
+            .replace(u"und bliebe erhalten."_s, u"und bleibt erhalten."_s);
     }
     QCOMPARE(sweepLines(ui.statusLines), listed);
     QCOMPARE(listed.size(), 5);
