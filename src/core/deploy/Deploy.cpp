@@ -165,7 +165,7 @@ bool RunDeploy(Project &project, DeployMode mode)
     if (mode == DeployMode::DryRun) {
         result = ListDeploy(project, referenceVersion);
     } else {
-        const PlacedFiles placed;
+        PlacedFiles placed;
         bool ok = copyEntries(project, referenceVersion);
         if (!FinishCopyPhase(project, placed, ok && !TheRunState().cancelRequested))
             ok = false;

@@ -18,7 +18,7 @@ class Project;
 // cancelled copy phase the old files stay in it). One status line per
 // removal, the counts at the end. False when a removal failed (reported as a
 // fault).
-bool FinishCopyPhase(Project &project, const PlacedFiles &placed, bool copyPhaseOk);
+bool FinishCopyPhase(Project &project, PlacedFiles &placed, bool copyPhaseOk);
 
 // The same for a dry run: lists what would be removed and what would be kept
 // as changed, given the targets the copy would put in place; removes and

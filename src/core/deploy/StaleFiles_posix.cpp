@@ -300,22 +300,26 @@ struct Placed
 
 // Each target once, in the order first placed, with the state the last copy
 // left it in (two entries may place one file).
-Placed placedOnce(const QList<FileState> &targets)
+Placed placedOnce(QList<FileState> targets)
 {
     Placed placed;
-    placed.files.reserve(targets.size());
     placed.paths.reserve(targets.size());
     placed.ids.reserve(targets.size());
-    for (const FileState &target : targets) {
-        const auto known = placed.paths.constFind(target.path);
-        if (known == placed.paths.cend()) {
-            placed.paths.insert(target.path, placed.files.size());
-            placed.files.append(target);
-        } else {
-            placed.files[*known] = target;
-        }
+    qsizetype kept = 0;
+    for (FileState &target : targets) {
         placed.ids.insert({target.device, target.inode});
+        const auto known = placed.paths.constFind(target.path);
+        if (known != placed.paths.cend()) {
+            targets[*known] = std::move(target);
+            continue;
+        }
+        placed.paths.insert(target.path, kept);
+        if (&targets[kept] != &target)
+            targets[kept] = std::move(target);
+        ++kept;
     }
+    targets.resize(kept);
+    placed.files = std::move(targets);
     return placed;
 }
 
@@ -329,7 +333,7 @@ Placed placedNow(const QList<QByteArray> &targets)
         if (ReadFileState(target, &state))
             states.append(state);
     }
-    return placedOnce(states);
+    return placedOnce(std::move(states));
 }
 
 // The reason nothing is removed, or the empty text when the sweep may go.
@@ -385,13 +389,13 @@ void closingLine(const Sweep &sweep)
 
 } // namespace
 
-bool FinishCopyPhase(Project &project, const PlacedFiles &placedFiles, bool copyPhaseOk)
+bool FinishCopyPhase(Project &project, PlacedFiles &placedFiles, bool copyPhaseOk)
 {
     if (project.ProjectPath.isEmpty())
         return true;
     DeployManifest old;
     const ManifestLoad load = ReadManifest(project.ProjectPath, &old);
-    Placed placed = placedOnce(placedFiles.files());
+    Placed placed = placedOnce(placedFiles.takeFiles());
     QList<QByteArray> directories = createdDirectories(old, placedFiles.createdDirectories());
     Sweep result;
     if (project.RemoveStaleFiles) {
