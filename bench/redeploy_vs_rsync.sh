@@ -17,12 +17,8 @@ build=${1:-build}
 runs=${2:-5}
 large_mib=${3:-1024}
 cli=$(realpath "$build/bin/zielwerk-cli")
-if ! command -v rsync > /dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq rsync > /dev/null
-fi
+source "$(dirname "$0")/helpers.sh"
+install_missing rsync
 work=$(mktemp -d "${TMPDIR:-/tmp}/redeploy.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME=$work/cache
@@ -55,7 +51,6 @@ project einzeln "${entries[@]}"
 
 deploy() { "$cli" /P:"$work/$1.prj" /AUTO > /dev/null || { echo "deploy $1 failed" >&2; exit 1; }; }
 
-source "$(dirname "$0")/timing.sh"
 
 # One goal: NAME, GOAL, then two functions run alternately: ours and the peer's.
 results=()
