@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace {
 
 // The reference version, or the empty text after its fault has been reported.
@@ -165,9 +167,12 @@ bool RunDeploy(Project &project, DeployMode mode)
     if (mode == DeployMode::DryRun) {
         result = ListDeploy(project, referenceVersion);
     } else {
-        PlacedFiles placed;
+        // Only a project that removes stale files pays for knowing them.
+        std::optional<PlacedFiles> placed;
+        if (project.RemoveStaleFiles)
+            placed.emplace();
         bool ok = copyEntries(project, referenceVersion);
-        if (!FinishCopyPhase(project, placed, ok && !TheRunState().cancelRequested))
+        if (placed && !FinishCopyPhase(project, *placed, ok && !TheRunState().cancelRequested))
             ok = false;
         if (!TheRunState().cancelRequested && project.tblPostRuns.RowCount() > 0) {
             // What the programs start in sessions of their own comes back to

@@ -391,22 +391,20 @@ void closingLine(const Sweep &sweep)
 
 bool FinishCopyPhase(Project &project, PlacedFiles &placedFiles, bool copyPhaseOk)
 {
-    if (project.ProjectPath.isEmpty())
+    if (!project.RemoveStaleFiles || project.ProjectPath.isEmpty())
         return true;
     DeployManifest old;
     const ManifestLoad load = ReadManifest(project.ProjectPath, &old);
     Placed placed = placedOnce(placedFiles.takeFiles());
     QList<QByteArray> directories = createdDirectories(old, placedFiles.createdDirectories());
     Sweep result;
-    if (project.RemoveStaleFiles) {
-        AddStatusLine(QStringLiteral("Veraltete Dateien im Ziel entfernen..."));
-        const QString reason = refusal(project, load, copyPhaseOk, false);
-        if (reason.isEmpty())
-            directories = sweep(project, old, placed, directories, result);
-        else
-            AddStatusLine(reason);
-        closingLine(result);
-    }
+    AddStatusLine(QStringLiteral("Veraltete Dateien im Ziel entfernen..."));
+    const QString reason = refusal(project, load, copyPhaseOk, false);
+    if (reason.isEmpty())
+        directories = sweep(project, old, placed, directories, result);
+    else
+        AddStatusLine(reason);
+    closingLine(result);
 
     DeployManifest next;
     // A copy phase that broke off still owes the next run the old files.

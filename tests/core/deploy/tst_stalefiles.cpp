@@ -322,6 +322,12 @@ void TestStaleFiles::settingOffRemovesNothingAndSavesAsBefore()
     QVERIFY(QFileInfo::exists(m_dst + u"/b.txt"_s));
     for (const QString &line : std::as_const(ui.statusLines))
         QVERIFY2(!line.contains(u"eraltete"_s), qPrintable(line));
+    // Nothing is kept about its deploys until the project turns the setting on.
+    QVERIFY(!QFileInfo::exists(ManifestPath(projectFile)));
+    project.RemoveStaleFiles = true;
+    deploy(project, ui);
+    QVERIFY(QFileInfo::exists(ManifestPath(projectFile)));
+    project.RemoveStaleFiles = false;
 
     // Saved as a copy of the same file that never deployed is saved.
     const QString untouched = m_base + u"/unberuehrt.prj"_s;
