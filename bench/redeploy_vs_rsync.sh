@@ -17,12 +17,8 @@ build=${1:-build}
 runs=${2:-5}
 large_mib=${3:-1024}
 cli=$(realpath "$build/bin/zielwerk-cli")
-if ! command -v rsync > /dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq rsync > /dev/null
-fi
+source "$(dirname "$0")/helpers.sh"
+install_missing rsync
 work=$(mktemp -d "${TMPDIR:-/tmp}/redeploy.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME=$work/cache
@@ -55,17 +51,6 @@ project einzeln "${entries[@]}"
 
 deploy() { "$cli" /P:"$work/$1.prj" /AUTO > /dev/null || { echo "deploy $1 failed" >&2; exit 1; }; }
 
-# Milliseconds of one command, after the dirty pages are written out.
-timed() {
-    sync
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000000 ))
-}
-median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 # One goal: NAME, GOAL, then two functions run alternately: ours and the peer's.
 results=()

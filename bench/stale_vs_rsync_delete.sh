@@ -10,12 +10,8 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
 cli=$(realpath "$build/bin/zielwerk-cli")
-if ! command -v rsync > /dev/null; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq rsync > /dev/null
-fi
+source "$(dirname "$0")/helpers.sh"
+install_missing rsync
 work=$(mktemp -d "${TMPDIR:-/tmp}/stale.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export XDG_CACHE_HOME=$work/cache XDG_STATE_HOME=$work/state
@@ -26,16 +22,6 @@ printf '[Settings]\r\nFileVersionCheckSourceFile=\r\nRemoveStaleFiles=1\r\n[Dest
     "$work/ziel" "$work/quelle/*.*;{main};;IncludeSubDirs " > "$work/baum.prj"
 
 deploy() { "$cli" /P:"$work/baum.prj" /AUTO > /dev/null || { echo "deploy failed" >&2; exit 1; }; }
-timed() {
-    sync
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000000 ))
-}
-median() { printf '%s\n' "$@" | sort -g | sed -n "$(( ($# + 1) / 2 ))p"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
 deploy
 rsync -a --delete "$work/quelle/" "$work/ziel-rsync/"

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -229,9 +230,12 @@ bool RunDeploy(Project &project, DeployMode mode)
     if (mode == DeployMode::DryRun) {
         result = ListDeploy(project, referenceVersion);
     } else {
-        const PlacedFiles placed;
+        // Only a project that removes stale files pays for knowing them.
+        std::optional<PlacedFiles> placed;
+        if (project.RemoveStaleFiles)
+            placed.emplace();
         bool ok = copyEntries(project, referenceVersion);
-        if (!FinishCopyPhase(project, placed, ok && !TheRunState().cancelRequested))
+        if (placed && !FinishCopyPhase(project, *placed, ok && !TheRunState().cancelRequested))
             ok = false;
         if (!TheRunState().cancelRequested && project.tblPostRuns.RowCount() > 0) {
             // What the programs start in sessions of their own comes back to

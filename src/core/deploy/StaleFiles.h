@@ -13,12 +13,13 @@ class Project;
 // the project's destination directories nor anything reached through a
 // symbolic link below them.
 
-// After the copy phase of a deploy: removes stale files when the project
-// asks for it and copyPhaseOk, then writes the manifest (after a failed or
+// After the copy phase of a deploy of a project that removes stale files
+// (nothing happens for one that does not, and it keeps no manifest): removes
+// them when copyPhaseOk, then writes the manifest (after a failed or
 // cancelled copy phase the old files stay in it). One status line per
 // removal, the counts at the end. False when a removal failed (reported as a
 // fault).
-bool FinishCopyPhase(Project &project, const PlacedFiles &placed, bool copyPhaseOk);
+bool FinishCopyPhase(Project &project, PlacedFiles &placed, bool copyPhaseOk);
 
 // The same for a dry run: lists what would be removed and what would be kept
 // as changed, given the targets the copy would put in place; removes and

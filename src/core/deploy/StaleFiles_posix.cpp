@@ -185,7 +185,7 @@ void sweepFile(const QList<Root> &roots, const FileState &old, Sweep &sweep)
     RunWatcher &watcher = CurrentRunWatcher();
     if (!isFile || !now.sameState(old)) {
         AddStatusLine((sweep.dryRun ? QStringLiteral("    Veraltete Datei \"%1\" wurde seit dem "
-                                                     "letzten Deploy geändert und würde behalten.")
+                                                     "letzten Deploy geändert und bliebe erhalten.")
                                     : QStringLiteral("    Veraltete Datei \"%1\" wurde seit dem "
                                                      "letzten Deploy geändert und bleibt "
                                                      "erhalten."))
@@ -294,22 +294,32 @@ QList<QByteArray> createdDirectories(const DeployManifest &old, const QList<QByt
 struct Placed
 {
     QList<FileState> files;
-    QSet<QByteArray> paths;
+    QHash<QByteArray, qsizetype> paths; // index into files
     QSet<FileId> ids;
 };
 
-// Each target once (a file listed by two entries was placed by the last).
-Placed placedOnce(const QList<FileState> &targets)
+// Each target once, in the order first placed, with the state the last copy
+// left it in (two entries may place one file).
+Placed placedOnce(QList<FileState> targets)
 {
     Placed placed;
-    placed.files.reserve(targets.size());
-    for (auto it = targets.crbegin(); it != targets.crend(); ++it) {
-        if (placed.paths.contains(it->path))
+    placed.paths.reserve(targets.size());
+    placed.ids.reserve(targets.size());
+    qsizetype kept = 0;
+    for (FileState &target : targets) {
+        placed.ids.insert({target.device, target.inode});
+        const auto known = placed.paths.constFind(target.path);
+        if (known != placed.paths.cend()) {
+            targets[*known] = std::move(target);
             continue;
-        placed.paths.insert(it->path);
-        placed.files.append(*it);
-        placed.ids.insert({it->device, it->inode});
+        }
+        placed.paths.insert(target.path, kept);
+        if (&targets[kept] != &target)
+            targets[kept] = std::move(target);
+        ++kept;
     }
+    targets.resize(kept);
+    placed.files = std::move(targets);
     return placed;
 }
 
@@ -323,7 +333,7 @@ Placed placedNow(const QList<QByteArray> &targets)
         if (ReadFileState(target, &state))
             states.append(state);
     }
-    return placedOnce(states);
+    return placedOnce(std::move(states));
 }
 
 // The reason nothing is removed, or the empty text when the sweep may go.
@@ -379,24 +389,22 @@ void closingLine(const Sweep &sweep)
 
 } // namespace
 
-bool FinishCopyPhase(Project &project, const PlacedFiles &placedFiles, bool copyPhaseOk)
+bool FinishCopyPhase(Project &project, PlacedFiles &placedFiles, bool copyPhaseOk)
 {
-    if (project.ProjectPath.isEmpty())
+    if (!project.RemoveStaleFiles || project.ProjectPath.isEmpty())
         return true;
     DeployManifest old;
     const ManifestLoad load = ReadManifest(project.ProjectPath, &old);
-    const Placed placed = placedOnce(placedFiles.files());
+    Placed placed = placedOnce(placedFiles.takeFiles());
     QList<QByteArray> directories = createdDirectories(old, placedFiles.createdDirectories());
     Sweep result;
-    if (project.RemoveStaleFiles) {
-        AddStatusLine(QStringLiteral("Veraltete Dateien im Ziel entfernen..."));
-        const QString reason = refusal(project, load, copyPhaseOk, false);
-        if (reason.isEmpty())
-            directories = sweep(project, old, placed, directories, result);
-        else
-            AddStatusLine(reason);
-        closingLine(result);
-    }
+    AddStatusLine(QStringLiteral("Veraltete Dateien im Ziel entfernen..."));
+    const QString reason = refusal(project, load, copyPhaseOk, false);
+    if (reason.isEmpty())
+        directories = sweep(project, old, placed, directories, result);
+    else
+        AddStatusLine(reason);
+    closingLine(result);
 
     DeployManifest next;
     // A copy phase that broke off still owes the next run the old files.
@@ -406,7 +414,7 @@ bool FinishCopyPhase(Project &project, const PlacedFiles &placedFiles, bool copy
                 next.files.append(file);
         }
     }
-    next.files += placed.files;
+    next.files.append(std::move(placed.files));
     next.directories = directories;
     QString error;
     if (!WriteManifest(project.ProjectPath, next, &error))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QTypeInfo>
 
 #include <sys/stat.h>
 
@@ -31,3 +32,5 @@ struct FileState
                modified == other.modified && changed == other.changed;
     }
 };
+// Lists of them grow by moving bytes, not element by element.
+Q_DECLARE_TYPEINFO(FileState, Q_RELOCATABLE_TYPE);

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QSet>
 
+#include <utility>
+
 // What the copies of one deploy run put in place: every target written or
 // found equal, and every directory that had to be created for them. A deploy
 // holds one for its copy phase; the copies tell the active one, and nothing
@@ -27,6 +29,8 @@ public:
     static void notePlaced(const QByteArray &target, const struct stat &state);
 
     const QList<FileState> &files() const { return m_files; }
+    // The files, leaving none: the list a deploy hands on whole.
+    QList<FileState> takeFiles() { return std::exchange(m_files, {}); }
     const QList<QByteArray> &createdDirectories() const { return m_created; }
 
 private:

@@ -4,6 +4,7 @@
 #include "core/project/ProjectFile.h"
 #include "core/ui/UserInterface.h"
 
+#include "FileAttributes.h"
 #include "ProjectText.h"
 #include "RecordingUi.h"
 #include "TestFiles.h"
@@ -146,24 +147,34 @@ void TestStaleFiles::deploy(Project &project, RecordingUi &ui, bool expected)
 
 void TestStaleFiles::removesWhatTheRunNoLongerPlaces_data()
 {
+    QTest::addColumn<int>("before"); // 0: nothing, 1: a redeploy, 2: b.txt touched and redeployed
     QTest::addColumn<int>("change");
     QTest::addColumn<QStringList>("removed");     // below the target
     QTest::addColumn<QStringList>("directories"); // removed, below the target
     QTest::addColumn<QStringList>("present");
 
     QTest::newRow("Eintrag entfernt")
-        << 0 << QStringList{u"tief/b.txt"_s} << QStringList{u"tief"_s}
+        << 0 << 0 << QStringList{u"tief/b.txt"_s} << QStringList{u"tief"_s}
         << QStringList{u"a.txt"_s, u"baum/x.txt"_s, u"baum/unter/y.txt"_s};
     QTest::newRow("Quelldatei umbenannt")
-        << 1 << QStringList{u"baum/x.txt"_s} << QStringList()
+        << 0 << 1 << QStringList{u"baum/x.txt"_s} << QStringList()
         << QStringList{u"a.txt"_s, u"tief/b.txt"_s, u"baum/x2.txt"_s, u"baum/unter/y.txt"_s};
     QTest::newRow("Datei im Quellbaum gelöscht")
-        << 2 << QStringList{u"baum/unter/y.txt"_s} << QStringList{u"baum/unter"_s}
+        << 0 << 2 << QStringList{u"baum/unter/y.txt"_s} << QStringList{u"baum/unter"_s}
         << QStringList{u"a.txt"_s, u"tief/b.txt"_s, u"baum/x.txt"_s};
+    // The state a run that found its targets equal, or only set their time,
+    // leaves in the manifest is the one the next run meets.
+    QTest::newRow("Eintrag entfernt nach unverändertem Deploy")
+        << 1 << 0 << QStringList{u"tief/b.txt"_s} << QStringList{u"tief"_s}
+        << QStringList{u"a.txt"_s, u"baum/x.txt"_s, u"baum/unter/y.txt"_s};
+    QTest::newRow("Eintrag entfernt nach angepasster Zeit")
+        << 2 << 0 << QStringList{u"tief/b.txt"_s} << QStringList{u"tief"_s}
+        << QStringList{u"a.txt"_s, u"baum/x.txt"_s, u"baum/unter/y.txt"_s};
 }
 
 void TestStaleFiles::removesWhatTheRunNoLongerPlaces()
 {
+    QFETCH(int, before);
     QFETCH(int, change);
     QFETCH(QStringList, removed);
     QFETCH(QStringList, directories);
@@ -174,6 +185,12 @@ void TestStaleFiles::removesWhatTheRunNoLongerPlaces()
     makeProject(project);
     deploy(project, ui);
     QVERIFY(QFileInfo::exists(m_dst + u"/baum/unter/y.txt"_s));
+    if (before == 2)
+        setTime(m_src + u"/b.txt"_s, {1000000000, 0});
+    if (before > 0) {
+        deploy(project, ui);
+        QCOMPARE(sweepLines(ui.statusLines), QStringList());
+    }
 
     switch (change) {
     case 0:
@@ -305,6 +322,12 @@ void TestStaleFiles::settingOffRemovesNothingAndSavesAsBefore()
     QVERIFY(QFileInfo::exists(m_dst + u"/b.txt"_s));
     for (const QString &line : std::as_const(ui.statusLines))
         QVERIFY2(!line.contains(u"eraltete"_s), qPrintable(line));
+    // Nothing is kept about its deploys until the project turns the setting on.
+    QVERIFY(!QFileInfo::exists(ManifestPath(projectFile)));
+    project.RemoveStaleFiles = true;
+    deploy(project, ui);
+    QVERIFY(QFileInfo::exists(ManifestPath(projectFile)));
+    project.RemoveStaleFiles = false;
 
     // Saved as a copy of the same file that never deployed is saved.
     const QString untouched = m_base + u"/unberuehrt.prj"_s;
@@ -482,7 +505,7 @@ void TestStaleFiles::dryRunListsWhatTheRunRemoves()
                      u"    Veraltete Datei entfernt: "_s)
             .replace(u"    Würde leeres Verzeichnis entfernen: "_s,
                      u"    Leeres Verzeichnis entfernt: "_s)
-            .replace(u"und würde behalten."_s, u"und bleibt erhalten."_s);
+            .replace(u"und bliebe erhalten."_s, u"und bleibt erhalten."_s);
     }
     QCOMPARE(sweepLines(ui.statusLines), listed);
     QCOMPARE(listed.size(), 5);
