@@ -26,28 +26,21 @@ for ((d = 0; d < dirs; d++)); do
     done
 done >> "$work/einzeln.prj"
 
-# Milliseconds of one command; the destination is removed and dirty pages
-# are written out beforehand (not timed).
-timed() {
+source "$(dirname "$0")/helpers.sh"
+# Milliseconds of one command into a destination removed beforehand (not timed).
+timed_afresh() {
     rm -rf "$work/ziel"
-    sync
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    echo $(( (end - start) / 1000000 ))
+    timed "$@"
 }
 
-median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
-
-timed cp -r "$work/quelle" "$work/ziel" > /dev/null # warm the page cache
+timed_afresh cp -r "$work/quelle" "$work/ziel" > /dev/null # warm the page cache
 for project in baum einzeln; do
     ratios=()
     for ((i = 1; i <= runs; i++)); do
-        cp_ms=$(timed cp -r "$work/quelle" "$work/ziel")
-        deploy_ms=$(timed "$cli" /P:"$work/$project.prj" /AUTO)
+        cp_ms=$(timed_afresh cp -r "$work/quelle" "$work/ziel")
+        deploy_ms=$(timed_afresh "$cli" /P:"$work/$project.prj" /AUTO)
         [ "$(find "$work/ziel" -type f | wc -l)" -eq $((dirs * per)) ] || { echo "files missing" >&2; exit 1; }
-        ratio=$(awk -v a="$deploy_ms" -v b="$cp_ms" 'BEGIN { printf "%.3f", a / b }')
+        ratio=$(ratio "$deploy_ms" "$cp_ms")
         ratios+=("$ratio")
         echo "$project run $i: deploy $deploy_ms ms, cp -r $cp_ms ms, ratio $ratio"
     done

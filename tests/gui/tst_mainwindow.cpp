@@ -684,6 +684,14 @@ void TestMainWindow::staleFilesCheckBoxSavedAndLoaded()
     QVERIFY(box);
     QCOMPARE(box->text(), u"Veraltete Dateien im Ziel entfernen"_s);
     QVERIFY(!box->isChecked());
+    // The keyboard comes to it where it stands: after the reference file's button.
+    auto *button = m_window->findChild<QToolButton *>(u"btnSollDatei"_s);
+    QVERIFY(button);
+    QTest::mouseClick(item("actProjekteinstellungen"), Qt::LeftButton);
+    m_window->activateWindow();
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), box);
 
     box->click();
     QVERIFY(m_project->RemoveStaleFiles);

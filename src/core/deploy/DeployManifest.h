@@ -39,7 +39,7 @@ enum class ManifestLoad
     Damaged
 };
 
-// $XDG_STATE_HOME/zielwerk/manifests (else ~/.local/state/...) plus a name
+// UserStateDirectory()/zielwerk/manifests plus a name
 // made from projectPath; empty when no state directory is known.
 QString ManifestPath(const QString &projectPath);
 ManifestLoad ReadManifest(const QString &projectPath, DeployManifest *manifest);

@@ -1,5 +1,7 @@
 #include "DeployManifest.h"
 
+#include "core/system/SystemPaths.h"
+
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -14,15 +16,6 @@ namespace {
 const QByteArray magic = QByteArrayLiteral("ZWDM");
 constexpr int checksumSize = 20;
 
-QString stateDirectory()
-{
-    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.startsWith(u'/'))
-        return state;
-    const QString home = qEnvironmentVariable("HOME");
-    return home.startsWith(u'/') ? home + QStringLiteral("/.local/state") : QString();
-}
-
 QByteArray absoluteProjectPath(const QString &projectPath)
 {
     return QFileInfo(projectPath).absoluteFilePath().toUtf8();
@@ -32,7 +25,7 @@ QByteArray absoluteProjectPath(const QString &projectPath)
 
 QString ManifestPath(const QString &projectPath)
 {
-    const QString base = stateDirectory();
+    const QString base = UserStateDirectory();
     if (base.isEmpty() || projectPath.isEmpty())
         return {};
     const QByteArray key =

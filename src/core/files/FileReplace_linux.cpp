@@ -159,10 +159,26 @@ bool kernelCopyUnsupported(int code)
     return code == EXDEV || code == EINVAL || code == ENOSYS || code == EOPNOTSUPP;
 }
 
+// Writes size bytes of data into out at offset at. Returns 0 or the error code.
+int writeAllAt(int out, const char *data, ssize_t size, off_t at)
+{
+    for (ssize_t done = 0; done < size;) {
+        const ssize_t put = ::pwrite(out, data + done, size_t(size - done), at + done);
+        if (put == 0)
+            return EIO; // nothing taken and no reason given: asking again would loop
+        if (put < 0 && errno != EINTR)
+            return errno;
+        if (put > 0)
+            done += put;
+    }
+    return 0;
+}
+
+// Copies in to its end into out, which is still empty.
 int readWriteCopy(int in, int out)
 {
     QByteArray buffer(256 * 1024, Qt::Uninitialized);
-    for (;;) {
+    for (off_t at = 0;;) {
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
         if (got == 0)
             return 0;
@@ -171,15 +187,9 @@ int readWriteCopy(int in, int out)
                 continue;
             return errno;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer.constData() + done, size_t(got - done));
-            if (put == 0)
-                return EIO; // nothing taken and no reason given: asking again would loop
-            if (put < 0 && errno != EINTR)
-                return errno;
-            if (put > 0)
-                done += put;
-        }
+        if (const int code = writeAllAt(out, buffer.constData(), got, at))
+            return code;
+        at += got;
     }
 }
 
@@ -212,16 +222,8 @@ int copyRange(int in, int out, off_t from, off_t to)
                 continue;
             return errno;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put =
-                ::pwrite(out, buffer.constData() + done, size_t(got - done), inAt + done);
-            if (put == 0)
-                return EIO;
-            if (put < 0 && errno != EINTR)
-                return errno;
-            if (put > 0)
-                done += put;
-        }
+        if (const int code = writeAllAt(out, buffer.constData(), got, inAt))
+            return code;
         inAt += got;
     }
     return 0;

@@ -31,6 +31,9 @@ QString GetTempDir();
 // when it is an absolute path, else ~/.cache where HOME names an existing
 // directory other than the root; empty otherwise (nothing is kept then).
 QString UserCacheDirectory();
+// Where the program keeps what it must remember between runs: the same with
+// XDG_STATE_HOME and ~/.local/state.
+QString UserStateDirectory();
 
 // The command interpreter: COMSPEC when set, otherwise /bin/sh.
 QString CommandInterpreter();

@@ -10,17 +10,33 @@ QString GetTempDir()
                        QStringLiteral("/tmp"));
 }
 
-QString UserCacheDirectory()
+namespace {
+
+// The XDG base directory named by variable when it is an absolute path, else
+// belowHome in the home directory.
+QString userDirectory(const char *variable, const QString &belowHome)
 {
-    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.startsWith(u'/'))
-        return cache;
+    const QString set = qEnvironmentVariable(variable);
+    if (set.startsWith(u'/'))
+        return set;
     // A home that is not there (nobody's /nonexistent) or the root directory
     // is none: nothing is made in its place.
     const QString home = qEnvironmentVariable("HOME");
     const bool usable =
         home.startsWith(u'/') && QDir(home) != QDir::root() && QFileInfo(home).isDir();
-    return usable ? home + QStringLiteral("/.cache") : QString();
+    return usable ? home + belowHome : QString();
+}
+
+} // namespace
+
+QString UserCacheDirectory()
+{
+    return userDirectory("XDG_CACHE_HOME", QStringLiteral("/.cache"));
+}
+
+QString UserStateDirectory()
+{
+    return userDirectory("XDG_STATE_HOME", QStringLiteral("/.local/state"));
 }
 
 QString CommandInterpreter()

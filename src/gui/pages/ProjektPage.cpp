@@ -38,6 +38,8 @@ ProjektPage::ProjektPage(QWidget *parent)
                        "bleiben erhalten."));
     contentLayout()->addWidget(chkVeralteteEntfernen);
     contentLayout()->addStretch(1);
+    // Made first, it would come first in the tab chain; it stands last.
+    setTabOrder(btnSollDatei, chkVeralteteEntfernen);
 
     dlgSollDatei->setAcceptMode(QFileDialog::AcceptOpen);
     dlgSollDatei->setFileMode(QFileDialog::ExistingFile);

@@ -149,7 +149,9 @@ void TestCliPipeline::initTestCase()
 
     writeScript(u"zwei-zeilen.sh"_s, "echo eins\necho zwei");
     writeScript(u"endet-mit-3.sh"_s, "echo kaputt\nexit 3");
-    writeScript(u"wartet.sh"_s, "echo bereit\nsleep 60");
+    // The shell already sits in a plain wait when the test interrupts it, so
+    // the interrupt ends it at once, however late it arrives.
+    writeScript(u"wartet.sh"_s, "sleep 60 &\necho bereit\nwait");
     writeScript(u"langsam.sh"_s, "sleep 0.4\necho fertig");
     const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
     writeFile(path(u"Baum/a.txt"_s), "aaa");
