@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -109,7 +110,10 @@ struct Run
 
 // One deploy of directory's project with jobs, from an empty target and
 // with a cache and state of its own, so that runs do not see each other.
-Run deploy(const QString &directory, const QString &jobs)
+// With cancelAt, Ctrl+C comes once that text is on standard output, while
+// the program waits for the test to read on.
+Run deploy(const QString &directory, const QString &jobs, const QString &project = u"projekt.prj"_s,
+           const QByteArray &cancelAt = {})
 {
     openUp(directory + u"/ziel"_s);
     QDir(directory + u"/ziel"_s).removeRecursively();
@@ -119,9 +123,14 @@ Run deploy(const QString &directory, const QString &jobs)
                         u"XDG_STATE_HOME=%1/state-%2"_s.arg(directory, jobs)});
     Run run;
     if (cli.start(
-            {u"/P:projekt.prj"_s, u"/AUTO"_s, u"--jobs"_s, jobs, u"--report"_s, u"bericht.json"_s},
-            directory))
+            {u"/P:"_s + project, u"/AUTO"_s, u"--jobs"_s, jobs, u"--report"_s, u"bericht.json"_s},
+            directory)) {
+        // Unread from here, the output pipe fills and holds the program up:
+        // the cancel comes while it still has entries to copy.
+        if (!cancelAt.isEmpty() && cli.readUntil(cancelAt))
+            ::kill(cli.pid(), SIGINT);
         run.exitCode = cli.finish(120000);
+    }
     run.out = cli.out;
     run.err = cli.err;
     run.report = timeless(readAll(directory + u"/bericht.json"_s));
@@ -154,6 +163,8 @@ private slots:
     void refusedJobsDoNothing();
     void sameAsOneAtATime_data();
     void sameAsOneAtATime();
+    void cancelFinishesWhatStarted_data();
+    void cancelFinishesWhatStarted();
 };
 
 void TestCliJobs::jobsRead_data()
@@ -316,6 +327,70 @@ void TestCliJobs::sameAsOneAtATime()
     QCOMPARE(many.target, one.target);
     if (exitCode != 0)
         QVERIFY(!one.err.isEmpty());
+}
+
+void TestCliJobs::cancelFinishesWhatStarted_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<int>("cancelAt"); // the entry whose line brings Ctrl+C
+
+    for (const QString &jobs : {u"1"_s, u"8"_s}) {
+        const QByteArray tag = "--jobs " + jobs.toLatin1();
+        QTest::newRow(tag + ", erster Eintrag") << jobs << 1;
+        QTest::newRow(tag + ", nach dem Baum") << jobs << 3;
+        QTest::newRow(tag + ", mitten drin") << jobs << 700;
+    }
+}
+
+// A cancel finishes every entry whose line is shown and starts none after
+// it: output and target are those of a run of the entries shown, however
+// many were in flight.
+void TestCliJobs::cancelFinishesWhatStarted()
+{
+    QFETCH(QString, jobs);
+    QFETCH(int, cancelAt);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Enough output after every cancel point to fill the pipe.
+    constexpr int entries = 2000;
+    writeTree(dir.filePath(u"quelle/baum"_s), 10, 20);
+    QStringList rows;
+    for (int i = 0; i < entries; ++i) {
+        const QString source = dir.filePath(u"quelle/e%1.txt"_s.arg(i));
+        writeFile(source, QByteArray::number(i));
+        rows << source + u";{main}/d"_s + QString::number(i % 7);
+    }
+    rows[1] = dir.filePath(u"quelle/baum/*.*;{main}/baum;;IncludeSubDirs "_s);
+    // A load puts the rows in the reverse order of the file.
+    const auto writeEntries = [&](const QString &name, QStringList tableRows) {
+        std::reverse(tableRows.begin(), tableRows.end());
+        writeProject(dir.filePath(name), dir.filePath(u"ziel"_s), tableRows);
+    };
+    writeEntries(u"projekt.prj"_s, rows);
+
+    const Run whole = deploy(dir.path(), u"1"_s);
+    const Run cancelled = deploy(dir.path(), jobs, u"projekt.prj"_s,
+                                 u"Dateien kopieren (%1/"_s.arg(cancelAt).toUtf8());
+    QCOMPARE(whole.exitCode, 0);
+    QCOMPARE(cancelled.exitCode, 1);
+    QVERIFY(cancelled.report.contains("\"result\": \"cancelled\""));
+
+    // The entries shown: the last one is finished, and none follows.
+    const QByteArray line = "Dateien kopieren (";
+    const qsizetype lastLine = cancelled.out.lastIndexOf(line);
+    QVERIFY(lastLine >= 0);
+    const int shown = cancelled.out.mid(lastLine + line.size()).split('/').first().toInt();
+    QVERIFY2(shown >= cancelAt && shown < entries, QByteArray::number(shown).constData());
+    const QByteArray next = line + QByteArray::number(shown + 1) + '/';
+    const qsizetype cut = whole.out.indexOf(next);
+    QVERIFY(cut > 0);
+    QCOMPARE(cancelled.out.left(cut), whole.out.left(cut));
+    QVERIFY(!cancelled.out.mid(cut).contains(line));
+
+    writeEntries(u"teil.prj"_s, rows.mid(0, shown));
+    const Run part = deploy(dir.path(), u"1"_s, u"teil.prj"_s);
+    QCOMPARE(part.exitCode, 0);
+    QCOMPARE(cancelled.target, part.target);
 }
 
 QTEST_GUILESS_MAIN(TestCliJobs)
