@@ -4,7 +4,6 @@
 #include "core/deploy/DeployEntries.h"
 #include "core/deploy/DryRun.h"
 #include "core/deploy/StaleFiles.h"
-#include "core/files/CopyQueue.h"
 #include "core/files/CopyRecord.h"
 #include "core/files/FileCopy.h"
 #include "core/files/LeftoverSweep.h"
@@ -24,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <memory>
 #include <optional>
 
 namespace {
@@ -48,11 +46,10 @@ QString readReferenceVersion(Project &project)
     return version;
 }
 
-// Tells the version test of source: its version (read on a worker) against
-// the reference; false on any difference.
-bool reportFileVersion(const QString &source, const QString &version,
-                       const QString &referenceVersion)
+// Compares the source's version with the reference; false on any difference.
+bool checkFileVersion(const QString &source, const QString &referenceVersion)
 {
+    const QString version = GetVersionString(source, FileVersion);
     CurrentRunWatcher().versionTested(source, version, referenceVersion);
     if (version.isEmpty())
         ReportFault(QStringLiteral("Die FileVersion von \"%1\" konnte nicht ermittelt werden.")
@@ -70,120 +67,61 @@ bool reportFileVersion(const QString &source, const QString &version,
     return true;
 }
 
-// The copy phase: entries are handed to the queue in table order, and what
-// became of them is told in that order, on this thread. ok turns false with
-// the first failure told.
-class EntryCopy
+// Copies one entry; false when anything about it failed. referenceVersion is
+// empty when the version test is off. createdDirectory is the destination
+// directory made last: entries in a row mostly share one, and nothing removes
+// it between them.
+bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QString &createdDirectory)
 {
-public:
-    EntryCopy(CopyQueue &queue, const QString &referenceVersion)
-        : m_queue(queue), m_referenceVersion(referenceVersion)
-    {
+    // An empty destination (a placeholder without a value) would otherwise
+    // make the target relative and write into the working directory.
+    if (entry.destinationDirectory.isEmpty()) {
+        ReportFault(QStringLiteral("Das Zielverzeichnis von \"%1\" ist leer; der Eintrag wird "
+                                   "nicht kopiert.")
+                        .arg(entry.source));
+        return false;
     }
-
-    bool ok() const { return m_ok; }
-
-    void announce(const QString &lineFormat, int number, int count, const DeployEntry &entry)
-    {
-        m_queue.add({}, [=] { AnnounceEntry(lineFormat, number, count, entry); });
+    // A directory that cannot be created makes the copy fail and report it.
+    if (entry.destinationDirectory != createdDirectory) {
+        // Looked at before it is made: targets in a directory that was missing
+        // need no look of their own.
+        RecordLookAtDirectory(QFile::encodeName(entry.target));
+        PlacedFiles::noteDirectoryAhead(QFile::encodeName(entry.destinationDirectory));
+        QDir().mkpath(entry.destinationDirectory);
+        createdDirectory = entry.destinationDirectory;
     }
+    if (HoldsWildcard(entry.targetName))
+        return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
+                        HasFlag(entry.flags, IncludeSubDirs), entry.destinationDirectory,
+                        TheRunState().jobs);
 
-    // Hands out the copy of one entry.
-    void copy(const DeployEntry &entry)
-    {
-        // An empty destination (a placeholder without a value) would otherwise
-        // make the target relative and write into the working directory.
-        if (entry.destinationDirectory.isEmpty()) {
-            m_queue.add({}, [this, source = entry.source] {
-                ReportFault(QStringLiteral("Das Zielverzeichnis von \"%1\" ist leer; der "
-                                           "Eintrag wird nicht kopiert.")
-                                .arg(source));
-                m_ok = false;
-            });
-            return;
-        }
-        // A directory that cannot be created makes the copy fail and report it.
-        if (entry.destinationDirectory != m_createdDirectory) {
-            // Looked at before it is made: targets in a directory that was
-            // missing need no look of their own.
-            RecordLookAtDirectory(QFile::encodeName(entry.target));
-            PlacedFiles::noteDirectoryAhead(QFile::encodeName(entry.destinationDirectory));
-            QDir().mkpath(entry.destinationDirectory);
-            m_createdDirectory = entry.destinationDirectory;
-        }
-        const auto report = [this](const CopiedFile &file) {
-            if (!ReportCopiedFile(file))
-                m_ok = false;
-        };
-        if (HoldsWildcard(entry.targetName)) {
-            QueueTreeCopy(m_queue, DirectoryPart(entry.source), entry.targetName,
-                          DirectoryPart(entry.target), HasFlag(entry.flags, IncludeSubDirs),
-                          entry.destinationDirectory, report);
-            return;
-        }
-        if (!m_referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion)) {
-            auto version = std::make_shared<QString>();
-            m_queue.add(
-                [version, source = entry.source] {
-                    *version = GetVersionString(source, FileVersion);
-                },
-                [this, version, source = entry.source] {
-                    if (!reportFileVersion(source, *version, m_referenceVersion))
-                        m_ok = false;
-                });
-        }
-        QueueSingleFileCopy(m_queue, entry.source, entry.target, entry.destinationDirectory,
-                            [this, entry](const CopiedFile &file) {
-                                if (ReportCopiedFile(file))
-                                    return;
-                                AddStatusLine(
-                                    QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
-                                        .arg(entry.source, entry.target));
-                                m_ok = false;
-                            });
+    bool ok = true;
+    if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
+        ok = checkFileVersion(entry.source, referenceVersion);
+    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory)) {
+        AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
+                          .arg(entry.source, entry.target));
+        ok = false;
     }
+    return ok;
+}
 
-private:
-    CopyQueue &m_queue;
-    const QString &m_referenceVersion;
-    // The destination directory made last: entries in a row mostly share
-    // one, and nothing removes it between them.
-    QString m_createdDirectory;
-    bool m_ok = true;
-};
-
-// Copies every entry in table order until the end or a cancel: an entry
-// handed out is finished, none is handed out after the cancel. With several
-// jobs, the entries handed out before the cancel was seen may be more than
-// the one whose line was shown last. False when any entry failed.
+// Copies every entry in table order until the end or a cancel; false when
+// any entry failed.
 bool copyEntries(Project &project, const QString &referenceVersion)
 {
+    QString createdDirectory;
     // One record session for the run: each target directory's record is read
     // once and saved once, however many entries write into it.
     const CopyRecordSession records(CopyRecordSession::Mode::Write,
                                     TheRunState().compareAll ? CopyRecordSession::Trust::Nothing
                                                              : CopyRecordSession::Trust::Entries);
     const LeftoverSweep sweep;
-    CopyQueue queue(TheRunState().jobs);
-    EntryCopy copy(queue, referenceVersion);
-    const QString lineFormat = QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\"");
-    ProjectTable &files = project.tblFiles;
-    const int count = files.RowCount();
-    SetProgressMax(count);
-    SetProgressPosition(0);
-    files.MoveFirst();
-    do {
-        const DeployEntry entry = ExpandEntry(project);
-        copy.announce(lineFormat, files.RowNumber(), count, entry);
-        copy.copy(entry);
-        // With entries in flight the announcements lag: a cancel is looked
-        // for before the next entry is handed out, too.
-        if (queue.jobs() > 1)
-            ProcessPendingEvents();
-        files.MoveNext();
-    } while (!files.AtEnd() && !TheRunState().cancelRequested);
-    queue.reportAll();
-    return copy.ok();
+    return ForEachEntry(project,
+                        QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
+                        [&](const DeployEntry &entry) {
+                            return copyEntry(entry, referenceVersion, createdDirectory);
+                        });
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
-DeployEntry ExpandEntry(Project &project)
+namespace {
+
+DeployEntry expandEntry(Project &project)
 {
     const ProjectTable &files = project.tblFiles;
     DeployEntry entry;
@@ -20,14 +22,7 @@ DeployEntry ExpandEntry(Project &project)
     return entry;
 }
 
-void AnnounceEntry(const QString &lineFormat, int number, int count, const DeployEntry &entry)
-{
-    SetProgressPosition(number);
-    AddStatusLine(lineFormat.arg(QString::number(number), QString::number(count), entry.source,
-                                 entry.target));
-    CurrentRunWatcher().entryStarted(number, count, entry.source, entry.target);
-    ProcessPendingEvents();
-}
+} // namespace
 
 bool ForEachEntry(Project &project, const QString &lineFormat,
                   const std::function<bool(const DeployEntry &)> &action)
@@ -39,8 +34,12 @@ bool ForEachEntry(Project &project, const QString &lineFormat,
     bool ok = true;
     files.MoveFirst();
     do {
-        const DeployEntry entry = ExpandEntry(project);
-        AnnounceEntry(lineFormat, files.RowNumber(), count, entry);
+        const DeployEntry entry = expandEntry(project);
+        SetProgressPosition(files.RowNumber());
+        AddStatusLine(lineFormat.arg(QString::number(files.RowNumber()), QString::number(count),
+                                     entry.source, entry.target));
+        CurrentRunWatcher().entryStarted(files.RowNumber(), count, entry.source, entry.target);
+        ProcessPendingEvents();
         if (!action(entry))
             ok = false;
         files.MoveNext();

@@ -17,13 +17,6 @@ struct DeployEntry
     QString flags;
 };
 
-// The entry in hand of tblFiles, expanded.
-DeployEntry ExpandEntry(Project &project);
-
-// Starts entry number of count as ForEachEntry does: the progress, the line
-// lineFormat, the watcher, pending events of the UI.
-void AnnounceEntry(const QString &lineFormat, int number, int count, const DeployEntry &entry);
-
 // Goes through tblFiles in table order, as the copy does and a dry run
 // lists it: per row the entry is expanded, the progress set, the line
 // lineFormat (with row number, row count, source and target) written, the UI

@@ -26,6 +26,8 @@
 
 namespace {
 
+using CopiedFileReport = std::function<void(const CopiedFile &)>;
+
 void reportCopyFault(const QString &source, const QString &target, int error)
 {
     const QString reason = error == SourceChangedWhileCopied
@@ -413,7 +415,13 @@ bool ReportCopiedFile(const CopiedFile &file)
     return true;
 }
 
-void QueueSingleFileCopy(CopyQueue &queue, const QString &source, const QString &target,
+namespace {
+
+// CopySingleFile and CopyTree with the copies handed to queue's workers;
+// report gets each outcome on queue's thread, in the order of the walk.
+// The tree's walk is done on return, its copies too; their reports may still
+// wait in the queue.
+void queueSingleFileCopy(CopyQueue &queue, const QString &source, const QString &target,
                          const QString &destinationDirectory, CopiedFileReport report)
 {
     const auto reporter = std::make_shared<const CopiedFileReport>(std::move(report));
@@ -454,7 +462,7 @@ void QueueSingleFileCopy(CopyQueue &queue, const QString &source, const QString 
     });
 }
 
-void QueueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
+void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
                    const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
                    CopiedFileReport report)
 {
@@ -495,13 +503,15 @@ void QueueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pa
     walk.copy(AT_FDCWD, source, source, levels.last(), withSubDirs);
 }
 
+} // namespace
+
 bool CopySingleFile(const QString &source, const QString &target,
                     const QString &destinationDirectory)
 {
     const LeftoverSweep sweep;
     bool ok = true;
     CopyQueue queue(1);
-    QueueSingleFileCopy(queue, source, target, destinationDirectory,
+    queueSingleFileCopy(queue, source, target, destinationDirectory,
                         [&ok](const CopiedFile &file) { ok = ReportCopiedFile(file) && ok; });
     return ok;
 }
@@ -524,7 +534,7 @@ bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QStrin
 }
 
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-              bool withSubDirs, const QString &destinationDirectory)
+              bool withSubDirs, const QString &destinationDirectory, int jobs)
 {
     // Without a deploy run around it, the tree is one run of its own.
     std::optional<CopyRecordSession> session;
@@ -532,8 +542,9 @@ bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &t
         session.emplace();
     const LeftoverSweep sweep;
     bool ok = true;
-    CopyQueue queue(1);
-    QueueTreeCopy(queue, sourceDir, pattern, targetDir, withSubDirs, destinationDirectory,
+    CopyQueue queue(jobs);
+    queueTreeCopy(queue, sourceDir, pattern, targetDir, withSubDirs, destinationDirectory,
                   [&ok](const CopiedFile &file) { ok = ReportCopiedFile(file) && ok; });
+    queue.reportAll();
     return ok;
 }

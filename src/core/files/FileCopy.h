@@ -6,8 +6,6 @@
 
 #include <functional>
 
-class CopyQueue;
-
 // Copying of single files and directory trees. The copies themselves tell
 // nobody: each file's outcome (CopiedFile) goes back to the caller in the
 // order of the walk, and ReportCopiedFile tells the user (a failed copy in an
@@ -51,20 +49,8 @@ struct CopiedFile
 // target (PlacedFiles). False for a failure.
 bool ReportCopiedFile(const CopiedFile &file);
 
-using CopiedFileReport = std::function<void(const CopiedFile &)>;
-
-// CopySingleFile and CopyTree with the copies handed to queue's workers;
-// report gets each outcome on queue's thread, in the order of the walk.
-// The tree's walk is done on return, its copies too; their reports may still
-// wait in the queue.
-void QueueSingleFileCopy(CopyQueue &queue, const QString &source, const QString &target,
-                         const QString &destinationDirectory, CopiedFileReport report);
-void QueueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
-                   const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
-                   CopiedFileReport report);
-
-// CopySingleFile and CopyTree copy one at a time and report each file at
-// once (ReportCopiedFile).
+// CopySingleFile and CopyTree report each file (ReportCopiedFile) in the
+// order of the walk.
 
 // Copies source to target, replacing an existing target as one step, and
 // creates target's missing directories. destinationDirectory, when target
@@ -77,9 +63,11 @@ bool CopySingleFile(const QString &source, const QString &target,
 // withSubDirs the same through all sub-directories (TreeWalk.h tells which).
 // A target directory comes into being only when a file is copied into it. Goes
 // on after a failed copy; a directory that cannot be read to its end counts as
-// one. True when every copy succeeded, also when nothing matched.
+// one. True when every copy succeeded, also when nothing matched. Up to jobs
+// files are copied at once; they are told in the order of the walk all the
+// same, and every one is done on return.
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-              bool withSubDirs, const QString &destinationDirectory = {});
+              bool withSubDirs, const QString &destinationDirectory = {}, int jobs = 1);
 
 // What the walk of a tree copy does with each file it comes to (error 0), or
 // with a directory it cannot read to its end (error set; source is that

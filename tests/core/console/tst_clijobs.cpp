@@ -337,6 +337,7 @@ void TestCliJobs::cancelFinishesWhatStarted_data()
     for (const QString &jobs : {u"1"_s, u"8"_s}) {
         const QByteArray tag = "--jobs " + jobs.toLatin1();
         QTest::newRow(tag + ", erster Eintrag") << jobs << 1;
+        QTest::newRow(tag + ", beim Baum") << jobs << 2;
         QTest::newRow(tag + ", nach dem Baum") << jobs << 3;
         QTest::newRow(tag + ", mitten drin") << jobs << 700;
     }

@@ -98,7 +98,6 @@ void TestDeployJobs::reportedInWalkOrder_data()
 
     QTest::newRow("erste Datei des Baums") << u"baum/a00.txt"_s << 6;
     QTest::newRow("Datei im Unterverzeichnis") << u"baum/unter/u00.txt"_s << 3;
-    QTest::newRow("erster Einzeleintrag") << u"einzeln/e00.txt"_s << 6;
 }
 
 // The same deploy one at a time and with eight jobs, one file made slow:
