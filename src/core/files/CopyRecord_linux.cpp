@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
@@ -110,7 +111,7 @@ public:
 
     ~Session()
     {
-        if (m_mode != CopyRecordSession::Mode::Write || m_directory.isEmpty())
+        if (!saves())
             return;
         for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
             if (it->dirty)
@@ -126,8 +127,12 @@ public:
     DirectoryRecord &of(const QByteArray &directory)
     {
         auto it = m_records.find(directory);
-        if (it == m_records.end())
+        if (it == m_records.end()) {
+            if (m_records.size() >= maxHeld)
+                releaseOldest();
             it = m_records.insert(directory, load(directory));
+            m_held.push_back(directory);
+        }
         return *it;
     }
 
@@ -159,6 +164,28 @@ public:
     }
 
 private:
+    // Records held at once: a tree of many directories is not held whole. The
+    // walk is done with a directory before it goes on to the next, so the
+    // one held longest is saved and let go; asked for again, it is read again.
+    static constexpr qsizetype maxHeld = 32;
+
+    bool saves() const
+    {
+        return m_mode == CopyRecordSession::Mode::Write && !m_directory.isEmpty();
+    }
+
+    void releaseOldest()
+    {
+        const QByteArray directory = m_held.front();
+        m_held.pop_front();
+        const auto it = m_records.find(directory);
+        if (saves() && it->dirty)
+            save(directory, *it);
+        m_records.erase(it);
+        // Erasing may move the records that stay.
+        m_last = nullptr;
+    }
+
     QByteArray fileFor(const QByteArray &directory) const
     {
         return m_directory +
@@ -314,6 +341,7 @@ private:
     QByteArray m_directory;   // empty: records are neither read nor kept
     bool m_directoryMade = false;
     QHash<QByteArray, DirectoryRecord> m_records;
+    std::deque<QByteArray> m_held; // the keys of m_records, oldest first
     QByteArray m_lastDirectory;
     DirectoryRecord *m_last = nullptr; // set anew whenever of() may have inserted
 };
