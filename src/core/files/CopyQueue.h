@@ -54,6 +54,11 @@ private:
     // Reports the head items that are done; with wait, waits for the head
     // once. Called with m_mutex held through lock.
     void reportReady(std::unique_lock<std::mutex> &lock, bool wait);
+    // Before the adding thread waits: every item handed out gets a worker.
+    // Called with m_mutex held.
+    void wakeForWait();
+
+    static constexpr size_t wakeBatch = 8;
 
     const int m_jobs;
     std::mutex m_mutex;
@@ -62,6 +67,7 @@ private:
     std::deque<std::shared_ptr<Item>> m_waiting; // in order, until reported
     std::deque<std::shared_ptr<Item>> m_toRun;   // in order, until a worker takes them
     int m_running = 0;
+    int m_idle = 0; // workers waiting for work
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
 };

@@ -53,10 +53,18 @@ void CopyQueue::add(Work work, Report report)
     else
         m_toRun.push_back(item);
     m_waiting.push_back(std::move(item));
-    const bool toWake = !m_toRun.empty();
+    // Waking a worker per file costs more than copying a small one: a worker
+    // is woken once a few wait, and takes them one after another.
+    const bool toWake = m_idle > 0 && m_toRun.size() >= wakeBatch;
     lock.unlock();
     if (toWake)
         m_workAdded.notify_one();
+}
+
+void CopyQueue::wakeForWait()
+{
+    if (m_idle > 0 && !m_toRun.empty())
+        m_workAdded.notify_all();
 }
 
 void CopyQueue::finishWork()
@@ -65,10 +73,12 @@ void CopyQueue::finishWork()
         return;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_toRun.empty() || m_running > 0) {
-        if (!m_waiting.empty() && m_waiting.front()->done)
+        if (!m_waiting.empty() && m_waiting.front()->done) {
             reportReady(lock, false);
-        else
+        } else {
+            wakeForWait();
             m_itemDone.wait(lock);
+        }
     }
 }
 
@@ -84,6 +94,7 @@ void CopyQueue::reportAll()
 void CopyQueue::reportReady(std::unique_lock<std::mutex> &lock, bool wait)
 {
     if (wait) {
+        wakeForWait();
         m_itemDone.wait(lock, [this] { return m_waiting.empty() || m_waiting.front()->done; });
     }
     while (!m_waiting.empty() && m_waiting.front()->done) {
@@ -101,7 +112,11 @@ void CopyQueue::runWorker()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_workAdded.wait(lock, [this] { return m_stopping || !m_toRun.empty(); });
+        if (!m_stopping && m_toRun.empty()) {
+            ++m_idle;
+            m_workAdded.wait(lock, [this] { return m_stopping || !m_toRun.empty(); });
+            --m_idle;
+        }
         if (m_toRun.empty())
             return;
         const std::shared_ptr<Item> item = std::move(m_toRun.front());

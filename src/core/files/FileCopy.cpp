@@ -56,10 +56,16 @@ qint64 sizeOf(const FilePlace &file)
 }
 
 // Copies one file; runs on any thread, tells nobody.
+// What became of file: error, and the source's size as the copy saw it.
+void noteOutcome(int error, const FilePlace &source, CopiedFile *file)
+{
+    file->error = error;
+    file->bytes = file->copy.sourceSize < 0 ? sizeOf(source) : file->copy.sourceSize;
+}
+
 void copyFile(const FilePlace &source, const FilePlace &target, CopiedFile *file)
 {
-    file->error = ReplaceFileWithCopy(source, target, &file->copy);
-    file->bytes = file->copy.sourceSize < 0 ? sizeOf(source) : file->copy.sourceSize;
+    noteOutcome(ReplaceFileWithCopy(source, target, &file->copy), source, file);
 }
 
 // The walk's levels of the target are looked at by the walk and made by the
@@ -476,8 +482,14 @@ void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pa
         file->error = error;
         if (error == 0) {
             PlacedFiles::noteTargetAhead(target.path);
-            queueReport(queue, reporter, file,
-                        [file, source, target] { copyFile(source, target, file.get()); });
+            // Settling an unchanged file costs less than handing it to a worker.
+            if (const int settled = SettleByRecord(source, target, &file->copy); settled >= 0) {
+                noteOutcome(settled, source, file.get());
+                queueReport(queue, reporter, file);
+            } else {
+                queueReport(queue, reporter, file,
+                            [file, source, target] { copyFile(source, target, file.get()); });
+            }
         } else if (error == TargetBehindLink) {
             file->kind = CopiedFile::Kind::BehindLink;
             file->link = link;

@@ -563,6 +563,11 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
 
 } // namespace
 
+int SettleByRecord(const FilePlace &source, const FilePlace &target, CopyResult *result)
+{
+    return target.maker ? -1 : settleVouched(source, target, RecordClock(), *result);
+}
+
 int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyResult *result)
 {
     CopyResult unused;
