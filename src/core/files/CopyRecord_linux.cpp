@@ -415,6 +415,13 @@ void RecordLookAtDirectory(const QByteArray &target)
         current->ofTarget(target);
 }
 
+void RecordDirectoryMade(const QByteArray &directory)
+{
+    const std::lock_guard<std::mutex> lock(sessionLock);
+    if (current)
+        current->ofTarget(directory).absentAtStart = true;
+}
+
 bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
                    const struct stat &targetStat)
 {

@@ -128,7 +128,9 @@ public:
                 MakePath(m_path);
                 look();
             } else if ((code = m_parent->make(nullptr)) == 0) {
-                if (::mkdirat(m_parent->handle(), m_name.constData(), 0777) != 0 && errno != EEXIST)
+                if (::mkdirat(m_parent->handle(), m_name.constData(), 0777) == 0)
+                    RecordDirectoryMade(m_path);
+                else if (errno != EEXIST)
                     code = errno;
                 look();
             }
