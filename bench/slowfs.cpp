@@ -1,5 +1,6 @@
 // A stand-in for a network share: a FUSE file system that mirrors a backing
-// directory and spends 1 ms in every call, as a round trip to a server would.
+// directory and spends 1 ms on every request of the kernel, as a round trip
+// to a server would.
 // libfuse's default loop is multi-threaded, so calls made at the same time
 // overlap as round trips on a share do.
 // Usage: slowfs BACKING-DIR MOUNTPOINT [fuse options, e.g. -f to stay in front]
@@ -36,6 +37,18 @@ const char *rel(const char *path)
 int result(int returned)
 {
     return returned < 0 ? -errno : 0;
+}
+
+// libfuse fills the reply to these requests with a getattr of what they made
+// or changed, and that call spends the request's one round trip; a failure
+// gets none, so it spends it here.
+int completedByGetattr(int returned)
+{
+    if (returned >= 0)
+        return 0;
+    const int code = errno;
+    roundTrip();
+    return -code;
 }
 
 void *slowInit(fuse_conn_info *, fuse_config *cfg)
@@ -119,8 +132,7 @@ int slowReleasedir(const char *, fuse_file_info *fi)
 
 int slowMkdir(const char *path, mode_t mode)
 {
-    roundTrip();
-    return result(::mkdirat(backing, rel(path), mode));
+    return completedByGetattr(::mkdirat(backing, rel(path), mode));
 }
 
 int slowRmdir(const char *path)
@@ -137,8 +149,7 @@ int slowUnlink(const char *path)
 
 int slowSymlink(const char *target, const char *path)
 {
-    roundTrip();
-    return result(::symlinkat(target, backing, rel(path)));
+    return completedByGetattr(::symlinkat(target, backing, rel(path)));
 }
 
 int slowRename(const char *from, const char *to, unsigned int flags)
@@ -149,51 +160,44 @@ int slowRename(const char *from, const char *to, unsigned int flags)
 
 int slowLink(const char *from, const char *to)
 {
-    roundTrip();
-    return result(::linkat(backing, rel(from), backing, rel(to), 0));
+    return completedByGetattr(::linkat(backing, rel(from), backing, rel(to), 0));
 }
 
 int slowChmod(const char *path, mode_t mode, fuse_file_info *fi)
 {
-    roundTrip();
-    return result(fi ? ::fchmod(int(fi->fh), mode) : ::fchmodat(backing, rel(path), mode, 0));
+    return completedByGetattr(fi ? ::fchmod(int(fi->fh), mode)
+                                 : ::fchmodat(backing, rel(path), mode, 0));
 }
 
 int slowChown(const char *path, uid_t uid, gid_t gid, fuse_file_info *fi)
 {
-    roundTrip();
-    return result(fi ? ::fchown(int(fi->fh), uid, gid)
-                     : ::fchownat(backing, rel(path), uid, gid, AT_SYMLINK_NOFOLLOW));
+    return completedByGetattr(fi ? ::fchown(int(fi->fh), uid, gid)
+                                 : ::fchownat(backing, rel(path), uid, gid, AT_SYMLINK_NOFOLLOW));
 }
 
 int slowTruncate(const char *path, off_t size, fuse_file_info *fi)
 {
-    roundTrip();
     if (fi)
-        return result(::ftruncate(int(fi->fh), size));
+        return completedByGetattr(::ftruncate(int(fi->fh), size));
     const int fd = ::openat(backing, rel(path), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -errno;
-    const int code = result(::ftruncate(fd, size));
-    ::close(fd);
+    const int code = completedByGetattr(fd < 0 ? -1 : ::ftruncate(fd, size));
+    if (fd >= 0)
+        ::close(fd);
     return code;
 }
 
 int slowUtimens(const char *path, const timespec times[2], fuse_file_info *fi)
 {
-    roundTrip();
-    return result(fi ? ::futimens(int(fi->fh), times)
-                     : ::utimensat(backing, rel(path), times, AT_SYMLINK_NOFOLLOW));
+    return completedByGetattr(fi ? ::futimens(int(fi->fh), times)
+                                 : ::utimensat(backing, rel(path), times, AT_SYMLINK_NOFOLLOW));
 }
 
 int slowCreate(const char *path, mode_t mode, fuse_file_info *fi)
 {
-    roundTrip();
     const int fd = ::openat(backing, rel(path), fi->flags | O_CLOEXEC, mode);
-    if (fd < 0)
-        return -errno;
-    fi->fh = uint64_t(fd);
-    return 0;
+    if (fd >= 0)
+        fi->fh = uint64_t(fd);
+    return completedByGetattr(fd);
 }
 
 int slowOpen(const char *path, fuse_file_info *fi)
