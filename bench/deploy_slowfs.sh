@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # A whole unattended deploy onto a slow file system, the stand-in for a
 # network share: slowfs (bench/slowfs.cpp, FUSE) mirrors an empty directory
-# and spends 1 ms in every call. With the default number of files in flight,
-# with --jobs 1 and cp -r of the same tree, in turn; every figure is the whole
-# process's wall time, and the medians are compared (goal: the default at
-# least 4 times as fast as --jobs 1 and as cp -r). Two projects: one pattern
-# entry that copies the tree, and one entry per file. As every call costs a
-# round trip, the tree is smaller than the other deploy benchmarks': files
-# (default 2,000) in directories of 200. Installs FUSE, its headers, g++ and
-# pkg-config when missing. The copy record goes to a private cache directory.
+# and spends 1 ms on every request of the kernel. With the default number of
+# files in flight, with --jobs 1 and cp -r of the same tree, in turn; every
+# figure is the whole process's wall time, and the medians are compared
+# (goal: the default at least 4 times as fast as --jobs 1 and as cp -r). Two
+# projects: one pattern entry that copies the tree, and one entry per file.
+# As every request costs a round trip, the tree is smaller than the other
+# deploy benchmarks': files (default 2,000) in directories of 200. Installs
+# FUSE, its headers, g++ and pkg-config when missing. The copy record goes to
+# a private cache directory.
 # Usage: bench/deploy_slowfs.sh [build-dir] [runs] [files]
 set -euo pipefail
 build=${1:-build}
@@ -43,7 +44,7 @@ mkdir -p "$work/back" "$mnt"
 source "$(dirname "$0")/sourcetree.sh"
 dirs=$(( files / per > 0 ? files / per : 1 ))
 make_source_tree "$work"
-echo "$((dirs * per)) files in $dirs directories, 1 ms per call of the target's file system"
+echo "$((dirs * per)) files in $dirs directories, 1 ms per request to the target's file system"
 
 head='[Settings]\r\nFileVersionCheckSourceFile=\r\n[DestDirs]\r\n0=main;%s\r\n[Files]\r\n'
 printf "$head" "$mnt/ziel" > "$work/baum.prj"

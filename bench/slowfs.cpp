@@ -54,7 +54,10 @@ int completedByGetattr(int returned)
 void *slowInit(fuse_conn_info *, fuse_config *cfg)
 {
     // No lookup, attribute or absence is kept by the kernel: each one is
-    // asked again, as on a share mounted without attribute caching.
+    // asked again, as on a share mounted without attribute caching. So a
+    // target emptied in the backing directory is gone on the mount at once.
+    // The page cache stays (no direct_io): without the writeback cache, which
+    // is not asked for, every write(2) is a request all the same.
     cfg->entry_timeout = 0;
     cfg->attr_timeout = 0;
     cfg->negative_timeout = 0;
