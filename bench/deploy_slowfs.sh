@@ -46,17 +46,7 @@ dirs=$(( files / per > 0 ? files / per : 1 ))
 make_source_tree "$work"
 echo "$((dirs * per)) files in $dirs directories, 1 ms per request to the target's file system"
 
-head='[Settings]\r\nFileVersionCheckSourceFile=\r\n[DestDirs]\r\n0=main;%s\r\n[Files]\r\n'
-printf "$head" "$mnt/ziel" > "$work/baum.prj"
-printf '0=%s/*.*;{main};;IncludeSubDirs \r\n' "$work/quelle" >> "$work/baum.prj"
-printf "$head" "$mnt/ziel" > "$work/einzeln.prj"
-n=0
-for ((d = 0; d < dirs; d++)); do
-    for ((f = 0; f < per; f++)); do
-        printf '%d=%s/d%d/f%d.txt;{main}/d%d\r\n' $n "$work/quelle" $d $f $d
-        n=$((n + 1))
-    done
-done >> "$work/einzeln.prj"
+write_projects "$work" "$mnt/ziel"
 
 # Milliseconds of one command into an empty target. The target is removed
 # in the backing directory (through the mount every removal would cost its

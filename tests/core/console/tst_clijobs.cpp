@@ -6,9 +6,9 @@
 #include "CliRun.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
+#include "TreeSnapshot.h"
 #include "Unprivileged.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -52,35 +52,6 @@ void openUp(const QString &directory)
         if (info.isDir() && !info.isSymLink())
             ::chmod(QFile::encodeName(info.filePath()).constData(), 0700);
     }
-}
-
-// Every entry below directory with its type, permission bits and, for a
-// file, its time and a digest of its content: equal snapshots, equal trees.
-// Directory times tell when they were made, not what they hold.
-QStringList snapshot(const QString &directory)
-{
-    QStringList state;
-    QDirIterator it(directory,
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
-            state << path + u" ?"_s;
-            continue;
-        }
-        QString line = path.mid(directory.size()) + u' ' + QString::number(st.st_mode, 8);
-        if (S_ISREG(st.st_mode)) {
-            line += u' ' + QString::number(st.st_mtim.tv_sec) + u'.' +
-                    QString::number(st.st_mtim.tv_nsec) + u' ' +
-                    QString::fromLatin1(
-                        QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha1).toHex());
-        }
-        state << line;
-    }
-    state.sort();
-    return state;
 }
 
 // The report without what tells the time of the run.
@@ -134,7 +105,7 @@ Run deploy(const QString &directory, const QString &jobs, const QString &project
     run.out = cli.out;
     run.err = cli.err;
     run.report = timeless(readAll(directory + u"/bericht.json"_s));
-    run.target = snapshot(directory + u"/ziel"_s);
+    run.target = treeSnapshot(directory + u"/ziel"_s, DirectoryTimes::Left);
     return run;
 }
 
