@@ -343,6 +343,8 @@ private:
                 TargetLevel sub(&target, target.path() + entry.name + '/', entry.name);
                 if (!copy(handle.get(), entry.name, source + entry.name, sub, true))
                     result = false;
+                // A large tree must not freeze the window or its cancel.
+                ProcessPendingEvents();
                 break;
             }
             case WalkPath::Step::Refused:
