@@ -14,17 +14,7 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/sourcetree.sh"
 make_source_tree "$work"
 
-head='[Settings]\r\nFileVersionCheckSourceFile=\r\n[DestDirs]\r\n0=main;%s\r\n[Files]\r\n'
-printf "$head" "$work/ziel" > "$work/baum.prj"
-printf '0=%s/*.*;{main};;IncludeSubDirs \r\n' "$work/quelle" >> "$work/baum.prj"
-printf "$head" "$work/ziel" > "$work/einzeln.prj"
-n=0
-for ((d = 0; d < dirs; d++)); do
-    for ((f = 0; f < per; f++)); do
-        printf '%d=%s/d%d/f%d.txt;{main}/d%d\r\n' $n "$work/quelle" $d $f $d
-        n=$((n + 1))
-    done
-done >> "$work/einzeln.prj"
+write_projects "$work" "$work/ziel"
 
 source "$(dirname "$0")/helpers.sh"
 # Milliseconds of one command into a destination removed beforehand (not timed).

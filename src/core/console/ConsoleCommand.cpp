@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -28,6 +30,7 @@ struct Given
     QString dryRun;
     QString compareAll;
     QString report;
+    QString jobs;
     QList<std::pair<ConsoleCommand::Mode, QString>> modes; // in the order given
 };
 
@@ -92,6 +95,32 @@ private:
         return once(m_given.report, argument, u"--report"_s);
     }
 
+    // The number of --jobs, from its own argument or the next one: a whole
+    // number from 1 to ConsoleCommand::maxJobs in decimal digits, nothing else.
+    bool readJobs(qsizetype &i)
+    {
+        const QString &argument = m_arguments.at(i);
+        QString value;
+        if (argument == u"--jobs") {
+            if (i + 1 == m_arguments.size())
+                return refuse(argument, u"die Anzahl fehlt."_s);
+            value = m_arguments.at(++i);
+        } else {
+            value = argument.mid(7);
+        }
+        if (value.isEmpty())
+            return refuse(argument, u"die Anzahl fehlt."_s);
+        const bool digits = std::all_of(value.cbegin(), value.cend(),
+                                        [](QChar c) { return c >= u'0' && c <= u'9'; });
+        bool number = false;
+        const int jobs = digits && value.size() <= 4 ? value.toInt(&number) : 0;
+        if (!number || jobs < 1 || jobs > ConsoleCommand::maxJobs)
+            return refuse(argument, u"erwartet eine ganze Zahl von 1 bis %1, nicht %2."_s.arg(
+                                        QString::number(ConsoleCommand::maxJobs), quoted(value)));
+        m_command.jobs = jobs;
+        return once(m_given.jobs, argument, u"--jobs"_s);
+    }
+
     bool readOption(qsizetype &i)
     {
         const QString &argument = m_arguments.at(i);
@@ -112,6 +141,8 @@ private:
             return once(m_given.compareAll, argument, u"--compare-all"_s);
         if (argument == u"--report" || argument.startsWith(u"--report="))
             return readReportPath(i);
+        if (argument == u"--jobs" || argument.startsWith(u"--jobs="))
+            return readJobs(i);
         return refuse(argument, u"unbekannte Option."_s);
     }
 
@@ -167,7 +198,7 @@ private:
     bool combine()
     {
         for (const QString *onlyWithAuto :
-             {&m_given.dryRun, &m_given.compareAll, &m_given.report}) {
+             {&m_given.dryRun, &m_given.compareAll, &m_given.report, &m_given.jobs}) {
             if (!onlyWithAuto->isEmpty() && m_given.autoMode.isEmpty())
                 return refuse(*onlyWithAuto, u"nur zusammen mit /AUTO."_s);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/UserInterface.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,9 @@ struct ConsoleCommand
     bool dryRun = false;
     bool compareAll = false; // every target compared, the copy record trusted for none
     QString reportPath;
+    // Files in flight at once while copying (--jobs); 1: one after another.
+    static constexpr int maxJobs = 64;
+    int jobs = RunState::defaultJobs;
     QStringList files; // of --version-info
 
     // The command, or nothing with the fault when the arguments (without the

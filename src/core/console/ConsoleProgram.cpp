@@ -20,7 +20,8 @@
 namespace {
 
 const char usage[] =
-    "Aufruf: zielwerk-cli /P:<Projektdatei> /AUTO [--dry-run] [--compare-all] [--report <Datei>]\n"
+    "Aufruf: zielwerk-cli /P:<Projektdatei> /AUTO [--dry-run] [--compare-all] [--jobs <Anzahl>]\n"
+    "                    [--report <Datei>]\n"
     "       zielwerk-cli [/P:<Projektdatei>] --constants\n"
     "       zielwerk-cli --version-info [--] <Datei>...\n"
     "       zielwerk-cli --help | --version\n"
@@ -49,6 +50,11 @@ const char usage[] =
     "                     dem Kopiervermerk zu trauen, und schreibt den Vermerk neu;\n"
     "                     nach Änderungen, die der Vermerk nicht sehen kann\n"
     "                       zielwerk-cli /P:app.prj /AUTO --compare-all\n"
+    "  --jobs <Anzahl>    mit /AUTO: so viele Dateien eines Verzeichnisbaums werden\n"
+    "                     zugleich kopiert (1 bis 64, ohne die Angabe 8); 1 kopiert\n"
+    "                     eine nach der anderen. Ausgabe und Bericht sind dieselben;\n"
+    "                     auch --jobs=<Anzahl>\n"
+    "                       zielwerk-cli /P:app.prj /AUTO --jobs 1\n"
     "  --report <Datei>   mit /AUTO: schreibt am Ende des Laufs (Erfolg, Fehler,\n"
     "                     Abbruch, Probelauf) einen Bericht als JSON-Dokument;\n"
     "                     auch --report=<Datei>\n"
@@ -135,6 +141,7 @@ int runDeploy(Project &project, const ConsoleCommand &options, ConsoleUserInterf
 
     const CancelSignals cancelSignals;
     TheRunState().compareAll = options.compareAll;
+    TheRunState().jobs = options.jobs;
     const bool succeeded =
         RunDeploy(project, options.dryRun ? DeployMode::DryRun : DeployMode::Copy);
     SetBusy(false);

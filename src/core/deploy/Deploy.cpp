@@ -92,7 +92,8 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
     }
     if (HoldsWildcard(entry.targetName))
         return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
-                        HasFlag(entry.flags, IncludeSubDirs), entry.destinationDirectory);
+                        HasFlag(entry.flags, IncludeSubDirs), entry.destinationDirectory,
+                        TheRunState().jobs);
 
     bool ok = true;
     if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))

@@ -36,10 +36,10 @@ ssize_t readAt(int fd, char *buffer, size_t length, off_t offset)
 
 constexpr size_t chunkSize = 256 * 1024;
 
-// Two buffers for the whole program: only the UI thread compares.
+// Two buffers for each thread that compares (the copy's workers do).
 char *buffers()
 {
-    static const std::unique_ptr<char[]> both(new char[2 * (chunkSize + 1)]);
+    thread_local const std::unique_ptr<char[]> both(new char[2 * (chunkSize + 1)]);
     return both.get();
 }
 

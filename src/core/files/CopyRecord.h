@@ -72,6 +72,9 @@ bool RecordKnowsAbsent(const QByteArray &target);
 // creates it: a directory found missing lets RecordKnowsAbsent spare the look
 // at each target in it. Nothing happens without a session.
 void RecordLookAtDirectory(const QByteArray &target);
+// Notes that the caller has just made directory (ending in "/"): as with one
+// found missing, its targets need no look of their own.
+void RecordDirectoryMade(const QByteArray &directory);
 
 // True when the session's record vouches that target (targetStat, from lstat)
 // holds the contents of the source (sourceStat, from fstat).

@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/statfs.h>
@@ -84,7 +85,8 @@ timespec coarseClock()
     return now;
 }
 
-RecordClockSource clockSource = &coarseClock;
+// Replaced by tests while no copy runs, read by the copies on any thread.
+std::atomic<RecordClockSource> clockSource{&coarseClock};
 
 } // namespace
 
@@ -164,12 +166,10 @@ bool CopyRecordTrust::tellsChangesApart(const QByteArray &directory,
 
 timespec RecordClock()
 {
-    return clockSource();
+    return clockSource.load()();
 }
 
 RecordClockSource SetRecordClock(RecordClockSource clock)
 {
-    const RecordClockSource previous = clockSource;
-    clockSource = clock;
-    return previous;
+    return clockSource.exchange(clock);
 }

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <unistd.h>
 
@@ -109,7 +111,7 @@ public:
 
     ~Session()
     {
-        if (m_mode != CopyRecordSession::Mode::Write || m_directory.isEmpty())
+        if (!saves())
             return;
         for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
             if (it->dirty)
@@ -125,8 +127,12 @@ public:
     DirectoryRecord &of(const QByteArray &directory)
     {
         auto it = m_records.find(directory);
-        if (it == m_records.end())
+        if (it == m_records.end()) {
+            if (m_records.size() >= maxHeld)
+                releaseOldest();
             it = m_records.insert(directory, load(directory));
+            m_held.push_back(directory);
+        }
         return *it;
     }
 
@@ -158,6 +164,28 @@ public:
     }
 
 private:
+    // Records held at once: a tree of many directories is not held whole. The
+    // walk is done with a directory before it goes on to the next, so the
+    // one held longest is saved and let go; asked for again, it is read again.
+    static constexpr qsizetype maxHeld = 32;
+
+    bool saves() const
+    {
+        return m_mode == CopyRecordSession::Mode::Write && !m_directory.isEmpty();
+    }
+
+    void releaseOldest()
+    {
+        const QByteArray directory = m_held.front();
+        m_held.pop_front();
+        const auto it = m_records.find(directory);
+        if (saves() && it->dirty)
+            save(directory, *it);
+        m_records.erase(it);
+        // Erasing may move the records that stay.
+        m_last = nullptr;
+    }
+
     QByteArray fileFor(const QByteArray &directory) const
     {
         return m_directory +
@@ -313,11 +341,24 @@ private:
     QByteArray m_directory;   // empty: records are neither read nor kept
     bool m_directoryMade = false;
     QHash<QByteArray, DirectoryRecord> m_records;
+    std::deque<QByteArray> m_held; // the keys of m_records, oldest first
     QByteArray m_lastDirectory;
     DirectoryRecord *m_last = nullptr; // set anew whenever of() may have inserted
 };
 
 Session *current = nullptr;
+
+// The copies of a run consult and note from several threads; a session is
+// begun and ended while no copy runs.
+std::mutex sessionLock;
+
+void countSettled(Settled how)
+{
+    CopyRecordSession::Counts &counts = current->counts;
+    ++(how == Settled::Vouched    ? counts.vouched
+       : how == Settled::Compared ? counts.compared
+                                  : counts.written);
+}
 
 } // namespace
 
@@ -344,11 +385,13 @@ bool CopyRecordSession::active()
 
 CopyRecordSession::Counts CopyRecordSession::counts()
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     return current ? current->counts : Counts{};
 }
 
 bool RecordKnows(const QByteArray &target)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -358,6 +401,7 @@ bool RecordKnows(const QByteArray &target)
 
 bool RecordKnowsAbsent(const QByteArray &target)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     if (!current)
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -366,13 +410,22 @@ bool RecordKnowsAbsent(const QByteArray &target)
 
 void RecordLookAtDirectory(const QByteArray &target)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     if (current)
         current->ofTarget(target);
+}
+
+void RecordDirectoryMade(const QByteArray &directory)
+{
+    const std::lock_guard<std::mutex> lock(sessionLock);
+    if (current)
+        current->ofTarget(directory).absentAtStart = true;
 }
 
 bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
                    const struct stat &targetStat)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -383,21 +436,19 @@ bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
 
 void CountSettled(Settled how)
 {
-    if (!current)
-        return;
-    CopyRecordSession::Counts &counts = current->counts;
-    ++(how == Settled::Vouched    ? counts.vouched
-       : how == Settled::Compared ? counts.compared
-                                  : counts.written);
+    const std::lock_guard<std::mutex> lock(sessionLock);
+    if (current)
+        countSettled(how);
 }
 
 void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
                   const timespec &sourceSeen, const struct stat &targetStat,
                   const timespec &targetSeen, Settled how)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     if (!current)
         return;
-    CountSettled(how);
+    countSettled(how);
     const QByteArray name = nameOf(target);
     DirectoryRecord &record = current->ofTarget(target);
     const auto it = record.entries.constFind(name);
@@ -438,6 +489,7 @@ int stickyBarrier(const struct stat &directory, const struct stat &target)
 
 int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
 {
+    const std::lock_guard<std::mutex> lock(sessionLock);
     const QByteArray directory = directoryOf(target);
     const QByteArray path = directory.isEmpty() ? QByteArrayLiteral(".") : directory;
     if (!current) {

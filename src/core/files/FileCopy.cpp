@@ -1,5 +1,6 @@
 #include "core/files/FileCopy.h"
 
+#include "core/files/CopyQueue.h"
 #include "core/files/CopyRecord.h"
 #include "core/files/DirectorySearch.h"
 #include "core/files/FileReplace.h"
@@ -17,12 +18,15 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
 
 namespace {
+
+using CopiedFileReport = std::function<void(const CopiedFile &)>;
 
 void reportCopyFault(const QString &source, const QString &target, int error)
 {
@@ -35,11 +39,11 @@ void reportCopyFault(const QString &source, const QString &target, int error)
                   .arg(source, target, reason));
 }
 
-void reportLink(const QByteArray &link)
+void reportLink(const QString &link)
 {
     ReportFault(QStringLiteral("Im Ziel ist \"%1\" ein Verweis und kein Verzeichnis; durch ihn "
                                "wird nicht geschrieben.")
-                    .arg(DisplayPath(link)));
+                    .arg(link));
 }
 
 // The size of a file the copy did not get to open, for the counts.
@@ -51,28 +55,22 @@ qint64 sizeOf(const FilePlace &file)
                : 0;
 }
 
-bool copyFile(const FilePlace &source, const FilePlace &target)
+// Copies one file; runs on any thread, tells nobody.
+// What became of file: error, and the source's size as the copy saw it.
+void noteOutcome(int error, const FilePlace &source, CopiedFile *file)
 {
-    RunWatcher &watcher = CurrentRunWatcher();
-    const QString shown = DisplayPath(source.path);
-    const QString shownTarget = DisplayPath(target.path);
-    watcher.fileStarted(shown);
-    PlacedFiles::noteTargetAhead(target.path);
-    CopyResult result;
-    const int error = ReplaceFileWithCopy(source, target, &result);
-    const qint64 bytes = result.sourceSize < 0 ? sizeOf(source) : result.sourceSize;
-    if (error != 0) {
-        reportCopyFault(shown, shownTarget, error);
-        watcher.fileFinished(shown, shownTarget, CopyOutcome::Failed, bytes, error);
-        return false;
-    }
-    PlacedFiles::notePlaced(target.path, result.left);
-    const CopyOutcome outcome = result.found == TargetState::Equal      ? CopyOutcome::Equal
-                                : result.found == TargetState::Adjusted ? CopyOutcome::Adjusted
-                                                                        : CopyOutcome::Copied;
-    watcher.fileFinished(shown, shownTarget, outcome, bytes, 0);
-    return true;
+    file->error = error;
+    file->bytes = file->copy.sourceSize < 0 ? sizeOf(source) : file->copy.sourceSize;
 }
+
+void copyFile(const FilePlace &source, const FilePlace &target, CopiedFile *file)
+{
+    noteOutcome(ReplaceFileWithCopy(source, target, &file->copy), source, file);
+}
+
+// The walk's levels of the target are looked at by the walk and made by the
+// copies on the workers: one lock for all of them.
+std::recursive_mutex levelLock;
 
 // One directory of a copy's target, looked at once. The first is opened
 // following links (the destination directory may be one); every one below
@@ -96,11 +94,16 @@ public:
     }
 
     const QByteArray &path() const { return m_path; }
-    int handle() const { return m_fd.get(); }
+    int handle() const
+    {
+        const std::lock_guard<std::recursive_mutex> lock(levelLock);
+        return m_fd.get();
+    }
     const QByteArray &linkPath() const { return m_linkPath; }
 
     State state()
     {
+        const std::lock_guard<std::recursive_mutex> lock(levelLock);
         if (!m_state)
             look();
         return *m_state;
@@ -109,6 +112,7 @@ public:
     // True the first time the link behind this level is to be reported.
     bool firstReportOfLink()
     {
+        const std::lock_guard<std::recursive_mutex> lock(levelLock);
         TargetLevel *owner = this;
         while (owner->m_parent && owner->m_parent->state() == State::Link)
             owner = owner->m_parent;
@@ -117,13 +121,16 @@ public:
 
     int make(int *directory) override
     {
+        const std::lock_guard<std::recursive_mutex> lock(levelLock);
         if (state() == State::Missing) {
             int code = 0;
             if (!m_parent) {
                 MakePath(m_path);
                 look();
             } else if ((code = m_parent->make(nullptr)) == 0) {
-                if (::mkdirat(m_parent->handle(), m_name.constData(), 0777) != 0 && errno != EEXIST)
+                if (::mkdirat(m_parent->handle(), m_name.constData(), 0777) == 0)
+                    RecordDirectoryMade(m_path);
+                else if (errno != EEXIST)
                     code = errno;
                 look();
             }
@@ -238,9 +245,10 @@ private:
     std::vector<std::unique_ptr<TargetLevel>> m_levels;
 };
 
-// Where the file name goes in level, or nullopt when level is a link (then
-// reported once, with every file behind it a fault).
-std::optional<FilePlace> placeIn(TargetLevel &level, const QByteArray &name)
+// Where the file name goes in level, or nullopt when level is a link (link
+// then names it the first time, for the report; every file behind it is a
+// fault).
+std::optional<FilePlace> placeIn(TargetLevel &level, const QByteArray &name, QString *link)
 {
     const QByteArray path = level.path() + name;
     switch (level.state()) {
@@ -251,11 +259,19 @@ std::optional<FilePlace> placeIn(TargetLevel &level, const QByteArray &name)
         return FilePlace(path, &level, name);
     case TargetLevel::State::Link:
         if (level.firstReportOfLink())
-            reportLink(level.linkPath());
+            *link = DisplayPath(level.linkPath());
         return std::nullopt;
     }
     return std::nullopt;
 }
+
+// What the walk hands on: as TreeFileAction, with link naming a link in the
+// target's way the first time a file meets it.
+using WalkAction = std::function<bool(const FilePlace &source, const FilePlace &target, int error,
+                                      const QString &link)>;
+// A way to a directory the walk refuses, with the fault to report (empty
+// once it was reported).
+using RefusalAction = std::function<void(const QString &fault)>;
 
 // One CopyTree: the walk's path, and the target directory, which the walk
 // must not enter when it lies inside the source (or every run would copy the
@@ -263,11 +279,15 @@ std::optional<FilePlace> placeIn(TargetLevel &level, const QByteArray &name)
 // the walk, so it is looked for until it is there. Source directories are
 // read relative to their open parent, target ones made and opened relative
 // to theirs: the depth of a tree is not limited by the length of its paths.
+// leaving runs before a directory's handles close: work handed out with them
+// must be done by then.
 class TreeCopy
 {
 public:
-    TreeCopy(const QString &pattern, const QByteArray &targetRoot, const TreeFileAction &action)
-        : m_pattern(pattern), m_targetRoot(targetRoot), m_action(action)
+    TreeCopy(const QString &pattern, const QByteArray &targetRoot, const WalkAction &action,
+             const std::function<void()> &leaving = {}, const RefusalAction &refused = {})
+        : m_pattern(pattern), m_targetRoot(targetRoot), m_action(action), m_leaving(leaving),
+          m_refused(refused)
     {
     }
 
@@ -285,18 +305,29 @@ public:
         if (!ReadDirectoryAt(parent, sourceName.isEmpty() ? QByteArrayLiteral(".") : sourceName,
                              &listing, &error, &handle)) {
             m_action(FilePlace(source + QFile::encodeName(m_pattern)), FilePlace(target.path()),
-                     error);
+                     error, {});
             return false;
         }
+        const bool result = copyListed(listing, handle, source, target, withSubDirs);
+        if (m_leaving)
+            m_leaving();
+        return result;
+    }
+
+private:
+    bool copyListed(const DirectoryListing &listing, const FileDescriptor &handle,
+                    const QByteArray &source, TargetLevel &target, bool withSubDirs)
+    {
         bool result = true;
         for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
             if (entry.isDirectory || !MatchesPattern(entry.name, m_pattern))
                 continue;
             const FilePlace from(source + entry.name, handle.get(), entry.name);
-            const std::optional<FilePlace> to = placeIn(target, entry.name);
+            QString link;
+            const std::optional<FilePlace> to = placeIn(target, entry.name, &link);
             const bool done =
-                to ? m_action(from, *to, 0)
-                   : m_action(from, FilePlace(target.path() + entry.name), TargetBehindLink);
+                to ? m_action(from, *to, 0, {})
+                   : m_action(from, FilePlace(target.path() + entry.name), TargetBehindLink, link);
             if (!done)
                 result = false;
         }
@@ -306,14 +337,19 @@ public:
         for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
             if (isTarget(entry))
                 continue;
-            switch (m_path.check(entry, source + entry.name)) {
+            QString fault;
+            switch (m_path.check(entry, source + entry.name, m_refused ? &fault : nullptr)) {
             case WalkPath::Step::Enter: {
                 TargetLevel sub(&target, target.path() + entry.name + '/', entry.name);
                 if (!copy(handle.get(), entry.name, source + entry.name, sub, true))
                     result = false;
+                // A large tree must not freeze the window or its cancel.
+                ProcessPendingEvents();
                 break;
             }
             case WalkPath::Step::Refused:
+                if (m_refused)
+                    m_refused(fault);
                 result = false;
                 break;
             case WalkPath::Step::Pass:
@@ -324,7 +360,6 @@ public:
         return result;
     }
 
-private:
     bool isTarget(const DirectoryEntry &entry)
     {
         if (!entry.isDirectory)
@@ -339,10 +374,150 @@ private:
 
     const QString &m_pattern;
     QByteArray m_targetRoot;
-    const TreeFileAction &m_action;
+    const WalkAction &m_action;
+    std::function<void()> m_leaving;
+    RefusalAction m_refused;
     std::optional<DirectoryId> m_targetId;
     WalkPath m_path;
 };
+
+// Hands report the outcome of file on the queue's thread, in its turn.
+void queueReport(CopyQueue &queue, const std::shared_ptr<const CopiedFileReport> &report,
+                 std::shared_ptr<CopiedFile> file, CopyQueue::Work work = {})
+{
+    queue.add(std::move(work), [report, file] { (*report)(*file); });
+}
+
+} // namespace
+
+bool ReportCopiedFile(const CopiedFile &file)
+{
+    RunWatcher &watcher = CurrentRunWatcher();
+    switch (file.kind) {
+    case CopiedFile::Kind::UnreadableDirectory:
+        reportCopyFault(file.source, file.target, file.error);
+        return false;
+    case CopiedFile::Kind::RefusedWay:
+        if (!file.fault.isEmpty())
+            ReportFault(file.fault);
+        return false;
+    case CopiedFile::Kind::BehindLink:
+        if (!file.link.isEmpty())
+            reportLink(file.link);
+        watcher.fileStarted(file.source);
+        watcher.fileFinished(file.source, file.target, CopyOutcome::Failed, file.bytes, ELOOP);
+        return false;
+    case CopiedFile::Kind::Copy:
+        break;
+    }
+    watcher.fileStarted(file.source);
+    if (file.error != 0) {
+        reportCopyFault(file.source, file.target, file.error);
+        watcher.fileFinished(file.source, file.target, CopyOutcome::Failed, file.bytes, file.error);
+        return false;
+    }
+    PlacedFiles::notePlaced(file.targetPath, file.copy.left);
+    const TargetState found = file.copy.found;
+    const CopyOutcome outcome = found == TargetState::Equal      ? CopyOutcome::Equal
+                                : found == TargetState::Adjusted ? CopyOutcome::Adjusted
+                                                                 : CopyOutcome::Copied;
+    watcher.fileFinished(file.source, file.target, outcome, file.bytes, 0);
+    return true;
+}
+
+namespace {
+
+// CopySingleFile and CopyTree with the copies handed to queue's workers;
+// report gets each outcome on queue's thread, in the order of the walk.
+// The tree's walk is done on return, its copies too; their reports may still
+// wait in the queue.
+void queueSingleFileCopy(CopyQueue &queue, const QString &source, const QString &target,
+                         const QString &destinationDirectory, CopiedFileReport report)
+{
+    const auto reporter = std::make_shared<const CopiedFileReport>(std::move(report));
+    const QByteArray targetPath = QFile::encodeName(target);
+    const QByteArray sourcePath = QFile::encodeName(source);
+    const QByteArray directory = targetPath.left(targetPath.lastIndexOf('/') + 1);
+    const QByteArray destination = AddTrailingSlash(QFile::encodeName(destinationDirectory));
+    auto file = std::make_shared<CopiedFile>();
+    file->source = DisplayPath(sourcePath);
+    file->target = DisplayPath(targetPath);
+    file->targetPath = targetPath;
+    // A target right in the destination directory has no directory of its
+    // own to look at: its path is taken whole, which spares a lookup per entry.
+    if (destinationDirectory.isEmpty() || directory.size() <= destination.size() ||
+        !directory.startsWith(destination)) {
+        PlacedFiles::noteTargetAhead(targetPath);
+        queueReport(queue, reporter, file, [file, sourcePath, targetPath] {
+            copyFile(FilePlace(sourcePath), FilePlace(targetPath), file.get());
+        });
+        return;
+    }
+    // The levels stay with the work: its place may be one of their handles.
+    auto levels = std::make_shared<TargetPath>(directory, destination);
+    const QByteArray name = targetPath.mid(directory.size());
+    const std::optional<FilePlace> place = placeIn(levels->last(), name, &file->link);
+    if (!place) {
+        // A link in the target path fails the file as a link in its way would.
+        file->kind = CopiedFile::Kind::BehindLink;
+        file->source = source;
+        file->target = target;
+        file->bytes = sizeOf(FilePlace(sourcePath));
+        queueReport(queue, reporter, file);
+        return;
+    }
+    PlacedFiles::noteTargetAhead(targetPath);
+    queueReport(queue, reporter, file, [file, sourcePath, to = *place, levels] {
+        copyFile(FilePlace(sourcePath), to, file.get());
+    });
+}
+
+void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
+                   const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
+                   CopiedFileReport report)
+{
+    const auto reporter = std::make_shared<const CopiedFileReport>(std::move(report));
+    const WalkAction action = [&queue, &reporter](const FilePlace &source, const FilePlace &target,
+                                                  int error, const QString &link) {
+        auto file = std::make_shared<CopiedFile>();
+        file->source = DisplayPath(source.path);
+        file->target = DisplayPath(target.path);
+        file->targetPath = target.path;
+        file->error = error;
+        if (error == 0) {
+            PlacedFiles::noteTargetAhead(target.path);
+            // Settling an unchanged file costs less than handing it to a worker.
+            if (const int settled = SettleByRecord(source, target, &file->copy); settled >= 0) {
+                noteOutcome(settled, source, file.get());
+                queueReport(queue, reporter, file);
+            } else {
+                queueReport(queue, reporter, file,
+                            [file, source, target] { copyFile(source, target, file.get()); });
+            }
+        } else if (error == TargetBehindLink) {
+            file->kind = CopiedFile::Kind::BehindLink;
+            file->link = link;
+            file->bytes = sizeOf(source);
+            queueReport(queue, reporter, file);
+        } else {
+            file->kind = CopiedFile::Kind::UnreadableDirectory;
+            queueReport(queue, reporter, file);
+        }
+        return true;
+    };
+    const QByteArray target = QFile::encodeName(targetDir);
+    TargetPath levels(target, QFile::encodeName(destinationDirectory));
+    const RefusalAction refused = [&queue, &reporter](const QString &fault) {
+        auto file = std::make_shared<CopiedFile>();
+        file->kind = CopiedFile::Kind::RefusedWay;
+        file->fault = fault;
+        queueReport(queue, reporter, file);
+    };
+    TreeCopy walk(
+        pattern, target, action, [&queue] { queue.finishWork(); }, refused);
+    const QByteArray source = QFile::encodeName(sourceDir);
+    walk.copy(AT_FDCWD, source, source, levels.last(), withSubDirs);
+}
 
 } // namespace
 
@@ -350,26 +525,11 @@ bool CopySingleFile(const QString &source, const QString &target,
                     const QString &destinationDirectory)
 {
     const LeftoverSweep sweep;
-    const QByteArray targetPath = QFile::encodeName(target);
-    const QByteArray directory = targetPath.left(targetPath.lastIndexOf('/') + 1);
-    const QByteArray destination = AddTrailingSlash(QFile::encodeName(destinationDirectory));
-    // A target right in the destination directory has no directory of its
-    // own to look at: its path is taken whole, which spares a lookup per entry.
-    if (destinationDirectory.isEmpty() || directory.size() <= destination.size() ||
-        !directory.startsWith(destination))
-        return copyFile(FilePlace(QFile::encodeName(source)), FilePlace(targetPath));
-    TargetPath levels(directory, destination);
-    const QByteArray name = targetPath.mid(directory.size());
-    const std::optional<FilePlace> place = placeIn(levels.last(), name);
-    if (!place) {
-        RunWatcher &watcher = CurrentRunWatcher();
-        const FilePlace from(QFile::encodeName(source));
-        watcher.fileStarted(source);
-        // A link in the target path fails the file as a link in its way would.
-        watcher.fileFinished(source, target, CopyOutcome::Failed, sizeOf(from), ELOOP);
-        return false;
-    }
-    return copyFile(FilePlace(QFile::encodeName(source)), *place);
+    bool ok = true;
+    CopyQueue queue(1);
+    queueSingleFileCopy(queue, source, target, destinationDirectory,
+                        [&ok](const CopiedFile &file) { ok = ReportCopiedFile(file) && ok; });
+    return ok;
 }
 
 bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QString &targetDir,
@@ -378,34 +538,29 @@ bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QStrin
 {
     const QByteArray target = QFile::encodeName(targetDir);
     TargetPath levels(target, QFile::encodeName(destinationDirectory));
-    TreeCopy walk(pattern, target, action);
+    const WalkAction walkAction = [&action](const FilePlace &source, const FilePlace &to, int error,
+                                            const QString &link) {
+        if (!link.isEmpty())
+            reportLink(link);
+        return action(source, to, error);
+    };
+    TreeCopy walk(pattern, target, walkAction);
     const QByteArray source = QFile::encodeName(sourceDir);
     return walk.copy(AT_FDCWD, source, source, levels.last(), withSubDirs);
 }
 
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-              bool withSubDirs, const QString &destinationDirectory)
+              bool withSubDirs, const QString &destinationDirectory, int jobs)
 {
     // Without a deploy run around it, the tree is one run of its own.
     std::optional<CopyRecordSession> session;
     if (!CopyRecordSession::active())
         session.emplace();
     const LeftoverSweep sweep;
-    return WalkTreeCopy(
-        sourceDir, pattern, targetDir, withSubDirs,
-        [](const FilePlace &source, const FilePlace &target, int error) {
-            if (error == 0)
-                return copyFile(source, target);
-            if (error == TargetBehindLink) {
-                RunWatcher &watcher = CurrentRunWatcher();
-                const QString shown = DisplayPath(source.path);
-                watcher.fileStarted(shown);
-                watcher.fileFinished(shown, DisplayPath(target.path), CopyOutcome::Failed,
-                                     sizeOf(source), ELOOP);
-                return false;
-            }
-            reportCopyFault(DisplayPath(source.path), DisplayPath(target.path), error);
-            return false;
-        },
-        destinationDirectory);
+    bool ok = true;
+    CopyQueue queue(jobs);
+    queueTreeCopy(queue, sourceDir, pattern, targetDir, withSubDirs, destinationDirectory,
+                  [&ok](const CopiedFile &file) { ok = ReportCopiedFile(file) && ok; });
+    queue.reportAll();
+    return ok;
 }

@@ -6,10 +6,11 @@
 
 #include <functional>
 
-// Copying of single files and directory trees. Every failed copy is told to
-// the user at once in an OK box with the system's error text; callers only see
-// the result. Paths use "/" and are taken as they stand; file names found in a
-// tree are carried as the file system's bytes.
+// Copying of single files and directory trees. The copies themselves tell
+// nobody: each file's outcome (CopiedFile) goes back to the caller in the
+// order of the walk, and ReportCopiedFile tells the user (a failed copy in an
+// OK box with the system's error text) and the run watcher. Paths use "/" and are taken as they
+// stand; file names found in a tree are carried as the file system's bytes.
 //
 // A target that already holds the source's content is not written again
 // (only its permission bits and time are set where they differ); the end
@@ -22,6 +23,35 @@
 // itself may be a link. Trees are walked and copied relative to open
 // directories, so their paths may be longer than the system's limit.
 
+// What became of one file a copy came to, or of a directory it could not
+// read to its end (source: that directory plus the pattern).
+struct CopiedFile
+{
+    enum class Kind
+    {
+        Copy,                // error 0, or why the copy failed
+        BehindLink,          // a directory of the target path is a link
+        UnreadableDirectory, // error tells why
+        RefusedWay,          // one way too many to a directory (TreeWalk.h)
+    };
+    Kind kind = Kind::Copy;
+    QString source; // as shown
+    QString target;
+    QString link;  // BehindLink: the link, when this file is the first to meet it
+    QString fault; // RefusedWay: the fault, when it is the first refusal of the way
+    int error = 0;
+    qint64 bytes = 0; // the source's size, 0 where it could not be read
+    QByteArray targetPath;
+    CopyResult copy;
+};
+
+// Tells the user and the run watcher what became of file and notes a placed
+// target (PlacedFiles). False for a failure.
+bool ReportCopiedFile(const CopiedFile &file);
+
+// CopySingleFile and CopyTree report each file (ReportCopiedFile) in the
+// order of the walk.
+
 // Copies source to target, replacing an existing target as one step, and
 // creates target's missing directories. destinationDirectory, when target
 // lies below it, is where links stop being followed; empty: target's own
@@ -33,9 +63,11 @@ bool CopySingleFile(const QString &source, const QString &target,
 // withSubDirs the same through all sub-directories (TreeWalk.h tells which).
 // A target directory comes into being only when a file is copied into it. Goes
 // on after a failed copy; a directory that cannot be read to its end counts as
-// one. True when every copy succeeded, also when nothing matched.
+// one. True when every copy succeeded, also when nothing matched. Up to jobs
+// files are copied at once; they are told in the order of the walk all the
+// same, and every one is done on return.
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-              bool withSubDirs, const QString &destinationDirectory = {});
+              bool withSubDirs, const QString &destinationDirectory = {}, int jobs = 1);
 
 // What the walk of a tree copy does with each file it comes to (error 0), or
 // with a directory it cannot read to its end (error set; source is that

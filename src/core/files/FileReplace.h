@@ -79,8 +79,14 @@ struct CopyResult
 int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target,
                         CopyResult *result = nullptr);
 
+// ReplaceFileWithCopy's first step alone: a target the copy record vouches
+// for is settled with a look at each file, neither opened. -1 when the
+// record cannot settle it (the copy itself must); else as the copy returns.
+int SettleByRecord(const FilePlace &source, const FilePlace &target, CopyResult *result);
+
 // Called after a copy's contents are written and before the source is looked
 // at again, with the source's path: tests change the source at exactly that
-// moment. Returns the hook it replaces; nullptr: none.
+// moment. It runs on the thread that copies (a worker of a deploy). Returns
+// the hook it replaces; nullptr: none.
 using ContentsCopiedHook = void (*)(const QByteArray &sourcePath);
 ContentsCopiedHook SetContentsCopiedHook(ContentsCopiedHook hook);

@@ -7,15 +7,18 @@
 #include "core/system/FileDescriptor.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <mutex>
 #include <optional>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -28,7 +31,8 @@ namespace {
 
 const char tempPrefix[] = ".zielwerk-";
 
-ContentsCopiedHook contentsCopied = nullptr;
+// Copies run on several threads: what they share is atomic or locked.
+std::atomic<ContentsCopiedHook> contentsCopied{nullptr};
 
 // The copy in the making. While it has no name (O_TMPFILE) a crash leaves
 // nothing behind; a named one is removed unless it took the target's place.
@@ -69,10 +73,22 @@ bool canLinkUnnamedFiles()
 }
 
 // The permission bits a new file loses to the umask; read once, as nothing
-// in this program changes it.
+// in this program changes it. Read from /proc where it can be: setting it
+// to read it would, for that moment, give the files other threads create
+// wrong bits.
 mode_t umaskBits()
 {
     static const mode_t bits = [] {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                bool octal = false;
+                const uint mask =
+                    line.startsWith("Umask:") ? line.mid(6).trimmed().toUInt(&octal, 8) : 0;
+                if (octal)
+                    return mode_t(mask);
+            }
+        }
         const mode_t mask = ::umask(0);
         ::umask(mask);
         return mask;
@@ -244,13 +260,19 @@ int copySparse(int in, int out, off_t size)
 // speed, never data.
 bool cloned(int in, int out, dev_t sourceDevice)
 {
+    static std::mutex refusalLock;
     static std::optional<dev_t> refusingDevice;
-    if (refusingDevice == sourceDevice)
-        return false;
+    {
+        const std::lock_guard<std::mutex> lock(refusalLock);
+        if (refusingDevice == sourceDevice)
+            return false;
+    }
     if (::ioctl(out, FICLONE, in) == 0)
         return true;
-    if (errno == EOPNOTSUPP || errno == ENOTTY)
+    if (errno == EOPNOTSUPP || errno == ENOTTY) {
+        const std::lock_guard<std::mutex> lock(refusalLock);
         refusingDevice = sourceDevice;
+    }
     return false;
 }
 
@@ -294,7 +316,7 @@ int copyContents(int in, int out, const struct stat &source)
 // from a real one (a wrong guess costs speed, never data).
 int linkUnnamed(const TempFile &temp, int directory, const QByteArray &name)
 {
-    static bool emptyPathRefused = false;
+    static std::atomic<bool> emptyPathRefused{false};
     if (!emptyPathRefused) {
         if (::linkat(temp.fd.get(), "", directory, name.constData(), AT_EMPTY_PATH) == 0)
             return 0;
@@ -367,8 +389,8 @@ int writeCopy(int in, const struct stat &st, const FilePlace &target, const QByt
         return code;
     if (const int code = copyContents(in, temp->fd.get(), st))
         return code;
-    if (contentsCopied)
-        contentsCopied(sourcePath);
+    if (const ContentsCopiedHook hook = contentsCopied)
+        hook(sourcePath);
     struct stat after;
     if (::fstat(in, &after) != 0)
         return errno;
@@ -452,15 +474,21 @@ QList<QByteArray> attributeNames(int fd)
 // vanishes with its descriptor.
 QList<QByteArray> newFileAttributeNames(const FilePlace &target)
 {
+    static std::mutex knownLock;
     static QHash<QByteArray, QList<QByteArray>> known;
     const QByteArray directory = directoryOf(target.path);
-    const auto it = known.constFind(directory);
-    if (it != known.cend())
-        return *it;
+    {
+        const std::lock_guard<std::mutex> lock(knownLock);
+        const auto it = known.constFind(directory);
+        if (it != known.cend())
+            return *it;
+    }
+    // Two threads may probe one directory at once: both find the same.
     TempFile probe;
     QList<QByteArray> names;
     if (createTempIn(target, directory, 0600, &probe) == 0)
         names = attributeNames(probe.fd.get());
+    const std::lock_guard<std::mutex> lock(knownLock);
     if (known.size() > 1000)
         known.clear();
     known.insert(directory, names);
@@ -535,6 +563,11 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
 
 } // namespace
 
+int SettleByRecord(const FilePlace &source, const FilePlace &target, CopyResult *result)
+{
+    return target.maker ? -1 : settleVouched(source, target, RecordClock(), *result);
+}
+
 int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyResult *result)
 {
     CopyResult unused;
@@ -573,7 +606,7 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyRe
 
 ContentsCopiedHook SetContentsCopiedHook(ContentsCopiedHook hook)
 {
-    return std::exchange(contentsCopied, hook);
+    return contentsCopied.exchange(hook);
 }
 
 int OpenDirectoryHandle(const QByteArray &path)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -19,6 +20,9 @@ struct Sweep
 };
 
 Sweep *current = nullptr;
+// Copies on several threads write into directories; a sweep is begun and
+// ended while no copy runs.
+std::mutex sweptLock;
 
 bool before(const timespec &a, const timespec &b)
 {
@@ -81,9 +85,16 @@ bool LeftoverSweep::isTemporaryName(const char *name)
 
 void LeftoverSweep::directoryWritten(int directory, const QByteArray &path)
 {
-    if (!current || current->swept.contains(path))
-        return;
-    current->swept.insert(path);
+    timespec start;
+    {
+        const std::lock_guard<std::mutex> lock(sweptLock);
+        if (!current || current->swept.contains(path))
+            return;
+        current->swept.insert(path);
+        start = current->start;
+    }
+    // Swept while other copies may already write into the directory: their
+    // files are younger than the sweep, or held by a lock, and stay.
     const FileDescriptor fd(
         ::openat(directory, directory == AT_FDCWD && !path.isEmpty() ? path.constData() : ".",
                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -99,5 +110,5 @@ void LeftoverSweep::directoryWritten(int directory, const QByteArray &path)
     }
     ::closedir(dir);
     for (const QByteArray &name : std::as_const(found))
-        removeIfLeft(fd.get(), name.constData(), current->start);
+        removeIfLeft(fd.get(), name.constData(), start);
 }

@@ -11,7 +11,8 @@
 // What the copies of one deploy run put in place: every target written or
 // found equal, and every directory that had to be created for them. A deploy
 // holds one for its copy phase; the copies tell the active one, and nothing
-// happens while none is active (a tree copy on its own, a dry run).
+// happens while none is active (a tree copy on its own, a dry run). The notes
+// may come from several threads at once.
 class PlacedFiles
 {
 public:

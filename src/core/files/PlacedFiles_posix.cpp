@@ -1,11 +1,15 @@
 #include "PlacedFiles.h"
 
 #include <cerrno>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace {
 
 PlacedFiles *activeList = nullptr;
+// Copies may note from several threads; a list is made and ended while no
+// copy runs.
+std::mutex listLock;
 
 QByteArray parentOf(const QByteArray &path)
 {
@@ -27,12 +31,14 @@ PlacedFiles::~PlacedFiles()
 
 void PlacedFiles::noteTargetAhead(const QByteArray &target)
 {
+    const std::lock_guard<std::mutex> lock(listLock);
     if (activeList)
         activeList->noteMissing(parentOf(target));
 }
 
 void PlacedFiles::noteDirectoryAhead(const QByteArray &directory)
 {
+    const std::lock_guard<std::mutex> lock(listLock);
     if (activeList) {
         QByteArray path = directory;
         while (path.size() > 1 && path.endsWith('/'))
@@ -43,6 +49,7 @@ void PlacedFiles::noteDirectoryAhead(const QByteArray &directory)
 
 void PlacedFiles::notePlaced(const QByteArray &target, const struct stat &state)
 {
+    const std::lock_guard<std::mutex> lock(listLock);
     if (activeList)
         activeList->m_files.append(FileState::of(target, state));
 }

@@ -122,7 +122,7 @@ bool WalkPath::mayEnter(const DirectoryEntry &entry) const
     return entry.isDirectory && !entry.name.startsWith('.') && !m_path.contains(entry.id);
 }
 
-WalkPath::Step WalkPath::check(const DirectoryEntry &entry, const QByteArray &path)
+WalkPath::Step WalkPath::check(const DirectoryEntry &entry, const QByteArray &path, QString *fault)
 {
     if (!mayEnter(entry))
         return Step::Pass;
@@ -131,10 +131,15 @@ WalkPath::Step WalkPath::check(const DirectoryEntry &entry, const QByteArray &pa
         return Step::Enter;
     if (ways == maxWays) {
         ++ways; // reported once
-        ReportFault(QStringLiteral("Das Verzeichnis \"%1\" wird ausgelassen: dasselbe Verzeichnis "
-                                   "wurde über Verweise schon %2-mal erreicht.")
-                        .arg(DisplayPath(path))
-                        .arg(maxWays));
+        const QString text = QStringLiteral("Das Verzeichnis \"%1\" wird ausgelassen: dasselbe "
+                                            "Verzeichnis wurde über Verweise schon %2-mal "
+                                            "erreicht.")
+                                 .arg(DisplayPath(path))
+                                 .arg(maxWays);
+        if (fault)
+            *fault = text;
+        else
+            ReportFault(text);
     }
     return Step::Refused;
 }

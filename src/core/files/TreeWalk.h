@@ -53,8 +53,9 @@ public:
     // True for a directory that is not hidden and not on the current path.
     bool mayEnter(const DirectoryEntry &entry) const;
     // Whether the walk enters entry of the directory it stands in; path is the
-    // entry's path as the report shows it.
-    Step check(const DirectoryEntry &entry, const QByteArray &path);
+    // entry's path as the report shows it. With fault, the refusal to be
+    // reported is put there instead.
+    Step check(const DirectoryEntry &entry, const QByteArray &path, QString *fault = nullptr);
     void enter(const DirectoryId &id);
     void leave() { m_path.removeLast(); }
 

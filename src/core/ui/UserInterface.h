@@ -75,14 +75,19 @@ public:
 void ReportFault(const QString &text);
 
 // What every part of a run reads: whether the process runs unattended,
-// whether the user asked to cancel, and whether the copy compares every
-// target instead of trusting the copy record. One object for the process, so
-// that a test starts from a fresh state with one ScopedRunState.
+// whether the user asked to cancel, whether the copy compares every target
+// instead of trusting the copy record, and how many files it copies at
+// once. One object for the process, so that a test starts from a fresh state
+// with one ScopedRunState.
 struct RunState
 {
+    // Enough files in flight to hide the round trips of a network share.
+    static constexpr int defaultJobs = 8;
+
     bool autoMode = false;
     bool cancelRequested = false;
     bool compareAll = false;
+    int jobs = defaultJobs; // files a deploy copies at once; 1: one after another
 };
 RunState &TheRunState();
 

@@ -6,6 +6,7 @@
 #include "OutputLines.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
+#include "TreeSnapshot.h"
 #include "Unprivileged.h"
 
 #include <QDir>
@@ -71,27 +72,6 @@ QStringList verdictsOf(const QByteArray &output)
     return verdicts;
 }
 
-// Every entry under directory with its type, permission bits, modification
-// time and content: equal snapshots mean an unchanged tree.
-QStringList snapshot(const QString &directory)
-{
-    QStringList state;
-    QDirIterator it(directory,
-                    QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-            continue;
-        state << u"%1 %2 %3.%4 %5"_s.arg(
-            path, QString::number(st.st_mode, 8), QString::number(st.st_mtim.tv_sec),
-            QString::number(st.st_mtim.tv_nsec), QString::fromLatin1(readAll(path).toBase64()));
-    }
-    state.sort();
-    return state;
-}
-
 } // namespace
 
 class TestCliDryRun : public QObject
@@ -151,7 +131,7 @@ void TestCliDryRun::listsWithoutWritingOrStarting()
                   u"2;%1/gestartet.sh;;;"_s.arg(bin), u"3;%1/aus.sh;x;;Deactivated "_s.arg(bin),
                   u"4;%1/fehlt.sh;;;"_s.arg(bin)},
                  fixtures + u"/full32.exe"_s);
-    const QStringList before = snapshot(m_dir.path());
+    const QStringList before = treeSnapshot(m_dir.path());
 
     const QString reportPath = path(u"bericht.json"_s);
     // A missing source, a version that differs and a missing program: a
@@ -237,7 +217,7 @@ void TestCliDryRun::listsWithoutWritingOrStarting()
     // Nothing written, nothing started: the tree is as it was, but for the
     // report that was asked for.
     QVERIFY(QFile::remove(reportPath));
-    QCOMPARE(snapshot(m_dir.path()), before);
+    QCOMPARE(treeSnapshot(m_dir.path()), before);
 }
 
 void TestCliDryRun::checksFailAsInADeploy_data()

@@ -93,6 +93,8 @@ private slots:
     void emptyDestinationFailsTheEntry();
     void cancelInCopyLoop();
     void cancelInCheckFiles();
+    void cancelInTreeCopy_data();
+    void cancelInTreeCopy();
     void postRuns_data();
     void postRuns();
     void cancelDuringOperation_data();
@@ -564,6 +566,47 @@ void TestDeploy::cancelInCheckFiles()
                           copyLine(1, 3, m_src + u"/1.txt"_s, m_dst + u"/1.txt"_s), failureLine}));
     QVERIFY(QFileInfo::exists(m_dst + u"/1.txt"_s));
     QVERIFY(!QFileInfo::exists(m_dst + u"/2.txt"_s));
+}
+
+void TestDeploy::cancelInTreeCopy_data()
+{
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("eine Datei nach der anderen") << 1;
+    QTest::newRow("acht zugleich") << 8;
+}
+
+// The window stays responsive while a tree is copied: a cancel from within
+// the tree finishes the tree and starts no entry after it.
+void TestDeploy::cancelInTreeCopy()
+{
+    QFETCH(int, jobs);
+    const QString tree = m_src + u"/baum"_s;
+    for (const QString &sub : {u"a"_s, u"b"_s, u"c"_s}) {
+        for (int i = 1; i <= 2; ++i)
+            writeFile(u"%1/%2/%3.txt"_s.arg(tree, sub).arg(i), "inhalt");
+    }
+    writeFile(m_src + u"/danach.txt"_s, "danach");
+    const Rows files{{tree + u"/*.*"_s, u"{main}/baum"_s, QString(), IncludeSubDirs},
+                     {m_src + u"/danach.txt"_s, u"{main}"_s}};
+
+    TheRunState().jobs = jobs;
+    RecordingUi ui;
+    const QString treeLine = copyLine(1, 2, tree + u"/*.*"_s, m_dst + u"/baum/*.*"_s);
+    int pollsInTree = 0;
+    ui.onEvents = [&] {
+        if (ui.statusLines.last() == treeLine && ++pollsInTree == 2)
+            TheRunState().cancelRequested = true;
+    };
+    Project project;
+    fillTable(project.tblDirs, {{u"main"_s, m_dst}});
+    fillTable(project.tblFiles, files);
+    QVERIFY(!RunDeploy(project));
+
+    QVERIFY(pollsInTree >= 2);
+    QCOMPARE(ui.statusLines.mid(ui.statusLines.size() - 2), (QStringList{treeLine, failureLine}));
+    for (const QString &sub : {u"a"_s, u"b"_s, u"c"_s})
+        QVERIFY(QFileInfo::exists(u"%1/baum/%2/2.txt"_s.arg(m_dst, sub)));
+    QVERIFY(!QFileInfo::exists(m_dst + u"/danach.txt"_s));
 }
 
 void TestDeploy::postRuns_data()

@@ -223,6 +223,7 @@ private slots:
     void sourceWithoutReliableChangeTimes();
     void recordThatIsNoFile_data();
     void recordThatIsNoFile();
+    void manyDirectoriesInOneSession();
     void staleRecordsArePruned();
     void cacheIsKeptWithinItsBound();
     void recordLayout_data();
@@ -533,6 +534,33 @@ void TestCopyRecord::recordThatIsNoFile()
 
 // Records of target directories that are gone, or are another directory
 // now, are removed when a later run ends; the cache is for this user alone.
+// A run through more target directories than a session holds at once
+// keeps every record, also of a directory it comes back to.
+void TestCopyRecord::manyDirectoriesInOneSession()
+{
+    RecordingUi ui;
+    const auto ahead = SetRecordClock(&clockAhead);
+    const QString other = QFileInfo(m_source).path() + u"/anderes.bin"_s;
+    writeFile(other, "anderes");
+    QStringList targets;
+    for (int i = 0; i < 80; ++i)
+        targets << QFileInfo(m_target).path() + u"/v%1/app.bin"_s.arg(i);
+    targets << QFileInfo(m_target).path() + u"/v0/anderes.bin"_s;
+    bool ok = true;
+    const auto deployAll = [&] {
+        const CopyRecordSession session;
+        for (const QString &target : std::as_const(targets))
+            ok = CopySingleFile(target.endsWith(u"anderes.bin") ? other : m_source, target) && ok;
+        return CopyRecordSession::counts();
+    };
+    QCOMPARE(deployAll().written, int(targets.size()));
+    const CopyRecordSession::Counts again = deployAll();
+    SetRecordClock(ahead);
+    QVERIFY(ok);
+    QCOMPARE(again.vouched, int(targets.size()));
+    QCOMPARE(again.compared + again.written, 0);
+}
+
 void TestCopyRecord::staleRecordsArePruned()
 {
     QTemporaryDir dir;

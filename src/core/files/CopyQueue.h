@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Runs the work of file copies on a few threads and tells their outcomes in
+// the order the work was added, always on the thread that adds it (the one
+// that may touch the user interface and the project). With one job no thread
+// is started: each item's work and report run at once, one after another.
+// At most a bounded number of items wait for their turn, so a tree of a
+// million files never holds a million outcomes; adding beyond it first
+// reports what is done.
+class CopyQueue
+{
+public:
+    using Work = std::function<void()>;   // on a worker; touches only its own item
+    using Report = std::function<void()>; // on the adding thread, in order
+
+    explicit CopyQueue(int jobs);
+    ~CopyQueue(); // reports what is left
+    CopyQueue(const CopyQueue &) = delete;
+    CopyQueue &operator=(const CopyQueue &) = delete;
+
+    int jobs() const { return m_jobs; }
+
+    // Adds an item; without work it only keeps report's place in the order.
+    // Reports the items at the head that are done.
+    void add(Work work, Report report);
+    // Waits until every work added so far has run (the open directories it
+    // uses may then go), reporting what it can meanwhile.
+    void finishWork();
+    // Reports every item added so far.
+    void reportAll();
+
+    // The number of items that may wait, done or not, for their report.
+    static constexpr int maxWaiting = 64;
+
+private:
+    struct Item
+    {
+        Work work;
+        Report report;
+        bool done = false;
+    };
+
+    void runWorker();
+    // Reports the head items that are done; with wait, waits for the head
+    // once. Called with m_mutex held through lock.
+    void reportReady(std::unique_lock<std::mutex> &lock, bool wait);
+    // Before the adding thread waits: every item handed out gets a worker.
+    // Called with m_mutex held.
+    void wakeForWait();
+
+    static constexpr size_t wakeBatch = 8;
+
+    const int m_jobs;
+    std::mutex m_mutex;
+    std::condition_variable m_workAdded;
+    std::condition_variable m_itemDone;
+    std::deque<std::shared_ptr<Item>> m_waiting; // in order, until reported
+    std::deque<std::shared_ptr<Item>> m_toRun;   // in order, until a worker takes them
+    int m_running = 0;
+    int m_idle = 0; // workers waiting for work
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+};

@@ -1,0 +1,369 @@
+// zielwerk-cli --jobs through the real binary: a deploy with several files in
+// flight tells, writes and leaves exactly what one at a time does, also with
+// faults in the middle.
+#include "core/console/ConsoleCommand.h"
+
+#include "CliRun.h"
+#include "ProjectText.h"
+#include "TestFiles.h"
+#include "TreeSnapshot.h"
+#include "Unprivileged.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+// Puts sources and the project file "projekt.prj" (destination ziel/) into
+// directory.
+using Situation = std::function<void(const QString &directory)>;
+Q_DECLARE_METATYPE(Situation)
+
+namespace {
+
+void setMode(const QString &path, mode_t mode)
+{
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// Lets the next run and QTemporaryDir remove what a case closed.
+void openUp(const QString &directory)
+{
+    if (!QFileInfo::exists(directory))
+        return;
+    ::chmod(QFile::encodeName(directory).constData(), 0700);
+    QDirIterator it(directory, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (info.isDir() && !info.isSymLink())
+            ::chmod(QFile::encodeName(info.filePath()).constData(), 0700);
+    }
+}
+
+// The report without what tells the time of the run.
+QByteArray timeless(const QByteArray &report)
+{
+    QJsonObject root = QJsonDocument::fromJson(report).object();
+    root.remove(u"start"_s);
+    root.remove(u"end"_s);
+    QJsonArray postRuns = root.value(u"postRuns"_s).toArray();
+    for (qsizetype i = 0; i < postRuns.size(); ++i) {
+        QJsonObject run = postRuns.at(i).toObject();
+        run.remove(u"durationMs"_s);
+        postRuns.replace(i, run);
+    }
+    root.insert(u"postRuns"_s, postRuns);
+    return QJsonDocument(root).toJson();
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QByteArray report;
+    QStringList target;
+};
+
+// One deploy of directory's project with jobs, from an empty target and
+// with a cache and state of its own, so that runs do not see each other.
+// With cancelAt, Ctrl+C comes once that text is on standard output, while
+// the program waits for the test to read on.
+Run deploy(const QString &directory, const QString &jobs, const QString &project = u"projekt.prj"_s,
+           const QByteArray &cancelAt = {})
+{
+    openUp(directory + u"/ziel"_s);
+    QDir(directory + u"/ziel"_s).removeRecursively();
+    QFile::remove(directory + u"/bericht.json"_s);
+    CliRun cli;
+    cli.setEnvironment({u"XDG_CACHE_HOME=%1/cache-%2"_s.arg(directory, jobs),
+                        u"XDG_STATE_HOME=%1/state-%2"_s.arg(directory, jobs)});
+    Run run;
+    if (cli.start(
+            {u"/P:"_s + project, u"/AUTO"_s, u"--jobs"_s, jobs, u"--report"_s, u"bericht.json"_s},
+            directory)) {
+        // Unread from here, the output pipe fills and holds the program up:
+        // the cancel comes while it still has entries to copy.
+        if (!cancelAt.isEmpty() && cli.readUntil(cancelAt))
+            ::kill(cli.pid(), SIGINT);
+        run.exitCode = cli.finish(120000);
+    }
+    run.out = cli.out;
+    run.err = cli.err;
+    run.report = timeless(readAll(directory + u"/bericht.json"_s));
+    run.target = treeSnapshot(directory + u"/ziel"_s, DirectoryTimes::Left);
+    return run;
+}
+
+// Files name0 ... in count directories of perDirectory files each, below
+// root, each holding its own name.
+void writeTree(const QString &root, int directories, int perDirectory)
+{
+    for (int d = 0; d < directories; ++d) {
+        for (int f = 0; f < perDirectory; ++f) {
+            const QString name =
+                u"%1/v%2/d%3.txt"_s.arg(root).arg(d, 3, 10, QLatin1Char('0')).arg(f);
+            writeFile(name, name.toUtf8());
+        }
+    }
+}
+
+} // namespace
+
+class TestCliJobs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void jobsRead_data();
+    void jobsRead();
+    void refusedJobsDoNothing();
+    void sameAsOneAtATime_data();
+    void sameAsOneAtATime();
+    void cancelFinishesWhatStarted_data();
+    void cancelFinishesWhatStarted();
+};
+
+void TestCliJobs::jobsRead_data()
+{
+    QTest::addColumn<QStringList>("options"); // after /P:a.prj /AUTO
+    QTest::addColumn<int>("jobs");            // 0: refused
+    QTest::addColumn<QString>("fault");
+
+    const QString range = u"erwartet eine ganze Zahl von 1 bis 64, nicht \"%1\"."_s;
+    QTest::newRow("ohne Angabe") << QStringList() << 8 << QString();
+    QTest::newRow("eins") << QStringList{u"--jobs"_s, u"1"_s} << 1 << QString();
+    QTest::newRow("mit Gleichheitszeichen") << QStringList{u"--jobs=16"_s} << 16 << QString();
+    QTest::newRow("höchste") << QStringList{u"--jobs=64"_s} << 64 << QString();
+    QTest::newRow("null") << QStringList{u"--jobs"_s, u"0"_s} << 0
+                          << u"\"--jobs\": "_s + range.arg(u"0"_s);
+    QTest::newRow("zu viele") << QStringList{u"--jobs=65"_s} << 0
+                              << u"\"--jobs=65\": "_s + range.arg(u"65"_s);
+    QTest::newRow("Vorzeichen") << QStringList{u"--jobs=+4"_s} << 0
+                                << u"\"--jobs=+4\": "_s + range.arg(u"+4"_s);
+    QTest::newRow("negativ") << QStringList{u"--jobs"_s, u"-1"_s} << 0
+                             << u"\"--jobs\": "_s + range.arg(u"-1"_s);
+    QTest::newRow("Wort") << QStringList{u"--jobs"_s, u"alle"_s} << 0
+                          << u"\"--jobs\": "_s + range.arg(u"alle"_s);
+    QTest::newRow("Leerzeichen") << QStringList{u"--jobs= 4"_s} << 0
+                                 << u"\"--jobs= 4\": "_s + range.arg(u" 4"_s);
+    QTest::newRow("führende Nullen, zu lang")
+        << QStringList{u"--jobs=00004"_s} << 0 << u"\"--jobs=00004\": "_s + range.arg(u"00004"_s);
+    QTest::newRow("Anzahl fehlt") << QStringList{u"--jobs"_s} << 0
+                                  << u"\"--jobs\": die Anzahl fehlt."_s;
+    QTest::newRow("leer nach Gleichheitszeichen")
+        << QStringList{u"--jobs="_s} << 0 << u"\"--jobs=\": die Anzahl fehlt."_s;
+    QTest::newRow("zweimal") << QStringList{u"--jobs=2"_s, u"--jobs=2"_s} << 0
+                             << u"\"--jobs=2\": --jobs ist mehrfach angegeben."_s;
+}
+
+// --jobs is read as strictly as the other options.
+void TestCliJobs::jobsRead()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, jobs);
+    QFETCH(QString, fault);
+    QString given;
+    const std::optional<ConsoleCommand> command =
+        ConsoleCommand::parse(QStringList{u"/P:a.prj"_s, u"/AUTO"_s} + options, &given);
+    QCOMPARE(command.has_value(), jobs != 0);
+    QCOMPARE(given, fault);
+    if (command)
+        QCOMPARE(command->jobs, jobs);
+}
+
+// A refused count ends the program before anything is done; --jobs needs
+// /AUTO.
+void TestCliJobs::refusedJobsDoNothing()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.filePath(u"quelle/a.txt"_s), "a");
+    writeProject(dir.filePath(u"projekt.prj"_s), dir.filePath(u"ziel"_s),
+                 {dir.filePath(u"quelle/a.txt;{main}"_s)});
+    for (const QStringList &arguments :
+         {QStringList{u"/P:projekt.prj"_s, u"/AUTO"_s, u"--jobs=0"_s},
+          QStringList{u"/P:projekt.prj"_s, u"--constants"_s, u"--jobs=2"_s}}) {
+        const CliRun::Result cli = CliRun::run(arguments, dir.path());
+        QCOMPARE(cli.exitCode, 2);
+        QCOMPARE(cli.out, QByteArray());
+        QVERIFY2(cli.err.startsWith("\"--jobs="), cli.err.constData());
+    }
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"ziel"_s)));
+    const CliRun::Result help = CliRun::run({u"--help"_s});
+    QVERIFY(help.out.contains("\n  --jobs <Anzahl>    mit /AUTO: "));
+    QVERIFY(help.out.contains("zielwerk-cli /P:app.prj /AUTO --jobs 1\n"));
+}
+
+void TestCliJobs::sameAsOneAtATime_data()
+{
+    QTest::addColumn<Situation>("situation");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("Baum mit Fehlern") << Situation([](const QString &dir) {
+        const QString tree = dir + u"/quelle/baum"_s;
+        writeTree(tree, 6, 12);
+        writeTree(tree + u"/tief/tiefer"_s, 3, 20);
+        writeFile(tree + u"/v002/gesperrt.txt"_s, "gesperrt");
+        setMode(tree + u"/v002/gesperrt.txt"_s, 0);
+        writeTree(tree + u"/zu"_s, 2, 5);
+        setMode(tree + u"/zu"_s, 0);
+        writeFile(tree + u"/v004/gesperrt.txt"_s, "auch gesperrt");
+        setMode(tree + u"/v004/gesperrt.txt"_s, 0);
+        writeFile(dir + u"/quelle/einzeln.txt"_s, "einzeln");
+        writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s,
+                     {dir + u"/quelle/baum/*.*;{main}/baum;;IncludeSubDirs "_s,
+                      dir + u"/quelle/einzeln.txt;{main}"_s,
+                      dir + u"/quelle/baum/v001/*.txt;{main}/flach"_s});
+    }) << 1;
+    QTest::newRow("Einzeldateien mit Fehlern") << Situation([](const QString &dir) {
+        const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
+        QStringList rows;
+        for (int i = 0; i < 60; ++i) {
+            const QString source = dir + u"/quelle/e%1.txt"_s.arg(i, 2, 10, QLatin1Char('0'));
+            const QString subDirectory = i % 3 == 0 ? u"/unter"_s : QString();
+            rows << source + u";{main}"_s + subDirectory;
+            switch (i % 10) {
+            case 3: // never written: missing
+                break;
+            case 5:
+                writeFile(source, "gesperrt");
+                setMode(source, 0);
+                break;
+            case 7: // copied once, then used as a directory, which fails
+                writeFile(source, "als Verzeichnis");
+                rows << source + u";{main}"_s + subDirectory + u'/' + QFileInfo(source).fileName();
+                break;
+            default:
+                writeFile(source, source.toUtf8());
+            }
+            if (i % 20 == 9)
+                rows << fixtures + u"/full32.exe;{main}/programme;;CheckFileVersion "_s
+                     << fixtures + u"/commas64.exe;{main}/programme;;CheckFileVersion "_s
+                     << source + u";{main}/programme;;CheckFileVersion "_s;
+        }
+        writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows, {},
+                     fixtures + u"/full32.exe"_s);
+    }) << 1;
+    QTest::newRow("viele kleine Dateien") << Situation([](const QString &dir) {
+        writeTree(dir + u"/quelle/baum"_s, 40, 50);
+        QStringList rows{dir + u"/quelle/baum/*.*;{main}/baum;;IncludeSubDirs "_s};
+        for (int i = 0; i < 300; ++i) {
+            const QString source = dir + u"/quelle/e%1.txt"_s.arg(i);
+            writeFile(source, QByteArray::number(i));
+            rows << source + u";{main}/einzeln"_s;
+        }
+        writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows);
+    }) << 0;
+}
+
+// Output, errors, report and target tree of --jobs 8 are byte for byte those
+// of --jobs 1 (the faults need a user whom permissions stop).
+void TestCliJobs::sameAsOneAtATime()
+{
+    RUN_AS_NOBODY_WHEN_ROOT();
+    QFETCH(Situation, situation);
+    QFETCH(int, exitCode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    situation(dir.path());
+    if (QTest::currentTestFailed())
+        return;
+
+    const Run one = deploy(dir.path(), u"1"_s);
+    const Run many = deploy(dir.path(), u"8"_s);
+    openUp(dir.path());
+
+    QCOMPARE(one.exitCode, exitCode);
+    QVERIFY(one.out.contains("Dateien kopieren (1/"));
+    QVERIFY(!one.target.isEmpty());
+    QCOMPARE(many.exitCode, one.exitCode);
+    QCOMPARE(many.out, one.out);
+    QCOMPARE(many.err, one.err);
+    QCOMPARE(many.report, one.report);
+    QCOMPARE(many.target, one.target);
+    if (exitCode != 0)
+        QVERIFY(!one.err.isEmpty());
+}
+
+void TestCliJobs::cancelFinishesWhatStarted_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<int>("cancelAt"); // the entry whose line brings Ctrl+C
+
+    for (const QString &jobs : {u"1"_s, u"8"_s}) {
+        const QByteArray tag = "--jobs " + jobs.toLatin1();
+        QTest::newRow(tag + ", erster Eintrag") << jobs << 1;
+        QTest::newRow(tag + ", beim Baum") << jobs << 2;
+        QTest::newRow(tag + ", nach dem Baum") << jobs << 3;
+        QTest::newRow(tag + ", mitten drin") << jobs << 700;
+    }
+}
+
+// A cancel finishes every entry whose line is shown and starts none after
+// it: output and target are those of a run of the entries shown, however
+// many were in flight.
+void TestCliJobs::cancelFinishesWhatStarted()
+{
+    QFETCH(QString, jobs);
+    QFETCH(int, cancelAt);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Enough output after every cancel point to fill the pipe.
+    constexpr int entries = 2000;
+    writeTree(dir.filePath(u"quelle/baum"_s), 10, 20);
+    QStringList rows;
+    for (int i = 0; i < entries; ++i) {
+        const QString source = dir.filePath(u"quelle/e%1.txt"_s.arg(i));
+        writeFile(source, QByteArray::number(i));
+        rows << source + u";{main}/d"_s + QString::number(i % 7);
+    }
+    rows[1] = dir.filePath(u"quelle/baum/*.*;{main}/baum;;IncludeSubDirs "_s);
+    // A load puts the rows in the reverse order of the file.
+    const auto writeEntries = [&](const QString &name, QStringList tableRows) {
+        std::reverse(tableRows.begin(), tableRows.end());
+        writeProject(dir.filePath(name), dir.filePath(u"ziel"_s), tableRows);
+    };
+    writeEntries(u"projekt.prj"_s, rows);
+
+    const Run whole = deploy(dir.path(), u"1"_s);
+    const Run cancelled = deploy(dir.path(), jobs, u"projekt.prj"_s,
+                                 u"Dateien kopieren (%1/"_s.arg(cancelAt).toUtf8());
+    QCOMPARE(whole.exitCode, 0);
+    QCOMPARE(cancelled.exitCode, 1);
+    QVERIFY(cancelled.report.contains("\"result\": \"cancelled\""));
+
+    // The entries shown: the last one is finished, and none follows.
+    const QByteArray line = "Dateien kopieren (";
+    const qsizetype lastLine = cancelled.out.lastIndexOf(line);
+    QVERIFY(lastLine >= 0);
+    const int shown = cancelled.out.mid(lastLine + line.size()).split('/').first().toInt();
+    QVERIFY2(shown >= cancelAt && shown < entries, QByteArray::number(shown).constData());
+    const QByteArray next = line + QByteArray::number(shown + 1) + '/';
+    const qsizetype cut = whole.out.indexOf(next);
+    QVERIFY(cut > 0);
+    QCOMPARE(cancelled.out.left(cut), whole.out.left(cut));
+    QVERIFY(!cancelled.out.mid(cut).contains(line));
+
+    writeEntries(u"teil.prj"_s, rows.mid(0, shown));
+    const Run part = deploy(dir.path(), u"1"_s, u"teil.prj"_s);
+    QCOMPARE(part.exitCode, 0);
+    QCOMPARE(cancelled.target, part.target);
+}
+
+QTEST_GUILESS_MAIN(TestCliJobs)
+#include "tst_clijobs.moc"
