@@ -55,7 +55,6 @@ qint64 sizeOf(const FilePlace &file)
                : 0;
 }
 
-// Copies one file; runs on any thread, tells nobody.
 // What became of file: error, and the source's size as the copy saw it.
 void noteOutcome(int error, const FilePlace &source, CopiedFile *file)
 {
@@ -63,6 +62,7 @@ void noteOutcome(int error, const FilePlace &source, CopiedFile *file)
     file->bytes = file->copy.sourceSize < 0 ? sizeOf(source) : file->copy.sourceSize;
 }
 
+// Copies one file; runs on any thread, tells nobody.
 void copyFile(const FilePlace &source, const FilePlace &target, CopiedFile *file)
 {
     noteOutcome(ReplaceFileWithCopy(source, target, &file->copy), source, file);
@@ -427,51 +427,9 @@ bool ReportCopiedFile(const CopiedFile &file)
 
 namespace {
 
-// CopySingleFile and CopyTree with the copies handed to queue's workers;
-// report gets each outcome on queue's thread, in the order of the walk.
-// The tree's walk is done on return, its copies too; their reports may still
-// wait in the queue.
-void queueSingleFileCopy(CopyQueue &queue, const QString &source, const QString &target,
-                         const QString &destinationDirectory, CopiedFileReport report)
-{
-    const auto reporter = std::make_shared<const CopiedFileReport>(std::move(report));
-    const QByteArray targetPath = QFile::encodeName(target);
-    const QByteArray sourcePath = QFile::encodeName(source);
-    const QByteArray directory = targetPath.left(targetPath.lastIndexOf('/') + 1);
-    const QByteArray destination = AddTrailingSlash(QFile::encodeName(destinationDirectory));
-    auto file = std::make_shared<CopiedFile>();
-    file->source = DisplayPath(sourcePath);
-    file->target = DisplayPath(targetPath);
-    file->targetPath = targetPath;
-    // A target right in the destination directory has no directory of its
-    // own to look at: its path is taken whole, which spares a lookup per entry.
-    if (destinationDirectory.isEmpty() || directory.size() <= destination.size() ||
-        !directory.startsWith(destination)) {
-        PlacedFiles::noteTargetAhead(targetPath);
-        queueReport(queue, reporter, file, [file, sourcePath, targetPath] {
-            copyFile(FilePlace(sourcePath), FilePlace(targetPath), file.get());
-        });
-        return;
-    }
-    // The levels stay with the work: its place may be one of their handles.
-    auto levels = std::make_shared<TargetPath>(directory, destination);
-    const QByteArray name = targetPath.mid(directory.size());
-    const std::optional<FilePlace> place = placeIn(levels->last(), name, &file->link);
-    if (!place) {
-        // A link in the target path fails the file as a link in its way would.
-        file->kind = CopiedFile::Kind::BehindLink;
-        file->source = source;
-        file->target = target;
-        file->bytes = sizeOf(FilePlace(sourcePath));
-        queueReport(queue, reporter, file);
-        return;
-    }
-    PlacedFiles::noteTargetAhead(targetPath);
-    queueReport(queue, reporter, file, [file, sourcePath, to = *place, levels] {
-        copyFile(FilePlace(sourcePath), to, file.get());
-    });
-}
-
+// CopyTree with the copies handed to queue's workers; report gets each
+// outcome on queue's thread, in the order of the walk. The walk is done on
+// return, its copies too; their reports may still wait in the queue.
 void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
                    const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
                    CopiedFileReport report)
@@ -525,11 +483,36 @@ bool CopySingleFile(const QString &source, const QString &target,
                     const QString &destinationDirectory)
 {
     const LeftoverSweep sweep;
-    bool ok = true;
-    CopyQueue queue(1);
-    queueSingleFileCopy(queue, source, target, destinationDirectory,
-                        [&ok](const CopiedFile &file) { ok = ReportCopiedFile(file) && ok; });
-    return ok;
+    const QByteArray targetPath = QFile::encodeName(target);
+    const QByteArray sourcePath = QFile::encodeName(source);
+    const QByteArray directory = targetPath.left(targetPath.lastIndexOf('/') + 1);
+    const QByteArray destination = AddTrailingSlash(QFile::encodeName(destinationDirectory));
+    CopiedFile file;
+    file.source = DisplayPath(sourcePath);
+    file.target = DisplayPath(targetPath);
+    file.targetPath = targetPath;
+    // A target right in the destination directory has no directory of its
+    // own to look at: its path is taken whole, which spares a lookup per entry.
+    if (destinationDirectory.isEmpty() || directory.size() <= destination.size() ||
+        !directory.startsWith(destination)) {
+        PlacedFiles::noteTargetAhead(targetPath);
+        copyFile(FilePlace(sourcePath), FilePlace(targetPath), &file);
+        return ReportCopiedFile(file);
+    }
+    TargetPath levels(directory, destination);
+    const std::optional<FilePlace> place =
+        placeIn(levels.last(), targetPath.mid(directory.size()), &file.link);
+    if (!place) {
+        // A link in the target path fails the file as a link in its way would.
+        file.kind = CopiedFile::Kind::BehindLink;
+        file.source = source;
+        file.target = target;
+        file.bytes = sizeOf(FilePlace(sourcePath));
+        return ReportCopiedFile(file);
+    }
+    PlacedFiles::noteTargetAhead(targetPath);
+    copyFile(FilePlace(sourcePath), *place, &file);
+    return ReportCopiedFile(file);
 }
 
 bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QString &targetDir,
