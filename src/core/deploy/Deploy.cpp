@@ -4,6 +4,7 @@
 #include "core/deploy/DeployEntries.h"
 #include "core/deploy/DryRun.h"
 #include "core/deploy/StaleFiles.h"
+#include "core/files/CopiesAhead.h"
 #include "core/files/CopyRecord.h"
 #include "core/files/FileCopy.h"
 #include "core/files/LeftoverSweep.h"
@@ -71,7 +72,9 @@ bool checkFileVersion(const QString &source, const QString &referenceVersion)
 // empty when the version test is off. createdDirectory is the destination
 // directory made last: entries in a row mostly share one, and nothing removes
 // it between them.
-bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QString &createdDirectory)
+// prepared: the entry's copy written ahead, if any.
+bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QString &createdDirectory,
+               PreparedSingleFile *prepared)
 {
     // An empty destination (a placeholder without a value) would otherwise
     // make the target relative and write into the working directory.
@@ -98,7 +101,7 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
     bool ok = true;
     if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
         ok = checkFileVersion(entry.source, referenceVersion);
-    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory)) {
+    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory, prepared)) {
         AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
                           .arg(entry.source, entry.target));
         ok = false;
@@ -117,11 +120,27 @@ bool copyEntries(Project &project, const QString &referenceVersion)
                                     TheRunState().compareAll ? CopyRecordSession::Trust::Nothing
                                                              : CopyRecordSession::Trust::Entries);
     const LeftoverSweep sweep;
-    return ForEachEntry(project,
-                        QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
-                        [&](const DeployEntry &entry) {
-                            return copyEntry(entry, referenceVersion, createdDirectory);
-                        });
+    // The copies of single-file entries are written ahead by a few workers,
+    // each given its name only at the entry's turn: output and target are
+    // those of one at a time, also after a cancel.
+    const int jobs = TheRunState().jobs;
+    std::optional<CopiesAhead> ahead;
+    if (jobs > 1)
+        ahead.emplace(jobs);
+    return ForEachEntry(
+        project, QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
+        [&](const DeployEntry &entry) {
+            std::shared_ptr<PreparedSingleFile> prepared = ahead ? ahead->take(entry.row) : nullptr;
+            const bool ok = copyEntry(entry, referenceVersion, createdDirectory, prepared.get());
+            if (prepared)
+                ahead->close(std::move(prepared));
+            return ok;
+        },
+        [&](const DeployEntry &entry) {
+            if (ahead && !entry.destinationDirectory.isEmpty() && !HoldsWildcard(entry.targetName))
+                ahead->add(entry.row, entry.source, entry.target, entry.destinationDirectory);
+        },
+        jobs > 1 ? 2 * jobs : 0);
 }
 
 } // namespace

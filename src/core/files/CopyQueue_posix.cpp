@@ -1,23 +1,14 @@
 #include "core/files/CopyQueue.h"
 
-#include <csignal>
-#include <pthread.h>
+#include "core/files/WorkerThreads.h"
+
 #include <utility>
 
 CopyQueue::CopyQueue(int jobs) : m_jobs(qMax(1, jobs))
 {
     if (m_jobs == 1)
         return;
-    // The workers start with every signal blocked, so that a cancel (SIGINT,
-    // SIGTERM) reaches the thread that reads it, and no copy sees EINTR.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    m_workers.reserve(size_t(m_jobs));
-    for (int i = 0; i < m_jobs; ++i)
-        m_workers.emplace_back([this] { runWorker(); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    m_workers = StartWorkerThreads(m_jobs, [this] { runWorker(); });
 }
 
 CopyQueue::~CopyQueue()

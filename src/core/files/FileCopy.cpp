@@ -479,29 +479,97 @@ void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pa
 
 } // namespace
 
+namespace {
+
+// The way to a single file's target: right in the destination directory its
+// path is taken whole, which spares a lookup per entry; below it, level by
+// level without following links.
+class SingleTarget
+{
+public:
+    SingleTarget(const QByteArray &targetPath, const QString &destinationDirectory)
+        : m_path(targetPath)
+    {
+        const QByteArray directory = targetPath.left(targetPath.lastIndexOf('/') + 1);
+        const QByteArray destination = AddTrailingSlash(QFile::encodeName(destinationDirectory));
+        if (destinationDirectory.isEmpty() || directory.size() <= destination.size() ||
+            !directory.startsWith(destination))
+            return;
+        m_levels.emplace(directory, destination);
+        m_name = targetPath.mid(directory.size());
+    }
+
+    // Where the copy goes; nullopt when a level is a link (link names it).
+    std::optional<FilePlace> place(QString *link)
+    {
+        if (!m_levels)
+            return FilePlace(m_path);
+        return placeIn(m_levels->last(), m_name, link);
+    }
+
+private:
+    QByteArray m_path;
+    std::optional<TargetPath> m_levels;
+    QByteArray m_name;
+};
+
+} // namespace
+
+class PreparedSingleFile
+{
+public:
+    PreparedSingleFile(const QByteArray &targetPath, const QString &destinationDirectory)
+        : way(targetPath, destinationDirectory)
+    {
+    }
+
+    SingleTarget way;
+    FileDescriptor directory; // a target taken whole: its directory, for the turn
+    std::optional<FilePlace> place;
+    std::shared_ptr<PreparedCopy> copy;
+};
+
+std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, const QString &target,
+                                                      const QString &destinationDirectory)
+{
+    const QByteArray targetPath = QFile::encodeName(target);
+    auto prepared = std::make_shared<PreparedSingleFile>(targetPath, destinationDirectory);
+    QString link;
+    prepared->place = prepared->way.place(&link);
+    if (!prepared->place)
+        return nullptr;
+    // On a network file system each step of a path is a round trip: the
+    // turn names the copy from the open directory.
+    if (prepared->place->directory == AT_FDCWD) {
+        const qsizetype slash = targetPath.lastIndexOf('/');
+        prepared->directory.reset(OpenDirectoryHandle(targetPath.left(slash + 1)));
+        if (!prepared->directory.isOpen())
+            return nullptr;
+        prepared->place.emplace(targetPath, prepared->directory.get(), targetPath.mid(slash + 1));
+    }
+    prepared->copy = PrepareCopy(FilePlace(QFile::encodeName(source)), *prepared->place);
+    return prepared->copy ? prepared : nullptr;
+}
+
 bool CopySingleFile(const QString &source, const QString &target,
-                    const QString &destinationDirectory)
+                    const QString &destinationDirectory, PreparedSingleFile *prepared)
 {
     const LeftoverSweep sweep;
     const QByteArray targetPath = QFile::encodeName(target);
     const QByteArray sourcePath = QFile::encodeName(source);
-    const QByteArray directory = targetPath.left(targetPath.lastIndexOf('/') + 1);
-    const QByteArray destination = AddTrailingSlash(QFile::encodeName(destinationDirectory));
     CopiedFile file;
     file.source = DisplayPath(sourcePath);
     file.target = DisplayPath(targetPath);
     file.targetPath = targetPath;
-    // A target right in the destination directory has no directory of its
-    // own to look at: its path is taken whole, which spares a lookup per entry.
-    if (destinationDirectory.isEmpty() || directory.size() <= destination.size() ||
-        !directory.startsWith(destination)) {
+    if (prepared) {
         PlacedFiles::noteTargetAhead(targetPath);
-        copyFile(FilePlace(sourcePath), FilePlace(targetPath), &file);
+        noteOutcome(ReplaceFileWithCopy(FilePlace(sourcePath), *prepared->place, &file.copy,
+                                        prepared->copy.get()),
+                    FilePlace(sourcePath), &file);
         return ReportCopiedFile(file);
     }
-    TargetPath levels(directory, destination);
-    const std::optional<FilePlace> place =
-        placeIn(levels.last(), targetPath.mid(directory.size()), &file.link);
+    SingleTarget way(targetPath, destinationDirectory);
+    const std::optional<FilePlace> place = way.place(&file.link);
     if (!place) {
         // A link in the target path fails the file as a link in its way would.
         file.kind = CopiedFile::Kind::BehindLink;

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Copying of single files and directory trees. The copies themselves tell
 // nobody: each file's outcome (CopiedFile) goes back to the caller in the
@@ -56,8 +57,18 @@ bool ReportCopiedFile(const CopiedFile &file);
 // creates target's missing directories. destinationDirectory, when target
 // lies below it, is where links stop being followed; empty: target's own
 // directory.
+// prepared, when PrepareSingleFile gave it for the same three, is the copy
+// written ahead (FileReplace.h).
+class PreparedSingleFile;
 bool CopySingleFile(const QString &source, const QString &target,
-                    const QString &destinationDirectory = {});
+                    const QString &destinationDirectory = {},
+                    PreparedSingleFile *prepared = nullptr);
+
+// Writes CopySingleFile's copy ahead of its turn, on any thread, where the
+// target is missing (PrepareCopy): nothing in the target changes before
+// CopySingleFile takes it. Null when there is nothing to prepare.
+std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, const QString &target,
+                                                      const QString &destinationDirectory);
 
 // Copies every file of sourceDir that matches pattern into targetDir, and with
 // withSubDirs the same through all sub-directories (TreeWalk.h tells which).
