@@ -72,9 +72,10 @@ bool checkFileVersion(const QString &source, const QString &referenceVersion)
 // empty when the version test is off. createdDirectory is the destination
 // directory made last: entries in a row mostly share one, and nothing removes
 // it between them.
-// prepared: the entry's copy written ahead, if any.
+// ahead: where the copies of single-file entries are written ahead, if
+// anywhere.
 bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QString &createdDirectory,
-               PreparedSingleFile *prepared)
+               CopiesAhead *ahead)
 {
     // An empty destination (a placeholder without a value) would otherwise
     // make the target relative and write into the working directory.
@@ -92,6 +93,8 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
         PlacedFiles::noteDirectoryAhead(QFile::encodeName(entry.destinationDirectory));
         QDir().mkpath(entry.destinationDirectory);
         createdDirectory = entry.destinationDirectory;
+        if (ahead)
+            ahead->retryIn(entry.destinationDirectory);
     }
     if (HoldsWildcard(entry.targetName))
         return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
@@ -101,11 +104,14 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
     bool ok = true;
     if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
         ok = checkFileVersion(entry.source, referenceVersion);
-    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory, prepared)) {
+    std::shared_ptr<PreparedSingleFile> prepared = ahead ? ahead->take(entry.row) : nullptr;
+    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory, prepared.get())) {
         AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
                           .arg(entry.source, entry.target));
         ok = false;
     }
+    if (prepared)
+        ahead->close(std::move(prepared));
     return ok;
 }
 
@@ -130,11 +136,7 @@ bool copyEntries(Project &project, const QString &referenceVersion)
     return ForEachEntry(
         project, QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
         [&](const DeployEntry &entry) {
-            std::shared_ptr<PreparedSingleFile> prepared = ahead ? ahead->take(entry.row) : nullptr;
-            const bool ok = copyEntry(entry, referenceVersion, createdDirectory, prepared.get());
-            if (prepared)
-                ahead->close(std::move(prepared));
-            return ok;
+            return copyEntry(entry, referenceVersion, createdDirectory, ahead ? &*ahead : nullptr);
         },
         [&](const DeployEntry &entry) {
             if (ahead && !entry.destinationDirectory.isEmpty() && !HoldsWildcard(entry.targetName))

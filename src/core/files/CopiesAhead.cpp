@@ -60,6 +60,22 @@ std::shared_ptr<PreparedSingleFile> CopiesAhead::take(int key)
     return std::move(item->prepared);
 }
 
+void CopiesAhead::retryIn(const QString &destinationDirectory)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (const std::shared_ptr<Item> &item : m_items) {
+        if (item->state == Item::State::Done && !item->prepared &&
+            item->destinationDirectory == destinationDirectory) {
+            item->state = Item::State::Queued;
+            ++m_queued;
+        }
+    }
+    const bool toWake = m_idle > 0 && m_queued > 0;
+    lock.unlock();
+    if (toWake)
+        m_added.notify_all();
+}
+
 void CopiesAhead::close(std::shared_ptr<PreparedSingleFile> done)
 {
     std::unique_lock<std::mutex> lock(m_mutex);

@@ -31,6 +31,9 @@ public:
     // The copy written for the entry numbered key, or null; drops those of
     // smaller keys.
     std::shared_ptr<PreparedSingleFile> take(int key);
+    // Queues once more the copies into destinationDirectory that found
+    // nothing to write: the directory was missing then, and is there now.
+    void retryIn(const QString &destinationDirectory);
     // Lets a worker close what a copy taken and done still holds: on a
     // network file system every close is a round trip.
     void close(std::shared_ptr<PreparedSingleFile> done);

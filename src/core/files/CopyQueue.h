@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -17,6 +18,11 @@
 // At most a bounded number of items wait for their turn, so a tree of a
 // million files never holds a million outcomes; adding beyond it first
 // reports what is done.
+//
+// Work comes in lanes (the files of one target directory): creating and
+// renaming in one directory take its lock, which on a network file system
+// is held for round trips, so while other lanes have work waiting a lane
+// gets at most laneWidth workers.
 class CopyQueue
 {
 public:
@@ -32,15 +38,16 @@ public:
 
     // Adds an item; without work it only keeps report's place in the order.
     // Reports the items at the head that are done.
-    void add(Work work, Report report);
-    // Waits until every work added so far has run (the open directories it
-    // uses may then go), reporting what it can meanwhile.
-    void finishWork();
+    void add(Work work, Report report, const void *lane = nullptr);
+    // Reports until at most maxLanes lanes have work to run or running (what
+    // their work holds, open directories, then goes).
+    void limitLanes(int maxLanes);
     // Reports every item added so far.
     void reportAll();
 
     // The number of items that may wait, done or not, for their report.
-    static constexpr int maxWaiting = 64;
+    static constexpr int maxWaiting = 4096;
+    static constexpr int laneWidth = 2;
 
 private:
     struct Item
@@ -49,8 +56,18 @@ private:
         Report report;
         bool done = false;
     };
+    struct Lane
+    {
+        const void *key = nullptr;
+        std::deque<std::shared_ptr<Item>> toRun; // in order, until a worker takes them
+        int running = 0;
+    };
 
     void runWorker();
+    // The lane a worker serves next: the first with work and a free place,
+    // else the first with work. Called with m_mutex held, with work to run.
+    std::list<Lane>::iterator nextLane();
+    std::list<Lane>::iterator laneOf(const void *key);
     // Reports the head items that are done; with wait, waits for the head
     // once. Called with m_mutex held through lock.
     void reportReady(std::unique_lock<std::mutex> &lock, bool wait);
@@ -58,15 +75,15 @@ private:
     // Called with m_mutex held.
     void wakeForWait();
 
-    static constexpr size_t wakeBatch = 8;
+    static constexpr int wakeBatch = 8;
 
     const int m_jobs;
     std::mutex m_mutex;
     std::condition_variable m_workAdded;
     std::condition_variable m_itemDone;
     std::deque<std::shared_ptr<Item>> m_waiting; // in order, until reported
-    std::deque<std::shared_ptr<Item>> m_toRun;   // in order, until a worker takes them
-    int m_running = 0;
+    std::list<Lane> m_lanes;                     // with work to run or running, by their first item
+    int m_toRun = 0;
     int m_idle = 0; // workers waiting for work
     bool m_stopping = false;
     std::vector<std::thread> m_workers;

@@ -23,7 +23,7 @@ CopyQueue::~CopyQueue()
         worker.join();
 }
 
-void CopyQueue::add(Work work, Report report)
+void CopyQueue::add(Work work, Report report, const void *lane)
 {
     if (m_workers.empty()) {
         if (work)
@@ -39,38 +39,59 @@ void CopyQueue::add(Work work, Report report)
     reportReady(lock, false);
     while (m_waiting.size() >= size_t(maxWaiting))
         reportReady(lock, true);
-    if (!item->work)
+    if (!item->work) {
         item->done = true;
-    else
-        m_toRun.push_back(item);
+    } else {
+        laneOf(lane)->toRun.push_back(item);
+        ++m_toRun;
+    }
     m_waiting.push_back(std::move(item));
     // Waking a worker per file costs more than copying a small one: a worker
     // is woken once a few wait, and takes them one after another.
-    const bool toWake = m_idle > 0 && m_toRun.size() >= wakeBatch;
+    const bool toWake = m_idle > 0 && m_toRun >= wakeBatch;
     lock.unlock();
     if (toWake)
         m_workAdded.notify_one();
 }
 
+std::list<CopyQueue::Lane>::iterator CopyQueue::laneOf(const void *key)
+{
+    // A directory's files come one after another: mostly the last lane.
+    for (auto lane = m_lanes.rbegin(); lane != m_lanes.rend(); ++lane) {
+        if (lane->key == key)
+            return std::prev(lane.base());
+    }
+    m_lanes.push_back(Lane{key, {}, 0});
+    return std::prev(m_lanes.end());
+}
+
+std::list<CopyQueue::Lane>::iterator CopyQueue::nextLane()
+{
+    auto crowded = m_lanes.end();
+    for (auto lane = m_lanes.begin(); lane != m_lanes.end(); ++lane) {
+        if (lane->toRun.empty())
+            continue;
+        if (lane->running < laneWidth)
+            return lane;
+        if (crowded == m_lanes.end())
+            crowded = lane;
+    }
+    return crowded;
+}
+
 void CopyQueue::wakeForWait()
 {
-    if (m_idle > 0 && !m_toRun.empty())
+    if (m_idle > 0 && m_toRun > 0)
         m_workAdded.notify_all();
 }
 
-void CopyQueue::finishWork()
+void CopyQueue::limitLanes(int maxLanes)
 {
     if (m_workers.empty())
         return;
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_toRun.empty() || m_running > 0) {
-        if (!m_waiting.empty() && m_waiting.front()->done) {
-            reportReady(lock, false);
-        } else {
-            wakeForWait();
-            m_itemDone.wait(lock);
-        }
-    }
+    while (m_lanes.size() > size_t(maxLanes))
+        reportReady(lock, true);
 }
 
 void CopyQueue::reportAll()
@@ -103,22 +124,25 @@ void CopyQueue::runWorker()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        if (!m_stopping && m_toRun.empty()) {
+        if (!m_stopping && m_toRun == 0) {
             ++m_idle;
-            m_workAdded.wait(lock, [this] { return m_stopping || !m_toRun.empty(); });
+            m_workAdded.wait(lock, [this] { return m_stopping || m_toRun > 0; });
             --m_idle;
         }
-        if (m_toRun.empty())
+        if (m_toRun == 0)
             return;
-        const std::shared_ptr<Item> item = std::move(m_toRun.front());
-        m_toRun.pop_front();
-        ++m_running;
+        const auto lane = nextLane();
+        const std::shared_ptr<Item> item = std::move(lane->toRun.front());
+        lane->toRun.pop_front();
+        --m_toRun;
+        ++lane->running;
         lock.unlock();
         item->work();
         // What the work held (open directories) goes with it, here.
         item->work = nullptr;
         lock.lock();
-        --m_running;
+        if (--lane->running == 0 && lane->toRun.empty())
+            m_lanes.erase(lane);
         item->done = true;
         m_itemDone.notify_all();
     }

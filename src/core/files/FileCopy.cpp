@@ -88,8 +88,8 @@ public:
     };
 
     // path ends in "/" (or is empty: the working directory).
-    TargetLevel(TargetLevel *parent, const QByteArray &path, const QByteArray &name)
-        : m_parent(parent), m_path(path), m_name(name)
+    TargetLevel(std::shared_ptr<TargetLevel> parent, const QByteArray &path, const QByteArray &name)
+        : m_parent(std::move(parent)), m_path(path), m_name(name)
     {
     }
 
@@ -115,7 +115,7 @@ public:
         const std::lock_guard<std::recursive_mutex> lock(levelLock);
         TargetLevel *owner = this;
         while (owner->m_parent && owner->m_parent->state() == State::Link)
-            owner = owner->m_parent;
+            owner = owner->m_parent.get();
         return !std::exchange(owner->m_linkReported, true);
     }
 
@@ -204,7 +204,8 @@ private:
         return path.endsWith('/') && path.size() > 1 ? path.chopped(1) : path;
     }
 
-    TargetLevel *m_parent;
+    std::shared_ptr<TargetLevel> m_parent; // kept open while a level below is
+
     QByteArray m_path;
     QByteArray m_name;
     FileDescriptor m_fd;
@@ -215,7 +216,8 @@ private:
 };
 
 // The levels from the destination directory (followed where it is a link)
-// down to a target directory below it (each looked at without following).
+// down to a target directory below it (each looked at without following);
+// each level holds the one above it.
 class TargetPath
 {
 public:
@@ -224,25 +226,24 @@ public:
         const QByteArray top = AddTrailingSlash(destination);
         const QByteArray full = AddTrailingSlash(directory);
         if (destination.isEmpty() || full.size() <= top.size() || !full.startsWith(top)) {
-            m_levels.push_back(std::make_unique<TargetLevel>(nullptr, full, QByteArray()));
+            m_last = std::make_shared<TargetLevel>(nullptr, full, QByteArray());
             return;
         }
-        m_levels.push_back(std::make_unique<TargetLevel>(nullptr, top, QByteArray()));
+        m_last = std::make_shared<TargetLevel>(nullptr, top, QByteArray());
         qsizetype at = top.size();
         while (at < full.size()) {
             const qsizetype end = full.indexOf('/', at);
             const QByteArray name = full.mid(at, end - at);
             if (!name.isEmpty() && name != ".") // "a//b" and "a/./b" add no level
-                m_levels.push_back(
-                    std::make_unique<TargetLevel>(m_levels.back().get(), full.left(end + 1), name));
+                m_last = std::make_shared<TargetLevel>(m_last, full.left(end + 1), name);
             at = end + 1;
         }
     }
 
-    TargetLevel &last() { return *m_levels.back(); }
+    const std::shared_ptr<TargetLevel> &last() const { return m_last; }
 
 private:
-    std::vector<std::unique_ptr<TargetLevel>> m_levels;
+    std::shared_ptr<TargetLevel> m_last;
 };
 
 // Where the file name goes in level, or nullopt when level is a link (link
@@ -265,10 +266,20 @@ std::optional<FilePlace> placeIn(TargetLevel &level, const QByteArray &name, QSt
     return std::nullopt;
 }
 
+// What a file's places need open: the source directory and the target's
+// level (and with it those above). Work that outlives the walk's stay in
+// the directory keeps them.
+struct DirectoryHold
+{
+    std::shared_ptr<FileDescriptor> source;
+    std::shared_ptr<TargetLevel> target;
+};
+
 // What the walk hands on: as TreeFileAction, with link naming a link in the
-// target's way the first time a file meets it.
-using WalkAction = std::function<bool(const FilePlace &source, const FilePlace &target, int error,
-                                      const QString &link)>;
+// target's way the first time a file meets it, and what the places need open.
+using WalkAction =
+    std::function<bool(const FilePlace &source, const FilePlace &target, int error,
+                       const QString &link, const std::shared_ptr<const DirectoryHold> &hold)>;
 // A way to a directory the walk refuses, with the fault to report (empty
 // once it was reported).
 using RefusalAction = std::function<void(const QString &fault)>;
@@ -279,8 +290,7 @@ using RefusalAction = std::function<void(const QString &fault)>;
 // the walk, so it is looked for until it is there. Source directories are
 // read relative to their open parent, target ones made and opened relative
 // to theirs: the depth of a tree is not limited by the length of its paths.
-// leaving runs before a directory's handles close: work handed out with them
-// must be done by then.
+// leaving runs as the walk leaves a directory.
 class TreeCopy
 {
 public:
@@ -294,30 +304,35 @@ public:
     // sourceName is looked up from parent (AT_FDCWD: a path); source is the
     // directory's whole path, for the messages.
     bool copy(int parent, const QByteArray &sourceName, const QByteArray &sourceDir,
-              TargetLevel &target, bool withSubDirs)
+              const std::shared_ptr<TargetLevel> &target, bool withSubDirs)
     {
         const QByteArray source = AddTrailingSlash(sourceDir);
         DirectoryListing listing;
-        FileDescriptor handle;
+        auto hold = std::make_shared<DirectoryHold>();
+        hold->source = std::make_shared<FileDescriptor>();
+        hold->target = target;
         int error = 0;
         // A source that cannot be searched, or only in part, would otherwise
         // copy nothing, or part, and pass.
         if (!ReadDirectoryAt(parent, sourceName.isEmpty() ? QByteArrayLiteral(".") : sourceName,
-                             &listing, &error, &handle)) {
-            m_action(FilePlace(source + QFile::encodeName(m_pattern)), FilePlace(target.path()),
-                     error, {});
+                             &listing, &error, hold->source.get())) {
+            m_action(FilePlace(source + QFile::encodeName(m_pattern)), FilePlace(target->path()),
+                     error, {}, hold);
             return false;
         }
-        const bool result = copyListed(listing, handle, source, target, withSubDirs);
+        const bool result = copyListed(listing, hold, source, withSubDirs);
         if (m_leaving)
             m_leaving();
         return result;
     }
 
 private:
-    bool copyListed(const DirectoryListing &listing, const FileDescriptor &handle,
-                    const QByteArray &source, TargetLevel &target, bool withSubDirs)
+    bool copyListed(const DirectoryListing &listing,
+                    const std::shared_ptr<const DirectoryHold> &hold, const QByteArray &source,
+                    bool withSubDirs)
     {
+        const FileDescriptor &handle = *hold->source;
+        TargetLevel &target = *hold->target;
         bool result = true;
         for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
             if (entry.isDirectory || !MatchesPattern(entry.name, m_pattern))
@@ -325,9 +340,9 @@ private:
             const FilePlace from(source + entry.name, handle.get(), entry.name);
             QString link;
             const std::optional<FilePlace> to = placeIn(target, entry.name, &link);
-            const bool done =
-                to ? m_action(from, *to, 0, {})
-                   : m_action(from, FilePlace(target.path() + entry.name), TargetBehindLink, link);
+            const bool done = to ? m_action(from, *to, 0, {}, hold)
+                                 : m_action(from, FilePlace(target.path() + entry.name),
+                                            TargetBehindLink, link, hold);
             if (!done)
                 result = false;
         }
@@ -340,7 +355,8 @@ private:
             QString fault;
             switch (m_path.check(entry, source + entry.name, m_refused ? &fault : nullptr)) {
             case WalkPath::Step::Enter: {
-                TargetLevel sub(&target, target.path() + entry.name + '/', entry.name);
+                const auto sub = std::make_shared<TargetLevel>(
+                    hold->target, target.path() + entry.name + '/', entry.name);
                 if (!copy(handle.get(), entry.name, source + entry.name, sub, true))
                     result = false;
                 // A large tree must not freeze the window or its cancel.
@@ -383,9 +399,11 @@ private:
 
 // Hands report the outcome of file on the queue's thread, in its turn.
 void queueReport(CopyQueue &queue, const std::shared_ptr<const CopiedFileReport> &report,
-                 std::shared_ptr<CopiedFile> file, CopyQueue::Work work = {})
+                 std::shared_ptr<CopiedFile> file, CopyQueue::Work work = {},
+                 const void *lane = nullptr)
 {
-    queue.add(std::move(work), [report, file] { (*report)(*file); });
+    queue.add(
+        std::move(work), [report, file] { (*report)(*file); }, lane);
 }
 
 } // namespace
@@ -427,42 +445,51 @@ bool ReportCopiedFile(const CopiedFile &file)
 
 namespace {
 
-// CopyTree with the copies handed to queue's workers; report gets each
-// outcome on queue's thread, in the order of the walk. The walk is done on
-// return, its copies too; their reports may still wait in the queue.
+// The target directories whose copies may be in hand at once: each keeps a
+// few directories open.
+constexpr int maxDirectoriesInFlight = 32;
+
+// CopyTree with the copies handed to queue's workers, a lane per target
+// directory, so that the walk goes on into the next directories while the
+// copies of the last ones are done; report gets each outcome on queue's
+// thread, in the order of the walk. Reports may still wait in the queue on
+// return.
 void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
                    const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
                    CopiedFileReport report)
 {
     const auto reporter = std::make_shared<const CopiedFileReport>(std::move(report));
-    const WalkAction action = [&queue, &reporter](const FilePlace &source, const FilePlace &target,
-                                                  int error, const QString &link) {
-        auto file = std::make_shared<CopiedFile>();
-        file->source = DisplayPath(source.path);
-        file->target = DisplayPath(target.path);
-        file->targetPath = target.path;
-        file->error = error;
-        if (error == 0) {
-            PlacedFiles::noteTargetAhead(target.path);
-            // Settling an unchanged file costs less than handing it to a worker.
-            if (const int settled = SettleByRecord(source, target, &file->copy); settled >= 0) {
-                noteOutcome(settled, source, file.get());
+    const WalkAction action =
+        [&queue, &reporter](const FilePlace &source, const FilePlace &target, int error,
+                            const QString &link, const std::shared_ptr<const DirectoryHold> &hold) {
+            auto file = std::make_shared<CopiedFile>();
+            file->source = DisplayPath(source.path);
+            file->target = DisplayPath(target.path);
+            file->targetPath = target.path;
+            file->error = error;
+            if (error == 0) {
+                PlacedFiles::noteTargetAhead(target.path);
+                // Settling an unchanged file costs less than handing it to a worker.
+                if (const int settled = SettleByRecord(source, target, &file->copy); settled >= 0) {
+                    noteOutcome(settled, source, file.get());
+                    queueReport(queue, reporter, file);
+                } else {
+                    queueReport(
+                        queue, reporter, file,
+                        [file, source, target, hold] { copyFile(source, target, file.get()); },
+                        hold->target.get());
+                }
+            } else if (error == TargetBehindLink) {
+                file->kind = CopiedFile::Kind::BehindLink;
+                file->link = link;
+                file->bytes = sizeOf(source);
                 queueReport(queue, reporter, file);
             } else {
-                queueReport(queue, reporter, file,
-                            [file, source, target] { copyFile(source, target, file.get()); });
+                file->kind = CopiedFile::Kind::UnreadableDirectory;
+                queueReport(queue, reporter, file);
             }
-        } else if (error == TargetBehindLink) {
-            file->kind = CopiedFile::Kind::BehindLink;
-            file->link = link;
-            file->bytes = sizeOf(source);
-            queueReport(queue, reporter, file);
-        } else {
-            file->kind = CopiedFile::Kind::UnreadableDirectory;
-            queueReport(queue, reporter, file);
-        }
-        return true;
-    };
+            return true;
+        };
     const QByteArray target = QFile::encodeName(targetDir);
     TargetPath levels(target, QFile::encodeName(destinationDirectory));
     const RefusalAction refused = [&queue, &reporter](const QString &fault) {
@@ -472,7 +499,7 @@ void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pa
         queueReport(queue, reporter, file);
     };
     TreeCopy walk(
-        pattern, target, action, [&queue] { queue.finishWork(); }, refused);
+        pattern, target, action, [&queue] { queue.limitLanes(maxDirectoriesInFlight); }, refused);
     const QByteArray source = QFile::encodeName(sourceDir);
     walk.copy(AT_FDCWD, source, source, levels.last(), withSubDirs);
 }
@@ -504,7 +531,7 @@ public:
     {
         if (!m_levels)
             return FilePlace(m_path);
-        return placeIn(m_levels->last(), m_name, link);
+        return placeIn(*m_levels->last(), m_name, link);
     }
 
 private:
@@ -590,7 +617,8 @@ bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QStrin
     const QByteArray target = QFile::encodeName(targetDir);
     TargetPath levels(target, QFile::encodeName(destinationDirectory));
     const WalkAction walkAction = [&action](const FilePlace &source, const FilePlace &to, int error,
-                                            const QString &link) {
+                                            const QString &link,
+                                            const std::shared_ptr<const DirectoryHold> &) {
         if (!link.isEmpty())
             reportLink(link);
         return action(source, to, error);
