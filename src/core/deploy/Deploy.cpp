@@ -96,16 +96,20 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
         if (ahead)
             ahead->retryIn(entry.destinationDirectory);
     }
+    // Copies written ahead for later entries hold room that one at a time
+    // would have left free when the disk fills.
+    const SpaceRelease releaseSpace = [ahead] { return ahead && ahead->dropAll(); };
     if (HoldsWildcard(entry.targetName))
         return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
                         HasFlag(entry.flags, IncludeSubDirs), entry.destinationDirectory,
-                        TheRunState().jobs);
+                        TheRunState().jobs, releaseSpace);
 
     bool ok = true;
     if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
         ok = checkFileVersion(entry.source, referenceVersion);
     std::shared_ptr<PreparedSingleFile> prepared = ahead ? ahead->take(entry.row) : nullptr;
-    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory, prepared.get())) {
+    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory, prepared.get(),
+                        releaseSpace)) {
         AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
                           .arg(entry.source, entry.target));
         ok = false;

@@ -30,6 +30,8 @@ void CopiesAhead::add(int key, const QString &source, const QString &target,
     item->target = target;
     item->destinationDirectory = destinationDirectory;
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_dropped)
+        return;
     m_items.push_back(std::move(item));
     const bool toWake = m_idle > 0 && ++m_queued >= wakeBatch;
     lock.unlock();
@@ -76,6 +78,20 @@ void CopiesAhead::retryIn(const QString &destinationDirectory)
         m_added.notify_all();
 }
 
+bool CopiesAhead::dropAll()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_dropped = true;
+    bool held = m_running > 0;
+    for (const std::shared_ptr<Item> &item : m_items)
+        held = held || item->prepared;
+    m_items.clear();
+    m_queued = 0;
+    // A copy being written holds room until its worker is done with it.
+    m_done.wait(lock, [this] { return m_running == 0; });
+    return held;
+}
+
 void CopiesAhead::close(std::shared_ptr<PreparedSingleFile> done)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -118,12 +134,16 @@ void CopiesAhead::runWorker()
         }
         item->state = Item::State::Running;
         --m_queued;
+        ++m_running;
         lock.unlock();
         std::shared_ptr<PreparedSingleFile> prepared =
             PrepareSingleFile(item->source, item->target, item->destinationDirectory);
         lock.lock();
         item->prepared = std::move(prepared);
         item->state = Item::State::Done;
+        // Dropped meanwhile: what it holds goes before the count says so.
+        item.reset();
+        --m_running;
         m_done.notify_all();
     }
 }

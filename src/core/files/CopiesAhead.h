@@ -34,6 +34,10 @@ public:
     // Queues once more the copies into destinationDirectory that found
     // nothing to write: the directory was missing then, and is there now.
     void retryIn(const QString &destinationDirectory);
+    // Drops every copy written ahead and writes none from now on: a full
+    // disk must fail the entry at its turn as it would one at a time. True
+    // when copies were held.
+    bool dropAll();
     // Lets a worker close what a copy taken and done still holds: on a
     // network file system every close is a round trip.
     void close(std::shared_ptr<PreparedSingleFile> done);
@@ -68,6 +72,8 @@ private:
     std::deque<std::shared_ptr<Item>> m_items; // by key, until taken
     std::vector<std::shared_ptr<PreparedSingleFile>> m_toClose;
     int m_queued = 0;
+    int m_running = 0;
+    bool m_dropped = false;
     int m_idle = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_workers;

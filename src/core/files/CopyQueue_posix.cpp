@@ -23,7 +23,7 @@ CopyQueue::~CopyQueue()
         worker.join();
 }
 
-void CopyQueue::add(Work work, Report report, const void *lane)
+void CopyQueue::add(Work work, Report report, const void *lane, Undo undo)
 {
     if (m_workers.empty()) {
         if (work)
@@ -35,6 +35,7 @@ void CopyQueue::add(Work work, Report report, const void *lane)
     auto item = std::make_shared<Item>();
     item->work = std::move(work);
     item->report = std::move(report);
+    item->undo = std::move(undo);
     std::unique_lock<std::mutex> lock(m_mutex);
     reportReady(lock, false);
     while (m_waiting.size() >= size_t(maxWaiting))
@@ -42,10 +43,19 @@ void CopyQueue::add(Work work, Report report, const void *lane)
     if (!item->work) {
         item->done = true;
     } else {
-        laneOf(lane)->toRun.push_back(item);
-        ++m_toRun;
+        item->lane = laneOf(lane);
+        item->inLane = true;
+        ++item->lane->unreported;
+        if (!m_inOrder) {
+            item->lane->toRun.push_back(item);
+            ++m_toRun;
+        }
     }
     m_waiting.push_back(std::move(item));
+    if (m_inOrder) {
+        reportReady(lock, false);
+        return;
+    }
     // Waking a worker per file costs more than copying a small one: a worker
     // is woken once a few wait, and takes them one after another.
     const bool toWake = m_idle > 0 && m_toRun >= wakeBatch;
@@ -61,7 +71,7 @@ std::list<CopyQueue::Lane>::iterator CopyQueue::laneOf(const void *key)
         if (lane->key == key)
             return std::prev(lane.base());
     }
-    m_lanes.push_back(Lane{key, {}, 0});
+    m_lanes.push_back(Lane{key, {}, 0, 0});
     return std::prev(m_lanes.end());
 }
 
@@ -85,6 +95,35 @@ void CopyQueue::wakeForWait()
         m_workAdded.notify_all();
 }
 
+void CopyQueue::stopWorkers()
+{
+    m_inOrder = true;
+    for (Lane &lane : m_lanes)
+        lane.toRun.clear();
+    m_toRun = 0;
+    // The adding thread may wait for a head that no worker will take now.
+    m_itemDone.notify_all();
+}
+
+void CopyQueue::runRestInOrder()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    stopWorkers();
+}
+
+void CopyQueue::undoLater()
+{
+    if (m_workers.empty())
+        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    stopWorkers();
+    m_itemDone.wait(lock, [this] { return m_running == 0; });
+    for (const std::shared_ptr<Item> &item : m_waiting) {
+        if (item->done && item->byWorker && item->undo && item->undo())
+            item->done = false;
+    }
+}
+
 void CopyQueue::limitLanes(int maxLanes)
 {
     if (m_workers.empty())
@@ -103,19 +142,42 @@ void CopyQueue::reportAll()
         reportReady(lock, true);
 }
 
+void CopyQueue::runHeadHere(std::unique_lock<std::mutex> &lock)
+{
+    const std::shared_ptr<Item> item = m_waiting.front();
+    item->running = true;
+    lock.unlock();
+    item->work();
+    lock.lock();
+    item->running = false;
+    item->byWorker = false;
+    item->done = true;
+}
+
 void CopyQueue::reportReady(std::unique_lock<std::mutex> &lock, bool wait)
 {
-    if (wait) {
-        wakeForWait();
-        m_itemDone.wait(lock, [this] { return m_waiting.empty() || m_waiting.front()->done; });
-    }
-    while (!m_waiting.empty() && m_waiting.front()->done) {
-        const std::shared_ptr<Item> item = std::move(m_waiting.front());
+    while (!m_waiting.empty()) {
+        const std::shared_ptr<Item> head = m_waiting.front();
+        if (!head->done) {
+            if (m_inOrder && !head->running) {
+                runHeadHere(lock);
+                continue;
+            }
+            if (!wait)
+                return;
+            wait = false;
+            wakeForWait();
+            m_itemDone.wait(lock,
+                            [this, &head] { return head->done || (m_inOrder && !head->running); });
+            continue;
+        }
         m_waiting.pop_front();
+        if (head->inLane && --head->lane->unreported == 0)
+            m_lanes.erase(head->lane);
         // The report may take its time (a message box): workers go on meanwhile.
         lock.unlock();
-        if (item->report)
-            item->report();
+        if (head->report)
+            head->report();
         lock.lock();
     }
 }
@@ -136,13 +198,19 @@ void CopyQueue::runWorker()
         lane->toRun.pop_front();
         --m_toRun;
         ++lane->running;
+        ++m_running;
+        item->running = true;
         lock.unlock();
         item->work();
-        // What the work held (open directories) goes with it, here.
-        item->work = nullptr;
         lock.lock();
-        if (--lane->running == 0 && lane->toRun.empty())
-            m_lanes.erase(lane);
+        // What the work held (open directories) goes with it, here, unless it
+        // may have to run once more.
+        if (!item->undo)
+            item->work = nullptr;
+        --lane->running;
+        --m_running;
+        item->running = false;
+        item->byWorker = true;
         item->done = true;
         m_itemDone.notify_all();
     }

@@ -399,11 +399,54 @@ private:
 
 // Hands report the outcome of file on the queue's thread, in its turn.
 void queueReport(CopyQueue &queue, const std::shared_ptr<const CopiedFileReport> &report,
-                 std::shared_ptr<CopiedFile> file, CopyQueue::Work work = {},
-                 const void *lane = nullptr)
+                 std::shared_ptr<CopiedFile> file)
 {
-    queue.add(
-        std::move(work), [report, file] { (*report)(*file); }, lane);
+    queue.add({}, [report, file] { (*report)(*file); });
+}
+
+bool isSpaceError(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+// Hands a file's copy to queue's workers. A full disk must fail the files
+// one at a time fails: the first file that finds it full stops the workers,
+// and at its turn the new files later ones wrote are taken back (and copies
+// written ahead for later entries dropped), after which it and all after it
+// are copied in order.
+void queueCopy(CopyQueue &queue, const std::shared_ptr<const CopiedFileReport> &report,
+               const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
+               const FilePlace &target, const std::shared_ptr<const DirectoryHold> &hold,
+               const std::shared_ptr<bool> &takenBack, const SpaceRelease &releaseSpace)
+{
+    const auto copy = [file, source, target, hold] {
+        file->copy = {};
+        copyFile(source, target, file.get());
+    };
+    const auto work = [&queue, file, copy] {
+        copy();
+        if (isSpaceError(file->error))
+            queue.runRestInOrder();
+    };
+    const auto undo = [file, target, hold] {
+        if (isSpaceError(file->error))
+            return true;
+        if (file->error != 0 || file->copy.found != TargetState::New)
+            return false;
+        const int directory = target.maker ? hold->target->handle() : target.directory;
+        return ::unlinkat(directory, target.name.constData(), 0) == 0;
+    };
+    const auto told = [&queue, report, file, copy, takenBack, releaseSpace] {
+        if (isSpaceError(file->error) && !*takenBack) {
+            *takenBack = true;
+            queue.undoLater();
+            if (releaseSpace)
+                releaseSpace();
+            copy();
+        }
+        (*report)(*file);
+    };
+    queue.add(work, told, hold->target.get(), undo);
 }
 
 } // namespace
@@ -456,40 +499,39 @@ constexpr int maxDirectoriesInFlight = 32;
 // return.
 void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
                    const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
-                   CopiedFileReport report)
+                   const SpaceRelease &releaseSpace, CopiedFileReport report)
 {
     const auto reporter = std::make_shared<const CopiedFileReport>(std::move(report));
-    const WalkAction action =
-        [&queue, &reporter](const FilePlace &source, const FilePlace &target, int error,
-                            const QString &link, const std::shared_ptr<const DirectoryHold> &hold) {
-            auto file = std::make_shared<CopiedFile>();
-            file->source = DisplayPath(source.path);
-            file->target = DisplayPath(target.path);
-            file->targetPath = target.path;
-            file->error = error;
-            if (error == 0) {
-                PlacedFiles::noteTargetAhead(target.path);
-                // Settling an unchanged file costs less than handing it to a worker.
-                if (const int settled = SettleByRecord(source, target, &file->copy); settled >= 0) {
-                    noteOutcome(settled, source, file.get());
-                    queueReport(queue, reporter, file);
-                } else {
-                    queueReport(
-                        queue, reporter, file,
-                        [file, source, target, hold] { copyFile(source, target, file.get()); },
-                        hold->target.get());
-                }
-            } else if (error == TargetBehindLink) {
-                file->kind = CopiedFile::Kind::BehindLink;
-                file->link = link;
-                file->bytes = sizeOf(source);
+    const auto takenBack = std::make_shared<bool>(false);
+    const WalkAction action = [&queue, &reporter, &takenBack,
+                               &releaseSpace](const FilePlace &source, const FilePlace &target,
+                                              int error, const QString &link,
+                                              const std::shared_ptr<const DirectoryHold> &hold) {
+        auto file = std::make_shared<CopiedFile>();
+        file->source = DisplayPath(source.path);
+        file->target = DisplayPath(target.path);
+        file->targetPath = target.path;
+        file->error = error;
+        if (error == 0) {
+            PlacedFiles::noteTargetAhead(target.path);
+            // Settling an unchanged file costs less than handing it to a worker.
+            if (const int settled = SettleByRecord(source, target, &file->copy); settled >= 0) {
+                noteOutcome(settled, source, file.get());
                 queueReport(queue, reporter, file);
             } else {
-                file->kind = CopiedFile::Kind::UnreadableDirectory;
-                queueReport(queue, reporter, file);
+                queueCopy(queue, reporter, file, source, target, hold, takenBack, releaseSpace);
             }
-            return true;
-        };
+        } else if (error == TargetBehindLink) {
+            file->kind = CopiedFile::Kind::BehindLink;
+            file->link = link;
+            file->bytes = sizeOf(source);
+            queueReport(queue, reporter, file);
+        } else {
+            file->kind = CopiedFile::Kind::UnreadableDirectory;
+            queueReport(queue, reporter, file);
+        }
+        return true;
+    };
     const QByteArray target = QFile::encodeName(targetDir);
     TargetPath levels(target, QFile::encodeName(destinationDirectory));
     const RefusalAction refused = [&queue, &reporter](const QString &fault) {
@@ -579,7 +621,8 @@ std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, con
 }
 
 bool CopySingleFile(const QString &source, const QString &target,
-                    const QString &destinationDirectory, PreparedSingleFile *prepared)
+                    const QString &destinationDirectory, PreparedSingleFile *prepared,
+                    const SpaceRelease &releaseSpace)
 {
     const LeftoverSweep sweep;
     const QByteArray targetPath = QFile::encodeName(target);
@@ -588,15 +631,14 @@ bool CopySingleFile(const QString &source, const QString &target,
     file.source = DisplayPath(sourcePath);
     file.target = DisplayPath(targetPath);
     file.targetPath = targetPath;
+    std::optional<SingleTarget> way;
+    std::optional<FilePlace> place;
     if (prepared) {
-        PlacedFiles::noteTargetAhead(targetPath);
-        noteOutcome(ReplaceFileWithCopy(FilePlace(sourcePath), *prepared->place, &file.copy,
-                                        prepared->copy.get()),
-                    FilePlace(sourcePath), &file);
-        return ReportCopiedFile(file);
+        place = prepared->place;
+    } else {
+        way.emplace(targetPath, destinationDirectory);
+        place = way->place(&file.link);
     }
-    SingleTarget way(targetPath, destinationDirectory);
-    const std::optional<FilePlace> place = way.place(&file.link);
     if (!place) {
         // A link in the target path fails the file as a link in its way would.
         file.kind = CopiedFile::Kind::BehindLink;
@@ -606,7 +648,14 @@ bool CopySingleFile(const QString &source, const QString &target,
         return ReportCopiedFile(file);
     }
     PlacedFiles::noteTargetAhead(targetPath);
-    copyFile(FilePlace(sourcePath), *place, &file);
+    noteOutcome(ReplaceFileWithCopy(FilePlace(sourcePath), *place, &file.copy,
+                                    prepared ? prepared->copy.get() : nullptr),
+                FilePlace(sourcePath), &file);
+    // Copies written ahead hold room that one at a time would have left free.
+    if (isSpaceError(file.error) && releaseSpace && releaseSpace()) {
+        file.copy = {};
+        copyFile(FilePlace(sourcePath), *place, &file);
+    }
     return ReportCopiedFile(file);
 }
 
@@ -629,7 +678,8 @@ bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QStrin
 }
 
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-              bool withSubDirs, const QString &destinationDirectory, int jobs)
+              bool withSubDirs, const QString &destinationDirectory, int jobs,
+              const SpaceRelease &releaseSpace)
 {
     // Without a deploy run around it, the tree is one run of its own.
     std::optional<CopyRecordSession> session;
@@ -639,6 +689,7 @@ bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &t
     bool ok = true;
     CopyQueue queue(jobs);
     queueTreeCopy(queue, sourceDir, pattern, targetDir, withSubDirs, destinationDirectory,
+                  releaseSpace,
                   [&ok](const CopiedFile &file) { ok = ReportCopiedFile(file) && ok; });
     queue.reportAll();
     return ok;
