@@ -397,56 +397,9 @@ private:
     WalkPath m_path;
 };
 
-// Hands report the outcome of file on the queue's thread, in its turn.
-void queueReport(CopyQueue &queue, const std::shared_ptr<const CopiedFileReport> &report,
-                 std::shared_ptr<CopiedFile> file)
-{
-    queue.add({}, [report, file] { (*report)(*file); });
-}
-
 bool isSpaceError(int error)
 {
     return error == ENOSPC || error == EDQUOT;
-}
-
-// Hands a file's copy to queue's workers. A full disk must fail the files
-// one at a time fails: the first file that finds it full stops the workers,
-// and at its turn the new files later ones wrote are taken back (and copies
-// written ahead for later entries dropped), after which it and all after it
-// are copied in order.
-void queueCopy(CopyQueue &queue, const std::shared_ptr<const CopiedFileReport> &report,
-               const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
-               const FilePlace &target, const std::shared_ptr<const DirectoryHold> &hold,
-               const std::shared_ptr<bool> &takenBack, const SpaceRelease &releaseSpace)
-{
-    const auto copy = [file, source, target, hold] {
-        file->copy = {};
-        copyFile(source, target, file.get());
-    };
-    const auto work = [&queue, file, copy] {
-        copy();
-        if (isSpaceError(file->error))
-            queue.runRestInOrder();
-    };
-    const auto undo = [file, target, hold] {
-        if (isSpaceError(file->error))
-            return true;
-        if (file->error != 0 || file->copy.found != TargetState::New)
-            return false;
-        const int directory = target.maker ? hold->target->handle() : target.directory;
-        return ::unlinkat(directory, target.name.constData(), 0) == 0;
-    };
-    const auto told = [&queue, report, file, copy, takenBack, releaseSpace] {
-        if (isSpaceError(file->error) && !*takenBack) {
-            *takenBack = true;
-            queue.undoLater();
-            if (releaseSpace)
-                releaseSpace();
-            copy();
-        }
-        (*report)(*file);
-    };
-    queue.add(work, told, hold->target.get(), undo);
 }
 
 } // namespace
@@ -492,21 +445,28 @@ namespace {
 // few directories open.
 constexpr int maxDirectoriesInFlight = 32;
 
-// CopyTree with the copies handed to queue's workers, a lane per target
+// The files of one CopyTree handed to a queue's workers, a lane per target
 // directory, so that the walk goes on into the next directories while the
-// copies of the last ones are done; report gets each outcome on queue's
-// thread, in the order of the walk. Reports may still wait in the queue on
-// return.
-void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
-                   const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
-                   const SpaceRelease &releaseSpace, CopiedFileReport report)
+// copies of the last ones are done; each outcome is told on the queue's
+// thread, in the order of the walk.
+//
+// A full disk must fail the files one at a time fails: the first copy that
+// finds it full stops the workers, and at its turn the new files later ones
+// wrote are taken back (and copies written ahead for later entries
+// dropped), after which it and all after it are copied in order.
+class QueuedTreeCopy
 {
-    const auto reporter = std::make_shared<const CopiedFileReport>(std::move(report));
-    const auto takenBack = std::make_shared<bool>(false);
-    const WalkAction action = [&queue, &reporter, &takenBack,
-                               &releaseSpace](const FilePlace &source, const FilePlace &target,
-                                              int error, const QString &link,
-                                              const std::shared_ptr<const DirectoryHold> &hold) {
+public:
+    QueuedTreeCopy(CopyQueue &queue, const SpaceRelease &releaseSpace, CopiedFileReport report)
+        : m_queue(queue), m_releaseSpace(releaseSpace),
+          m_report(std::make_shared<const CopiedFileReport>(std::move(report)))
+    {
+    }
+
+    // The walk's action.
+    bool take(const FilePlace &source, const FilePlace &target, int error, const QString &link,
+              const std::shared_ptr<const DirectoryHold> &hold)
+    {
         auto file = std::make_shared<CopiedFile>();
         file->source = DisplayPath(source.path);
         file->target = DisplayPath(target.path);
@@ -514,36 +474,166 @@ void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pa
         file->error = error;
         if (error == 0) {
             PlacedFiles::noteTargetAhead(target.path);
-            // Settling an unchanged file costs less than handing it to a worker.
-            if (const int settled = SettleByRecord(source, target, &file->copy); settled >= 0) {
-                noteOutcome(settled, source, file.get());
-                queueReport(queue, reporter, file);
-            } else {
-                queueCopy(queue, reporter, file, source, target, hold, takenBack, releaseSpace);
-            }
-        } else if (error == TargetBehindLink) {
+            if (!target.maker && RecordKnows(target.path))
+                settleLater(file, source, target, hold);
+            else
+                copy(file, source, target, hold);
+            return true;
+        }
+        if (error == TargetBehindLink) {
             file->kind = CopiedFile::Kind::BehindLink;
             file->link = link;
             file->bytes = sizeOf(source);
-            queueReport(queue, reporter, file);
         } else {
             file->kind = CopiedFile::Kind::UnreadableDirectory;
-            queueReport(queue, reporter, file);
         }
+        tell(file);
         return true;
-    };
-    const QByteArray target = QFile::encodeName(targetDir);
-    TargetPath levels(target, QFile::encodeName(destinationDirectory));
-    const RefusalAction refused = [&queue, &reporter](const QString &fault) {
+    }
+
+    void refused(const QString &fault)
+    {
         auto file = std::make_shared<CopiedFile>();
         file->kind = CopiedFile::Kind::RefusedWay;
         file->fault = fault;
-        queueReport(queue, reporter, file);
+        tell(file);
+    }
+
+    // As the walk leaves a directory, and once it is done.
+    void leaving()
+    {
+        handOverSettles();
+        m_queue.limitLanes(maxDirectoriesInFlight);
+    }
+
+private:
+    struct Known
+    {
+        std::shared_ptr<CopiedFile> file;
+        FilePlace source;
+        FilePlace target;
+        bool copyAtTurn = false;
     };
+    using KnownRun = std::vector<Known>;
+
+    // Handing a file over costs about as much as the two looks that settle
+    // one the record knows: those go in runs of one directory's files.
+    static constexpr size_t settleRun = 64;
+
+    void tell(const std::shared_ptr<CopiedFile> &file)
+    {
+        handOverSettles();
+        m_queue.add({}, [report = m_report, file] { (*report)(*file); });
+    }
+
+    void settleLater(const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
+                     const FilePlace &target, const std::shared_ptr<const DirectoryHold> &hold)
+    {
+        if (m_knownHold != hold)
+            handOverSettles();
+        m_knownHold = hold;
+        m_known.push_back({file, source, target});
+        if (m_known.size() >= settleRun)
+            handOverSettles();
+    }
+
+    // A run's files the record cannot settle after all are copied at their
+    // turn.
+    void handOverSettles()
+    {
+        if (m_known.empty())
+            return;
+        auto run = std::make_shared<KnownRun>(std::move(m_known));
+        m_known.clear();
+        const auto work = [run, hold = m_knownHold] {
+            for (Known &known : *run) {
+                const int settled = SettleByRecord(known.source, known.target, &known.file->copy);
+                if (settled >= 0)
+                    noteOutcome(settled, known.source, known.file.get());
+                else
+                    known.copyAtTurn = true;
+            }
+        };
+        const auto told = [this, run, hold = m_knownHold] {
+            for (const Known &known : *run) {
+                if (known.copyAtTurn) {
+                    copyFile(known.source, known.target, known.file.get());
+                    retryWhenFirstToFindDiskFull(*known.file, known.source, known.target);
+                }
+                (*m_report)(*known.file);
+            }
+        };
+        m_queue.add(work, told, m_knownHold->target.get());
+    }
+
+    void copy(const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
+              const FilePlace &target, const std::shared_ptr<const DirectoryHold> &hold)
+    {
+        handOverSettles();
+        const auto work = [this, file, source, target, hold] {
+            copyFile(source, target, file.get());
+            if (isSpaceError(file->error))
+                m_queue.runRestInOrder();
+        };
+        const auto undo = [file, target, hold] {
+            if (isSpaceError(file->error))
+                return true;
+            if (file->error != 0 || file->copy.found != TargetState::New)
+                return false;
+            const int directory = target.maker ? hold->target->handle() : target.directory;
+            return ::unlinkat(directory, target.name.constData(), 0) == 0;
+        };
+        const auto told = [this, file, source, target, hold] {
+            retryWhenFirstToFindDiskFull(*file, source, target);
+            (*m_report)(*file);
+        };
+        m_queue.add(work, told, hold->target.get(), undo);
+    }
+
+    // At the turn of a copy that found the disk full: the first one takes
+    // back what later ones did and tries again.
+    void retryWhenFirstToFindDiskFull(CopiedFile &file, const FilePlace &source,
+                                      const FilePlace &target)
+    {
+        if (!isSpaceError(file.error) || m_tookBack)
+            return;
+        m_tookBack = true;
+        m_queue.undoLater();
+        if (m_releaseSpace)
+            m_releaseSpace();
+        file.copy = {};
+        copyFile(source, target, &file);
+    }
+
+    CopyQueue &m_queue;
+    const SpaceRelease &m_releaseSpace;
+    const std::shared_ptr<const CopiedFileReport> m_report;
+    KnownRun m_known;
+    std::shared_ptr<const DirectoryHold> m_knownHold;
+    bool m_tookBack = false;
+};
+
+// CopyTree on queue; report gets each outcome on queue's thread, in the order
+// of the walk, every one before the return.
+void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
+                   const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
+                   const SpaceRelease &releaseSpace, CopiedFileReport report)
+{
+    QueuedTreeCopy copies(queue, releaseSpace, std::move(report));
+    const WalkAction action = [&copies](const FilePlace &source, const FilePlace &target, int error,
+                                        const QString &link,
+                                        const std::shared_ptr<const DirectoryHold> &hold) {
+        return copies.take(source, target, error, link, hold);
+    };
+    const RefusalAction refused = [&copies](const QString &fault) { copies.refused(fault); };
+    const QByteArray target = QFile::encodeName(targetDir);
+    TargetPath levels(target, QFile::encodeName(destinationDirectory));
     TreeCopy walk(
-        pattern, target, action, [&queue] { queue.limitLanes(maxDirectoriesInFlight); }, refused);
+        pattern, target, action, [&copies] { copies.leaving(); }, refused);
     const QByteArray source = QFile::encodeName(sourceDir);
     walk.copy(AT_FDCWD, source, source, levels.last(), withSubDirs);
+    copies.leaving();
+    queue.reportAll();
 }
 
 } // namespace
@@ -691,6 +781,5 @@ bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &t
     queueTreeCopy(queue, sourceDir, pattern, targetDir, withSubDirs, destinationDirectory,
                   releaseSpace,
                   [&ok](const CopiedFile &file) { ok = ReportCopiedFile(file) && ok; });
-    queue.reportAll();
     return ok;
 }
