@@ -157,7 +157,9 @@ int createTemp(const FilePlace &target, mode_t mode, TempFile *temp, MissingDire
         makePath(directory);
         code = createTempIn(target, directory, mode, temp);
     }
-    const bool modeSet = temp->name.isEmpty() && (mode & umaskBits()) == 0;
+    // Created with mode, named or not, the file has it unless the umask took
+    // bits away; on a network file system the extra call is a round trip.
+    const bool modeSet = (mode & umaskBits()) == 0;
     if (code == 0 && !modeSet && ::fchmod(temp->fd.get(), mode) != 0)
         code = errno;
     return code;
