@@ -512,7 +512,6 @@ private:
         std::shared_ptr<CopiedFile> file;
         FilePlace source;
         FilePlace target;
-        bool copyAtTurn = false;
     };
     using KnownRun = std::vector<Known>;
 
@@ -537,29 +536,25 @@ private:
             handOverSettles();
     }
 
-    // A run's files the record cannot settle after all are copied at their
-    // turn.
+    // A run's files the record cannot settle after all (they changed) are
+    // copied by the same worker; they replace targets, which no full disk
+    // takes back.
     void handOverSettles()
     {
         if (m_known.empty())
             return;
         auto run = std::make_shared<KnownRun>(std::move(m_known));
         m_known.clear();
-        const auto work = [run, hold = m_knownHold] {
-            for (Known &known : *run) {
-                const int settled = SettleByRecord(known.source, known.target, &known.file->copy);
-                if (settled >= 0)
-                    noteOutcome(settled, known.source, known.file.get());
-                else
-                    known.copyAtTurn = true;
+        const auto work = [this, run, hold = m_knownHold] {
+            for (const Known &known : *run) {
+                copyFile(known.source, known.target, known.file.get());
+                if (isSpaceError(known.file->error))
+                    m_queue.runRestInOrder();
             }
         };
         const auto told = [this, run, hold = m_knownHold] {
             for (const Known &known : *run) {
-                if (known.copyAtTurn) {
-                    copyFile(known.source, known.target, known.file.get());
-                    retryWhenFirstToFindDiskFull(*known.file, known.source, known.target);
-                }
+                retryWhenFirstToFindDiskFull(*known.file, known.source, known.target);
                 (*m_report)(*known.file);
             }
         };

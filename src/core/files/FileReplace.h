@@ -92,11 +92,6 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target,
 // then meets the fault).
 std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePlace &target);
 
-// ReplaceFileWithCopy's first step alone: a target the copy record vouches
-// for is settled with a look at each file, neither opened. -1 when the
-// record cannot settle it (the copy itself must); else as the copy returns.
-int SettleByRecord(const FilePlace &source, const FilePlace &target, CopyResult *result);
-
 // Called after a copy's contents are written and before the source is looked
 // at again, with the source's path: tests change the source at exactly that
 // moment. It runs on the thread that copies (a worker of a deploy). Returns

@@ -636,11 +636,6 @@ std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePla
     return prepared;
 }
 
-int SettleByRecord(const FilePlace &source, const FilePlace &target, CopyResult *result)
-{
-    return target.maker ? -1 : settleVouched(source, target, RecordClock(), *result);
-}
-
 int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyResult *result,
                         PreparedCopy *prepared)
 {
