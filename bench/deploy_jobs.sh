@@ -16,16 +16,18 @@ earlier=${4:-}
 cli=$(realpath "$build/bin/zielwerk-cli")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A cache of its own: the records of other runs are no part of this one.
+export XDG_CACHE_HOME=$work/cache
 
 source "$(dirname "$0")/sourcetree.sh"
 make_source_tree "$work"
 
 write_projects "$work" "$work/ziel"
 
-# Milliseconds of one command; the destination is removed and dirty pages
-# are written out beforehand (not timed).
+# Milliseconds of one command; the destination and its copy record are
+# removed and dirty pages are written out beforehand (not timed).
 timed() {
-    rm -rf "$work/ziel"
+    rm -rf "$work/ziel" "$XDG_CACHE_HOME"
     sync
     local start end
     start=$(date +%s%N)

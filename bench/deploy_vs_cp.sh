@@ -10,6 +10,8 @@ runs=${2:-5}
 cli=$(realpath "$build/bin/zielwerk-cli")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A cache of its own: the records of other runs are no part of this one.
+export XDG_CACHE_HOME=$work/cache
 
 source "$(dirname "$0")/sourcetree.sh"
 make_source_tree "$work"

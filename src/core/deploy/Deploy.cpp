@@ -4,6 +4,7 @@
 #include "core/deploy/DeployEntries.h"
 #include "core/deploy/DryRun.h"
 #include "core/deploy/StaleFiles.h"
+#include "core/files/CopiesAhead.h"
 #include "core/files/CopyRecord.h"
 #include "core/files/FileCopy.h"
 #include "core/files/LeftoverSweep.h"
@@ -71,7 +72,10 @@ bool checkFileVersion(const QString &source, const QString &referenceVersion)
 // empty when the version test is off. createdDirectory is the destination
 // directory made last: entries in a row mostly share one, and nothing removes
 // it between them.
-bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QString &createdDirectory)
+// ahead: where the copies of single-file entries are written ahead, if
+// anywhere.
+bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QString &createdDirectory,
+               CopiesAhead *ahead)
 {
     // An empty destination (a placeholder without a value) would otherwise
     // make the target relative and write into the working directory.
@@ -89,20 +93,29 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
         PlacedFiles::noteDirectoryAhead(QFile::encodeName(entry.destinationDirectory));
         QDir().mkpath(entry.destinationDirectory);
         createdDirectory = entry.destinationDirectory;
+        if (ahead)
+            ahead->retryIn(entry.destinationDirectory);
     }
+    // Copies written ahead for later entries hold room that one at a time
+    // would have left free when the disk fills.
+    const SpaceRelease releaseSpace = [ahead] { return ahead && ahead->dropAll(); };
     if (HoldsWildcard(entry.targetName))
         return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
                         HasFlag(entry.flags, IncludeSubDirs), entry.destinationDirectory,
-                        TheRunState().jobs);
+                        TheRunState().jobs, releaseSpace);
 
     bool ok = true;
     if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
         ok = checkFileVersion(entry.source, referenceVersion);
-    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory)) {
+    std::shared_ptr<PreparedSingleFile> prepared = ahead ? ahead->take(entry.row) : nullptr;
+    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory, prepared.get(),
+                        releaseSpace)) {
         AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
                           .arg(entry.source, entry.target));
         ok = false;
     }
+    if (prepared)
+        ahead->close(std::move(prepared));
     return ok;
 }
 
@@ -117,11 +130,23 @@ bool copyEntries(Project &project, const QString &referenceVersion)
                                     TheRunState().compareAll ? CopyRecordSession::Trust::Nothing
                                                              : CopyRecordSession::Trust::Entries);
     const LeftoverSweep sweep;
-    return ForEachEntry(project,
-                        QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
-                        [&](const DeployEntry &entry) {
-                            return copyEntry(entry, referenceVersion, createdDirectory);
-                        });
+    // The copies of single-file entries are written ahead by a few workers,
+    // each given its name only at the entry's turn: output and target are
+    // those of one at a time, also after a cancel.
+    const int jobs = TheRunState().jobs;
+    std::optional<CopiesAhead> ahead;
+    if (jobs > 1)
+        ahead.emplace(jobs);
+    return ForEachEntry(
+        project, QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
+        [&](const DeployEntry &entry) {
+            return copyEntry(entry, referenceVersion, createdDirectory, ahead ? &*ahead : nullptr);
+        },
+        [&](const DeployEntry &entry) {
+            if (ahead && !entry.destinationDirectory.isEmpty() && !HoldsWildcard(entry.targetName))
+                ahead->add(entry.row, entry.source, entry.target, entry.destinationDirectory);
+        },
+        jobs > 1 ? 2 * jobs : 0);
 }
 
 } // namespace

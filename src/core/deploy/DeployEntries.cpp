@@ -6,39 +6,53 @@
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
+#include <deque>
+
 namespace {
 
-DeployEntry expandEntry(Project &project)
+DeployEntry expandEntry(Project &project, int row)
 {
     const ProjectTable &files = project.tblFiles;
     DeployEntry entry;
-    entry.source = ExpandPlaceholders(project, files.ColumnText(FilesCol::datei));
-    entry.targetName = files.ColumnText(FilesCol::zieldateiname);
+    entry.row = row;
+    entry.source = ExpandPlaceholders(project, files.CellText(row, FilesCol::datei));
+    entry.targetName = files.CellText(row, FilesCol::zieldateiname);
     if (entry.targetName.isEmpty())
         entry.targetName = FileNamePart(entry.source);
-    entry.destinationDirectory = ExpandPlaceholders(project, files.ColumnText(FilesCol::ziel));
+    entry.destinationDirectory = ExpandPlaceholders(project, files.CellText(row, FilesCol::ziel));
     entry.target = AddTrailingSlash(entry.destinationDirectory) + entry.targetName;
-    entry.flags = files.ColumnText(FilesCol::flags);
+    entry.flags = files.CellText(row, FilesCol::flags);
     return entry;
 }
 
 } // namespace
 
 bool ForEachEntry(Project &project, const QString &lineFormat,
-                  const std::function<bool(const DeployEntry &)> &action)
+                  const std::function<bool(const DeployEntry &)> &action,
+                  const std::function<void(const DeployEntry &)> &ahead, int lookahead)
 {
     ProjectTable &files = project.tblFiles;
     const int count = files.RowCount();
     SetProgressMax(count);
     SetProgressPosition(0);
+    if (count == 0)
+        return true;
     bool ok = true;
+    std::deque<DeployEntry> expanded; // this entry and the ones handed ahead
     files.MoveFirst();
     do {
-        const DeployEntry entry = expandEntry(project);
-        SetProgressPosition(files.RowNumber());
-        AddStatusLine(lineFormat.arg(QString::number(files.RowNumber()), QString::number(count),
-                                     entry.source, entry.target));
-        CurrentRunWatcher().entryStarted(files.RowNumber(), count, entry.source, entry.target);
+        const int row = files.RowNumber();
+        while (int(expanded.size()) <= lookahead && row + int(expanded.size()) <= count) {
+            expanded.push_back(expandEntry(project, row + int(expanded.size())));
+            if (ahead)
+                ahead(expanded.back());
+        }
+        const DeployEntry entry = std::move(expanded.front());
+        expanded.pop_front();
+        SetProgressPosition(row);
+        AddStatusLine(lineFormat.arg(QString::number(row), QString::number(count), entry.source,
+                                     entry.target));
+        CurrentRunWatcher().entryStarted(row, count, entry.source, entry.target);
         ProcessPendingEvents();
         if (!action(entry))
             ok = false;

@@ -10,6 +10,7 @@ class Project;
 // target name (the source's own name when none is set) and the target path.
 struct DeployEntry
 {
+    int row = 0; // from 1
     QString source;
     QString targetName;
     QString destinationDirectory;
@@ -22,6 +23,8 @@ struct DeployEntry
 // lineFormat (with row number, row count, source and target) written, the UI
 // lets pending events through, and action takes the entry. Stops after the
 // last row or, once a cancel is requested, after the entry in hand. False
-// when any action returned false.
+// when any action returned false. With ahead, each entry is expanded up to
+// lookahead rows before its turn and handed to ahead then, in table order.
 bool ForEachEntry(Project &project, const QString &lineFormat,
-                  const std::function<bool(const DeployEntry &)> &action);
+                  const std::function<bool(const DeployEntry &)> &action,
+                  const std::function<void(const DeployEntry &)> &ahead = {}, int lookahead = 0);

@@ -1,23 +1,14 @@
 #include "core/files/CopyQueue.h"
 
-#include <csignal>
-#include <pthread.h>
+#include "core/files/WorkerThreads.h"
+
 #include <utility>
 
 CopyQueue::CopyQueue(int jobs) : m_jobs(qMax(1, jobs))
 {
     if (m_jobs == 1)
         return;
-    // The workers start with every signal blocked, so that a cancel (SIGINT,
-    // SIGTERM) reaches the thread that reads it, and no copy sees EINTR.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous);
-    m_workers.reserve(size_t(m_jobs));
-    for (int i = 0; i < m_jobs; ++i)
-        m_workers.emplace_back([this] { runWorker(); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    m_workers = StartWorkerThreads(m_jobs, [this] { runWorker(); });
 }
 
 CopyQueue::~CopyQueue()
@@ -32,7 +23,7 @@ CopyQueue::~CopyQueue()
         worker.join();
 }
 
-void CopyQueue::add(Work work, Report report)
+void CopyQueue::add(Work work, Report report, const void *lane, Undo undo)
 {
     if (m_workers.empty()) {
         if (work)
@@ -44,42 +35,102 @@ void CopyQueue::add(Work work, Report report)
     auto item = std::make_shared<Item>();
     item->work = std::move(work);
     item->report = std::move(report);
+    item->undo = std::move(undo);
     std::unique_lock<std::mutex> lock(m_mutex);
     reportReady(lock, false);
     while (m_waiting.size() >= size_t(maxWaiting))
         reportReady(lock, true);
-    if (!item->work)
+    if (!item->work) {
         item->done = true;
-    else
-        m_toRun.push_back(item);
+    } else {
+        item->lane = laneOf(lane);
+        item->inLane = true;
+        ++item->lane->unreported;
+        if (!m_inOrder) {
+            item->lane->toRun.push_back(item);
+            ++m_toRun;
+        }
+    }
     m_waiting.push_back(std::move(item));
+    if (m_inOrder) {
+        reportReady(lock, false);
+        return;
+    }
     // Waking a worker per file costs more than copying a small one: a worker
     // is woken once a few wait, and takes them one after another.
-    const bool toWake = m_idle > 0 && m_toRun.size() >= wakeBatch;
+    const bool toWake = m_idle > 0 && m_toRun >= wakeBatch;
     lock.unlock();
     if (toWake)
         m_workAdded.notify_one();
 }
 
+std::list<CopyQueue::Lane>::iterator CopyQueue::laneOf(const void *key)
+{
+    // A directory's files come one after another: mostly the last lane.
+    for (auto lane = m_lanes.rbegin(); lane != m_lanes.rend(); ++lane) {
+        if (lane->key == key)
+            return std::prev(lane.base());
+    }
+    m_lanes.push_back(Lane{key, {}, 0, 0});
+    return std::prev(m_lanes.end());
+}
+
+std::list<CopyQueue::Lane>::iterator CopyQueue::nextLane()
+{
+    auto crowded = m_lanes.end();
+    for (auto lane = m_lanes.begin(); lane != m_lanes.end(); ++lane) {
+        if (lane->toRun.empty())
+            continue;
+        if (lane->running < laneWidth)
+            return lane;
+        if (crowded == m_lanes.end())
+            crowded = lane;
+    }
+    return crowded;
+}
+
 void CopyQueue::wakeForWait()
 {
-    if (m_idle > 0 && !m_toRun.empty())
+    if (m_idle > 0 && m_toRun > 0)
         m_workAdded.notify_all();
 }
 
-void CopyQueue::finishWork()
+void CopyQueue::stopWorkers()
+{
+    m_inOrder = true;
+    for (Lane &lane : m_lanes)
+        lane.toRun.clear();
+    m_toRun = 0;
+    // The adding thread may wait for a head that no worker will take now.
+    m_itemDone.notify_all();
+}
+
+void CopyQueue::runRestInOrder()
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    stopWorkers();
+}
+
+void CopyQueue::undoLater()
 {
     if (m_workers.empty())
         return;
     std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_toRun.empty() || m_running > 0) {
-        if (!m_waiting.empty() && m_waiting.front()->done) {
-            reportReady(lock, false);
-        } else {
-            wakeForWait();
-            m_itemDone.wait(lock);
-        }
+    stopWorkers();
+    m_itemDone.wait(lock, [this] { return m_running == 0; });
+    for (const std::shared_ptr<Item> &item : m_waiting) {
+        if (item->done && item->byWorker && item->undo && item->undo())
+            item->done = false;
     }
+}
+
+void CopyQueue::limitLanes(int maxLanes)
+{
+    if (m_workers.empty())
+        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (m_lanes.size() > size_t(maxLanes))
+        reportReady(lock, true);
 }
 
 void CopyQueue::reportAll()
@@ -91,19 +142,42 @@ void CopyQueue::reportAll()
         reportReady(lock, true);
 }
 
+void CopyQueue::runHeadHere(std::unique_lock<std::mutex> &lock)
+{
+    const std::shared_ptr<Item> item = m_waiting.front();
+    item->running = true;
+    lock.unlock();
+    item->work();
+    lock.lock();
+    item->running = false;
+    item->byWorker = false;
+    item->done = true;
+}
+
 void CopyQueue::reportReady(std::unique_lock<std::mutex> &lock, bool wait)
 {
-    if (wait) {
-        wakeForWait();
-        m_itemDone.wait(lock, [this] { return m_waiting.empty() || m_waiting.front()->done; });
-    }
-    while (!m_waiting.empty() && m_waiting.front()->done) {
-        const std::shared_ptr<Item> item = std::move(m_waiting.front());
+    while (!m_waiting.empty()) {
+        const std::shared_ptr<Item> head = m_waiting.front();
+        if (!head->done) {
+            if (m_inOrder && !head->running) {
+                runHeadHere(lock);
+                continue;
+            }
+            if (!wait)
+                return;
+            wait = false;
+            wakeForWait();
+            m_itemDone.wait(lock,
+                            [this, &head] { return head->done || (m_inOrder && !head->running); });
+            continue;
+        }
         m_waiting.pop_front();
+        if (head->inLane && --head->lane->unreported == 0)
+            m_lanes.erase(head->lane);
         // The report may take its time (a message box): workers go on meanwhile.
         lock.unlock();
-        if (item->report)
-            item->report();
+        if (head->report)
+            head->report();
         lock.lock();
     }
 }
@@ -112,22 +186,31 @@ void CopyQueue::runWorker()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        if (!m_stopping && m_toRun.empty()) {
+        if (!m_stopping && m_toRun == 0) {
             ++m_idle;
-            m_workAdded.wait(lock, [this] { return m_stopping || !m_toRun.empty(); });
+            m_workAdded.wait(lock, [this] { return m_stopping || m_toRun > 0; });
             --m_idle;
         }
-        if (m_toRun.empty())
+        if (m_toRun == 0)
             return;
-        const std::shared_ptr<Item> item = std::move(m_toRun.front());
-        m_toRun.pop_front();
+        const auto lane = nextLane();
+        const std::shared_ptr<Item> item = std::move(lane->toRun.front());
+        lane->toRun.pop_front();
+        --m_toRun;
+        ++lane->running;
         ++m_running;
+        item->running = true;
         lock.unlock();
         item->work();
-        // What the work held (open directories) goes with it, here.
-        item->work = nullptr;
         lock.lock();
+        // What the work held (open directories) goes with it, here, unless it
+        // may have to run once more.
+        if (!item->undo)
+            item->work = nullptr;
+        --lane->running;
         --m_running;
+        item->running = false;
+        item->byWorker = true;
         item->done = true;
         m_itemDone.notify_all();
     }

@@ -88,8 +88,8 @@ public:
     };
 
     // path ends in "/" (or is empty: the working directory).
-    TargetLevel(TargetLevel *parent, const QByteArray &path, const QByteArray &name)
-        : m_parent(parent), m_path(path), m_name(name)
+    TargetLevel(std::shared_ptr<TargetLevel> parent, const QByteArray &path, const QByteArray &name)
+        : m_parent(std::move(parent)), m_path(path), m_name(name)
     {
     }
 
@@ -115,7 +115,7 @@ public:
         const std::lock_guard<std::recursive_mutex> lock(levelLock);
         TargetLevel *owner = this;
         while (owner->m_parent && owner->m_parent->state() == State::Link)
-            owner = owner->m_parent;
+            owner = owner->m_parent.get();
         return !std::exchange(owner->m_linkReported, true);
     }
 
@@ -204,7 +204,8 @@ private:
         return path.endsWith('/') && path.size() > 1 ? path.chopped(1) : path;
     }
 
-    TargetLevel *m_parent;
+    std::shared_ptr<TargetLevel> m_parent; // kept open while a level below is
+
     QByteArray m_path;
     QByteArray m_name;
     FileDescriptor m_fd;
@@ -215,7 +216,8 @@ private:
 };
 
 // The levels from the destination directory (followed where it is a link)
-// down to a target directory below it (each looked at without following).
+// down to a target directory below it (each looked at without following);
+// each level holds the one above it.
 class TargetPath
 {
 public:
@@ -224,25 +226,24 @@ public:
         const QByteArray top = AddTrailingSlash(destination);
         const QByteArray full = AddTrailingSlash(directory);
         if (destination.isEmpty() || full.size() <= top.size() || !full.startsWith(top)) {
-            m_levels.push_back(std::make_unique<TargetLevel>(nullptr, full, QByteArray()));
+            m_last = std::make_shared<TargetLevel>(nullptr, full, QByteArray());
             return;
         }
-        m_levels.push_back(std::make_unique<TargetLevel>(nullptr, top, QByteArray()));
+        m_last = std::make_shared<TargetLevel>(nullptr, top, QByteArray());
         qsizetype at = top.size();
         while (at < full.size()) {
             const qsizetype end = full.indexOf('/', at);
             const QByteArray name = full.mid(at, end - at);
             if (!name.isEmpty() && name != ".") // "a//b" and "a/./b" add no level
-                m_levels.push_back(
-                    std::make_unique<TargetLevel>(m_levels.back().get(), full.left(end + 1), name));
+                m_last = std::make_shared<TargetLevel>(m_last, full.left(end + 1), name);
             at = end + 1;
         }
     }
 
-    TargetLevel &last() { return *m_levels.back(); }
+    const std::shared_ptr<TargetLevel> &last() const { return m_last; }
 
 private:
-    std::vector<std::unique_ptr<TargetLevel>> m_levels;
+    std::shared_ptr<TargetLevel> m_last;
 };
 
 // Where the file name goes in level, or nullopt when level is a link (link
@@ -265,10 +266,20 @@ std::optional<FilePlace> placeIn(TargetLevel &level, const QByteArray &name, QSt
     return std::nullopt;
 }
 
+// What a file's places need open: the source directory and the target's
+// level (and with it those above). Work that outlives the walk's stay in
+// the directory keeps them.
+struct DirectoryHold
+{
+    std::shared_ptr<FileDescriptor> source;
+    std::shared_ptr<TargetLevel> target;
+};
+
 // What the walk hands on: as TreeFileAction, with link naming a link in the
-// target's way the first time a file meets it.
-using WalkAction = std::function<bool(const FilePlace &source, const FilePlace &target, int error,
-                                      const QString &link)>;
+// target's way the first time a file meets it, and what the places need open.
+using WalkAction =
+    std::function<bool(const FilePlace &source, const FilePlace &target, int error,
+                       const QString &link, const std::shared_ptr<const DirectoryHold> &hold)>;
 // A way to a directory the walk refuses, with the fault to report (empty
 // once it was reported).
 using RefusalAction = std::function<void(const QString &fault)>;
@@ -279,8 +290,7 @@ using RefusalAction = std::function<void(const QString &fault)>;
 // the walk, so it is looked for until it is there. Source directories are
 // read relative to their open parent, target ones made and opened relative
 // to theirs: the depth of a tree is not limited by the length of its paths.
-// leaving runs before a directory's handles close: work handed out with them
-// must be done by then.
+// leaving runs as the walk leaves a directory.
 class TreeCopy
 {
 public:
@@ -294,30 +304,35 @@ public:
     // sourceName is looked up from parent (AT_FDCWD: a path); source is the
     // directory's whole path, for the messages.
     bool copy(int parent, const QByteArray &sourceName, const QByteArray &sourceDir,
-              TargetLevel &target, bool withSubDirs)
+              const std::shared_ptr<TargetLevel> &target, bool withSubDirs)
     {
         const QByteArray source = AddTrailingSlash(sourceDir);
         DirectoryListing listing;
-        FileDescriptor handle;
+        auto hold = std::make_shared<DirectoryHold>();
+        hold->source = std::make_shared<FileDescriptor>();
+        hold->target = target;
         int error = 0;
         // A source that cannot be searched, or only in part, would otherwise
         // copy nothing, or part, and pass.
         if (!ReadDirectoryAt(parent, sourceName.isEmpty() ? QByteArrayLiteral(".") : sourceName,
-                             &listing, &error, &handle)) {
-            m_action(FilePlace(source + QFile::encodeName(m_pattern)), FilePlace(target.path()),
-                     error, {});
+                             &listing, &error, hold->source.get())) {
+            m_action(FilePlace(source + QFile::encodeName(m_pattern)), FilePlace(target->path()),
+                     error, {}, hold);
             return false;
         }
-        const bool result = copyListed(listing, handle, source, target, withSubDirs);
+        const bool result = copyListed(listing, hold, source, withSubDirs);
         if (m_leaving)
             m_leaving();
         return result;
     }
 
 private:
-    bool copyListed(const DirectoryListing &listing, const FileDescriptor &handle,
-                    const QByteArray &source, TargetLevel &target, bool withSubDirs)
+    bool copyListed(const DirectoryListing &listing,
+                    const std::shared_ptr<const DirectoryHold> &hold, const QByteArray &source,
+                    bool withSubDirs)
     {
+        const FileDescriptor &handle = *hold->source;
+        TargetLevel &target = *hold->target;
         bool result = true;
         for (const DirectoryEntry &entry : std::as_const(listing.entries)) {
             if (entry.isDirectory || !MatchesPattern(entry.name, m_pattern))
@@ -325,9 +340,9 @@ private:
             const FilePlace from(source + entry.name, handle.get(), entry.name);
             QString link;
             const std::optional<FilePlace> to = placeIn(target, entry.name, &link);
-            const bool done =
-                to ? m_action(from, *to, 0, {})
-                   : m_action(from, FilePlace(target.path() + entry.name), TargetBehindLink, link);
+            const bool done = to ? m_action(from, *to, 0, {}, hold)
+                                 : m_action(from, FilePlace(target.path() + entry.name),
+                                            TargetBehindLink, link, hold);
             if (!done)
                 result = false;
         }
@@ -340,7 +355,8 @@ private:
             QString fault;
             switch (m_path.check(entry, source + entry.name, m_refused ? &fault : nullptr)) {
             case WalkPath::Step::Enter: {
-                TargetLevel sub(&target, target.path() + entry.name + '/', entry.name);
+                const auto sub = std::make_shared<TargetLevel>(
+                    hold->target, target.path() + entry.name + '/', entry.name);
                 if (!copy(handle.get(), entry.name, source + entry.name, sub, true))
                     result = false;
                 // A large tree must not freeze the window or its cancel.
@@ -381,11 +397,9 @@ private:
     WalkPath m_path;
 };
 
-// Hands report the outcome of file on the queue's thread, in its turn.
-void queueReport(CopyQueue &queue, const std::shared_ptr<const CopiedFileReport> &report,
-                 std::shared_ptr<CopiedFile> file, CopyQueue::Work work = {})
+bool isSpaceError(int error)
 {
-    queue.add(std::move(work), [report, file] { (*report)(*file); });
+    return error == ENOSPC || error == EDQUOT;
 }
 
 } // namespace
@@ -427,16 +441,32 @@ bool ReportCopiedFile(const CopiedFile &file)
 
 namespace {
 
-// CopyTree with the copies handed to queue's workers; report gets each
-// outcome on queue's thread, in the order of the walk. The walk is done on
-// return, its copies too; their reports may still wait in the queue.
-void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
-                   const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
-                   CopiedFileReport report)
+// The target directories whose copies may be in hand at once: each keeps a
+// few directories open.
+constexpr int maxDirectoriesInFlight = 32;
+
+// The files of one CopyTree handed to a queue's workers, a lane per target
+// directory, so that the walk goes on into the next directories while the
+// copies of the last ones are done; each outcome is told on the queue's
+// thread, in the order of the walk.
+//
+// A full disk must fail the files one at a time fails: the first copy that
+// finds it full stops the workers, and at its turn the new files later ones
+// wrote are taken back (and copies written ahead for later entries
+// dropped), after which it and all after it are copied in order.
+class QueuedTreeCopy
 {
-    const auto reporter = std::make_shared<const CopiedFileReport>(std::move(report));
-    const WalkAction action = [&queue, &reporter](const FilePlace &source, const FilePlace &target,
-                                                  int error, const QString &link) {
+public:
+    QueuedTreeCopy(CopyQueue &queue, const SpaceRelease &releaseSpace, CopiedFileReport report)
+        : m_queue(queue), m_releaseSpace(releaseSpace),
+          m_report(std::make_shared<const CopiedFileReport>(std::move(report)))
+    {
+    }
+
+    // The walk's action.
+    bool take(const FilePlace &source, const FilePlace &target, int error, const QString &link,
+              const std::shared_ptr<const DirectoryHold> &hold)
+    {
         auto file = std::make_shared<CopiedFile>();
         file->source = DisplayPath(source.path);
         file->target = DisplayPath(target.path);
@@ -444,64 +474,256 @@ void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pa
         file->error = error;
         if (error == 0) {
             PlacedFiles::noteTargetAhead(target.path);
-            // Settling an unchanged file costs less than handing it to a worker.
-            if (const int settled = SettleByRecord(source, target, &file->copy); settled >= 0) {
-                noteOutcome(settled, source, file.get());
-                queueReport(queue, reporter, file);
-            } else {
-                queueReport(queue, reporter, file,
-                            [file, source, target] { copyFile(source, target, file.get()); });
-            }
-        } else if (error == TargetBehindLink) {
+            if (!target.maker && RecordKnows(target.path))
+                settleLater(file, source, target, hold);
+            else
+                copy(file, source, target, hold);
+            return true;
+        }
+        if (error == TargetBehindLink) {
             file->kind = CopiedFile::Kind::BehindLink;
             file->link = link;
             file->bytes = sizeOf(source);
-            queueReport(queue, reporter, file);
         } else {
             file->kind = CopiedFile::Kind::UnreadableDirectory;
-            queueReport(queue, reporter, file);
         }
+        tell(file);
         return true;
-    };
-    const QByteArray target = QFile::encodeName(targetDir);
-    TargetPath levels(target, QFile::encodeName(destinationDirectory));
-    const RefusalAction refused = [&queue, &reporter](const QString &fault) {
+    }
+
+    void refused(const QString &fault)
+    {
         auto file = std::make_shared<CopiedFile>();
         file->kind = CopiedFile::Kind::RefusedWay;
         file->fault = fault;
-        queueReport(queue, reporter, file);
+        tell(file);
+    }
+
+    // As the walk leaves a directory, and once it is done.
+    void leaving()
+    {
+        handOverSettles();
+        m_queue.limitLanes(maxDirectoriesInFlight);
+    }
+
+private:
+    struct Known
+    {
+        std::shared_ptr<CopiedFile> file;
+        FilePlace source;
+        FilePlace target;
     };
+    using KnownRun = std::vector<Known>;
+
+    // Handing a file over costs about as much as the two looks that settle
+    // one the record knows: those go in runs of one directory's files.
+    static constexpr size_t settleRun = 64;
+
+    void tell(const std::shared_ptr<CopiedFile> &file)
+    {
+        handOverSettles();
+        m_queue.add({}, [report = m_report, file] { (*report)(*file); });
+    }
+
+    void settleLater(const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
+                     const FilePlace &target, const std::shared_ptr<const DirectoryHold> &hold)
+    {
+        if (m_knownHold != hold)
+            handOverSettles();
+        m_knownHold = hold;
+        m_known.push_back({file, source, target});
+        if (m_known.size() >= settleRun)
+            handOverSettles();
+    }
+
+    // A run's files the record cannot settle after all (they changed) are
+    // copied by the same worker; they replace targets, which no full disk
+    // takes back.
+    void handOverSettles()
+    {
+        if (m_known.empty())
+            return;
+        auto run = std::make_shared<KnownRun>(std::move(m_known));
+        m_known.clear();
+        const auto work = [this, run, hold = m_knownHold] {
+            for (const Known &known : *run) {
+                copyFile(known.source, known.target, known.file.get());
+                if (isSpaceError(known.file->error))
+                    m_queue.runRestInOrder();
+            }
+        };
+        const auto told = [this, run, hold = m_knownHold] {
+            for (const Known &known : *run) {
+                retryWhenFirstToFindDiskFull(*known.file, known.source, known.target);
+                (*m_report)(*known.file);
+            }
+        };
+        m_queue.add(work, told, m_knownHold->target.get());
+    }
+
+    void copy(const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
+              const FilePlace &target, const std::shared_ptr<const DirectoryHold> &hold)
+    {
+        handOverSettles();
+        const auto work = [this, file, source, target, hold] {
+            copyFile(source, target, file.get());
+            if (isSpaceError(file->error))
+                m_queue.runRestInOrder();
+        };
+        const auto undo = [file, target, hold] {
+            if (isSpaceError(file->error))
+                return true;
+            if (file->error != 0 || file->copy.found != TargetState::New)
+                return false;
+            const int directory = target.maker ? hold->target->handle() : target.directory;
+            return ::unlinkat(directory, target.name.constData(), 0) == 0;
+        };
+        const auto told = [this, file, source, target, hold] {
+            retryWhenFirstToFindDiskFull(*file, source, target);
+            (*m_report)(*file);
+        };
+        m_queue.add(work, told, hold->target.get(), undo);
+    }
+
+    // At the turn of a copy that found the disk full: the first one takes
+    // back what later ones did and tries again.
+    void retryWhenFirstToFindDiskFull(CopiedFile &file, const FilePlace &source,
+                                      const FilePlace &target)
+    {
+        if (!isSpaceError(file.error) || m_tookBack)
+            return;
+        m_tookBack = true;
+        m_queue.undoLater();
+        if (m_releaseSpace)
+            m_releaseSpace();
+        file.copy = {};
+        copyFile(source, target, &file);
+    }
+
+    CopyQueue &m_queue;
+    const SpaceRelease &m_releaseSpace;
+    const std::shared_ptr<const CopiedFileReport> m_report;
+    KnownRun m_known;
+    std::shared_ptr<const DirectoryHold> m_knownHold;
+    bool m_tookBack = false;
+};
+
+// CopyTree on queue; report gets each outcome on queue's thread, in the order
+// of the walk, every one before the return.
+void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
+                   const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
+                   const SpaceRelease &releaseSpace, CopiedFileReport report)
+{
+    QueuedTreeCopy copies(queue, releaseSpace, std::move(report));
+    const WalkAction action = [&copies](const FilePlace &source, const FilePlace &target, int error,
+                                        const QString &link,
+                                        const std::shared_ptr<const DirectoryHold> &hold) {
+        return copies.take(source, target, error, link, hold);
+    };
+    const RefusalAction refused = [&copies](const QString &fault) { copies.refused(fault); };
+    const QByteArray target = QFile::encodeName(targetDir);
+    TargetPath levels(target, QFile::encodeName(destinationDirectory));
     TreeCopy walk(
-        pattern, target, action, [&queue] { queue.finishWork(); }, refused);
+        pattern, target, action, [&copies] { copies.leaving(); }, refused);
     const QByteArray source = QFile::encodeName(sourceDir);
     walk.copy(AT_FDCWD, source, source, levels.last(), withSubDirs);
+    copies.leaving();
+    queue.reportAll();
 }
 
 } // namespace
 
+namespace {
+
+// The way to a single file's target: right in the destination directory its
+// path is taken whole, which spares a lookup per entry; below it, level by
+// level without following links.
+class SingleTarget
+{
+public:
+    SingleTarget(const QByteArray &targetPath, const QString &destinationDirectory)
+        : m_path(targetPath)
+    {
+        const QByteArray directory = targetPath.left(targetPath.lastIndexOf('/') + 1);
+        const QByteArray destination = AddTrailingSlash(QFile::encodeName(destinationDirectory));
+        if (destinationDirectory.isEmpty() || directory.size() <= destination.size() ||
+            !directory.startsWith(destination))
+            return;
+        m_levels.emplace(directory, destination);
+        m_name = targetPath.mid(directory.size());
+    }
+
+    // Where the copy goes; nullopt when a level is a link (link names it).
+    std::optional<FilePlace> place(QString *link)
+    {
+        if (!m_levels)
+            return FilePlace(m_path);
+        return placeIn(*m_levels->last(), m_name, link);
+    }
+
+private:
+    QByteArray m_path;
+    std::optional<TargetPath> m_levels;
+    QByteArray m_name;
+};
+
+} // namespace
+
+class PreparedSingleFile
+{
+public:
+    PreparedSingleFile(const QByteArray &targetPath, const QString &destinationDirectory)
+        : way(targetPath, destinationDirectory)
+    {
+    }
+
+    SingleTarget way;
+    FileDescriptor directory; // a target taken whole: its directory, for the turn
+    std::optional<FilePlace> place;
+    std::shared_ptr<PreparedCopy> copy;
+};
+
+std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, const QString &target,
+                                                      const QString &destinationDirectory)
+{
+    const QByteArray targetPath = QFile::encodeName(target);
+    auto prepared = std::make_shared<PreparedSingleFile>(targetPath, destinationDirectory);
+    QString link;
+    prepared->place = prepared->way.place(&link);
+    if (!prepared->place)
+        return nullptr;
+    // On a network file system each step of a path is a round trip: the
+    // turn names the copy from the open directory.
+    if (prepared->place->directory == AT_FDCWD) {
+        const qsizetype slash = targetPath.lastIndexOf('/');
+        prepared->directory.reset(OpenDirectoryHandle(targetPath.left(slash + 1)));
+        if (!prepared->directory.isOpen())
+            return nullptr;
+        prepared->place.emplace(targetPath, prepared->directory.get(), targetPath.mid(slash + 1));
+    }
+    prepared->copy = PrepareCopy(FilePlace(QFile::encodeName(source)), *prepared->place);
+    return prepared->copy ? prepared : nullptr;
+}
+
 bool CopySingleFile(const QString &source, const QString &target,
-                    const QString &destinationDirectory)
+                    const QString &destinationDirectory, PreparedSingleFile *prepared,
+                    const SpaceRelease &releaseSpace)
 {
     const LeftoverSweep sweep;
     const QByteArray targetPath = QFile::encodeName(target);
     const QByteArray sourcePath = QFile::encodeName(source);
-    const QByteArray directory = targetPath.left(targetPath.lastIndexOf('/') + 1);
-    const QByteArray destination = AddTrailingSlash(QFile::encodeName(destinationDirectory));
     CopiedFile file;
     file.source = DisplayPath(sourcePath);
     file.target = DisplayPath(targetPath);
     file.targetPath = targetPath;
-    // A target right in the destination directory has no directory of its
-    // own to look at: its path is taken whole, which spares a lookup per entry.
-    if (destinationDirectory.isEmpty() || directory.size() <= destination.size() ||
-        !directory.startsWith(destination)) {
-        PlacedFiles::noteTargetAhead(targetPath);
-        copyFile(FilePlace(sourcePath), FilePlace(targetPath), &file);
-        return ReportCopiedFile(file);
+    std::optional<SingleTarget> way;
+    std::optional<FilePlace> place;
+    if (prepared) {
+        place = prepared->place;
+    } else {
+        way.emplace(targetPath, destinationDirectory);
+        place = way->place(&file.link);
     }
-    TargetPath levels(directory, destination);
-    const std::optional<FilePlace> place =
-        placeIn(levels.last(), targetPath.mid(directory.size()), &file.link);
     if (!place) {
         // A link in the target path fails the file as a link in its way would.
         file.kind = CopiedFile::Kind::BehindLink;
@@ -511,7 +733,14 @@ bool CopySingleFile(const QString &source, const QString &target,
         return ReportCopiedFile(file);
     }
     PlacedFiles::noteTargetAhead(targetPath);
-    copyFile(FilePlace(sourcePath), *place, &file);
+    noteOutcome(ReplaceFileWithCopy(FilePlace(sourcePath), *place, &file.copy,
+                                    prepared ? prepared->copy.get() : nullptr),
+                FilePlace(sourcePath), &file);
+    // Copies written ahead hold room that one at a time would have left free.
+    if (isSpaceError(file.error) && releaseSpace && releaseSpace()) {
+        file.copy = {};
+        copyFile(FilePlace(sourcePath), *place, &file);
+    }
     return ReportCopiedFile(file);
 }
 
@@ -522,7 +751,8 @@ bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QStrin
     const QByteArray target = QFile::encodeName(targetDir);
     TargetPath levels(target, QFile::encodeName(destinationDirectory));
     const WalkAction walkAction = [&action](const FilePlace &source, const FilePlace &to, int error,
-                                            const QString &link) {
+                                            const QString &link,
+                                            const std::shared_ptr<const DirectoryHold> &) {
         if (!link.isEmpty())
             reportLink(link);
         return action(source, to, error);
@@ -533,7 +763,8 @@ bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QStrin
 }
 
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-              bool withSubDirs, const QString &destinationDirectory, int jobs)
+              bool withSubDirs, const QString &destinationDirectory, int jobs,
+              const SpaceRelease &releaseSpace)
 {
     // Without a deploy run around it, the tree is one run of its own.
     std::optional<CopyRecordSession> session;
@@ -543,7 +774,7 @@ bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &t
     bool ok = true;
     CopyQueue queue(jobs);
     queueTreeCopy(queue, sourceDir, pattern, targetDir, withSubDirs, destinationDirectory,
+                  releaseSpace,
                   [&ok](const CopiedFile &file) { ok = ReportCopiedFile(file) && ok; });
-    queue.reportAll();
     return ok;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Copying of single files and directory trees. The copies themselves tell
 // nobody: each file's outcome (CopiedFile) goes back to the caller in the
@@ -52,12 +53,27 @@ bool ReportCopiedFile(const CopiedFile &file);
 // CopySingleFile and CopyTree report each file (ReportCopiedFile) in the
 // order of the walk.
 
+// Drops the copies written ahead for later entries (PrepareSingleFile), as
+// they hold room on the disk; true when there were any.
+using SpaceRelease = std::function<bool()>;
+
 // Copies source to target, replacing an existing target as one step, and
 // creates target's missing directories. destinationDirectory, when target
 // lies below it, is where links stop being followed; empty: target's own
-// directory.
+// directory. prepared, when PrepareSingleFile gave it for the same three, is
+// the copy written ahead (FileReplace.h). A copy that finds the disk full is
+// tried once more after releaseSpace, as one at a time the room would have
+// been free.
+class PreparedSingleFile;
 bool CopySingleFile(const QString &source, const QString &target,
-                    const QString &destinationDirectory = {});
+                    const QString &destinationDirectory = {},
+                    PreparedSingleFile *prepared = nullptr, const SpaceRelease &releaseSpace = {});
+
+// Writes CopySingleFile's copy ahead of its turn, on any thread, where the
+// target is missing (PrepareCopy): nothing in the target changes before
+// CopySingleFile takes it. Null when there is nothing to prepare.
+std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, const QString &target,
+                                                      const QString &destinationDirectory);
 
 // Copies every file of sourceDir that matches pattern into targetDir, and with
 // withSubDirs the same through all sub-directories (TreeWalk.h tells which).
@@ -65,9 +81,11 @@ bool CopySingleFile(const QString &source, const QString &target,
 // on after a failed copy; a directory that cannot be read to its end counts as
 // one. True when every copy succeeded, also when nothing matched. Up to jobs
 // files are copied at once; they are told in the order of the walk all the
-// same, and every one is done on return.
+// same, and every one is done on return; a full disk fails the files that
+// one at a time would fail (releaseSpace as for CopySingleFile).
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
-              bool withSubDirs, const QString &destinationDirectory = {}, int jobs = 1);
+              bool withSubDirs, const QString &destinationDirectory = {}, int jobs = 1,
+              const SpaceRelease &releaseSpace = {});
 
 // What the walk of a tree copy does with each file it comes to (error 0), or
 // with a directory it cannot read to its end (error set; source is that

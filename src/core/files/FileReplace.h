@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -76,13 +78,19 @@ struct CopyResult
     qint64 sourceSize = -1; // -1: the copy did not get to look at the source
     struct stat left = {};  // the target's state as the copy left it, on success
 };
+class PreparedCopy;
 int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target,
-                        CopyResult *result = nullptr);
+                        CopyResult *result = nullptr, PreparedCopy *prepared = nullptr);
 
-// ReplaceFileWithCopy's first step alone: a target the copy record vouches
-// for is settled with a look at each file, neither opened. -1 when the
-// record cannot settle it (the copy itself must); else as the copy returns.
-int SettleByRecord(const FilePlace &source, const FilePlace &target, CopyResult *result);
+// Writes the copy of source to a target that is missing ahead of its turn,
+// on any thread: the contents go into a new file beside the target, unnamed
+// (or under a temporary name), and nothing in the target changes. At the turn
+// ReplaceFileWithCopy gives it the target's name when the target is still
+// missing, and else copies as it would without it; dropped, it leaves
+// nothing behind. Null when there is nothing to prepare: the target is
+// there, its directory is missing, or anything fails (the copy at the turn
+// then meets the fault).
+std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePlace &target);
 
 // Called after a copy's contents are written and before the source is looked
 // at again, with the source's path: tests change the source at exactly that

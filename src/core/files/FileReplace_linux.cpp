@@ -138,17 +138,28 @@ void makePath(const QByteArray &directory)
     ::mkdir(directory.constData(), 0777);
 }
 
+// Whether a copy may create its target's missing directories: one written
+// ahead of its turn changes nothing in the target.
+enum class MissingDirectories
+{
+    Make,
+    Leave
+};
+
 // Creates target's missing directories only when needed, which spares two
 // system calls per file of a tree. A failed creation shows in the retry.
-int createTemp(const FilePlace &target, mode_t mode, TempFile *temp)
+int createTemp(const FilePlace &target, mode_t mode, TempFile *temp, MissingDirectories missing)
 {
     const QByteArray directory = directoryOf(target.path);
     int code = createTempIn(target, directory, mode, temp);
-    if (code == ENOENT && !directory.isEmpty() && target.directory == AT_FDCWD) {
+    if (code == ENOENT && missing == MissingDirectories::Make && !directory.isEmpty() &&
+        target.directory == AT_FDCWD) {
         makePath(directory);
         code = createTempIn(target, directory, mode, temp);
     }
-    const bool modeSet = temp->name.isEmpty() && (mode & umaskBits()) == 0;
+    // Created with mode, named or not, the file has it unless the umask took
+    // bits away; on a network file system the extra call is a round trip.
+    const bool modeSet = (mode & umaskBits()) == 0;
     if (code == 0 && !modeSet && ::fchmod(temp->fd.get(), mode) != 0)
         code = errno;
     return code;
@@ -382,10 +393,10 @@ int openSource(const FilePlace &source, FileDescriptor *in, struct stat *st)
 // source's bits and modification time. A source whose state moved while it
 // was read gives SourceChangedWhileCopied.
 int writeCopy(int in, const struct stat &st, const FilePlace &target, const QByteArray &sourcePath,
-              TempFile *temp)
+              TempFile *temp, MissingDirectories missing = MissingDirectories::Make)
 {
     // Set-user-ID and set-group-ID are dropped: the copy has a new owner.
-    if (const int code = createTemp(target, st.st_mode & 0777, temp))
+    if (const int code = createTemp(target, st.st_mode & 0777, temp, missing))
         return code;
     if (const int code = copyContents(in, temp->fd.get(), st))
         return code;
@@ -561,14 +572,72 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
     return settled;
 }
 
+// Gives a copy prepared ahead the target's name, unless the source changed
+// or a target came into being meanwhile (the copy must then compare with it
+// as usual). Returns 0, or -1 when the copy must be made anew.
+int publishPrepared(PreparedCopy &prepared, const FilePlace &target, CopyResult &result);
+
 } // namespace
 
-int SettleByRecord(const FilePlace &source, const FilePlace &target, CopyResult *result)
+// The source as it was read and its copy, without a name or with a
+// temporary one; gone without a trace when dropped.
+class PreparedCopy
 {
-    return target.maker ? -1 : settleVouched(source, target, RecordClock(), *result);
+public:
+    FileDescriptor in;
+    struct stat st = {};
+    timespec seen = {};
+    TempFile temp;
+};
+
+namespace {
+
+int publishPrepared(PreparedCopy &prepared, const FilePlace &target, CopyResult &result)
+{
+    // A source changed since is copied as it is now, as at its turn.
+    struct stat now;
+    if (::fstat(prepared.in.get(), &now) != 0 || !SameStamp(now, prepared.st))
+        return -1;
+    LeftoverSweep::directoryWritten(target.directory, directoryOf(target.path));
+    TempFile &temp = prepared.temp;
+    if (temp.name.isEmpty() ? linkUnnamed(temp, target.directory, target.name) != 0
+                            : ::renameat2(temp.directory, temp.name.constData(), target.directory,
+                                          target.name.constData(), RENAME_NOREPLACE) != 0)
+        return -1;
+    temp.name.clear();
+    result.found = TargetState::New;
+    result.sourceSize = prepared.st.st_size;
+    const timespec published = RecordClock();
+    if (::fstat(temp.fd.get(), &result.left) == 0)
+        RecordTarget(target.path, prepared.st, prepared.seen, result.left, published,
+                     Settled::Written);
+    return 0;
 }
 
-int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyResult *result)
+} // namespace
+
+std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePlace &target)
+{
+    struct stat old;
+    if (target.maker ||
+        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 ||
+        errno != ENOENT)
+        return nullptr;
+    auto prepared = std::make_shared<PreparedCopy>();
+    prepared->seen = RecordClock();
+    if (openSource(source, &prepared->in, &prepared->st) != 0 ||
+        writeCopy(prepared->in.get(), prepared->st, target, source.path, &prepared->temp,
+                  MissingDirectories::Leave) != 0)
+        return nullptr;
+    // A network file system may report a failed write only at a close.
+    if (!prepared->temp.name.isEmpty() &&
+        FileDescriptor(::dup(prepared->temp.fd.get())).close() != 0)
+        return nullptr;
+    return prepared;
+}
+
+int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyResult *result,
+                        PreparedCopy *prepared)
 {
     CopyResult unused;
     CopyResult &r = result ? *result : unused;
@@ -576,6 +645,8 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyRe
     if (!target.maker) {
         if (const int settled = settleVouched(source, target, seen, r); settled >= 0)
             return settled;
+        if (prepared && publishPrepared(*prepared, target, r) == 0)
+            return 0;
     }
     FileDescriptor in;
     struct stat st;

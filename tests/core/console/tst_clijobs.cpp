@@ -16,11 +16,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,6 +124,36 @@ void writeTree(const QString &root, int directories, int perDirectory)
     }
 }
 
+// deploy() onto a file system of 256 KiB (tmpfs, mounted over ziel/ in a
+// namespace of its own): the run fills it. The target is copied out of the
+// mount for the snapshot; nullopt where this machine allows no such mount.
+std::optional<Run> deployOnSmallDisk(const QString &directory, const QString &jobs)
+{
+    const QString copy = directory + u"/ziel-kopie-"_s + jobs;
+    QDir(copy).removeRecursively();
+    QDir().mkpath(copy);
+    QDir().mkpath(directory + u"/ziel"_s);
+    QFile::remove(directory + u"/bericht.json"_s);
+    const QString script = uR"(mount -t tmpfs -o size=256k tmpfs ziel || exit 97
+XDG_CACHE_HOME="$PWD/cache-$2" XDG_STATE_HOME="$PWD/state-$2" \
+    "$1" /P:projekt.prj /AUTO --jobs "$2" --report bericht.json > out.txt 2> err.txt
+echo $? > code.txt
+cp -a ziel/. "$3")"_s;
+    QProcess shell;
+    shell.setWorkingDirectory(directory);
+    shell.start(u"unshare"_s, {u"-rm"_s, u"sh"_s, u"-c"_s, script, u"sh"_s,
+                               QStringLiteral(ZIELWERK_CLI), jobs, copy});
+    if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
+        return std::nullopt;
+    Run run;
+    run.exitCode = readAll(directory + u"/code.txt"_s).trimmed().toInt();
+    run.out = readAll(directory + u"/out.txt"_s);
+    run.err = readAll(directory + u"/err.txt"_s);
+    run.report = timeless(readAll(directory + u"/bericht.json"_s));
+    run.target = treeSnapshot(copy, DirectoryTimes::Left);
+    return run;
+}
+
 } // namespace
 
 class TestCliJobs : public QObject
@@ -136,6 +168,8 @@ private slots:
     void sameAsOneAtATime();
     void cancelFinishesWhatStarted_data();
     void cancelFinishesWhatStarted();
+    void fullDiskAsOneAtATime_data();
+    void fullDiskAsOneAtATime();
 };
 
 void TestCliJobs::jobsRead_data()
@@ -363,6 +397,66 @@ void TestCliJobs::cancelFinishesWhatStarted()
     const Run part = deploy(dir.path(), u"1"_s, u"teil.prj"_s);
     QCOMPARE(part.exitCode, 0);
     QCOMPARE(cancelled.target, part.target);
+}
+
+void TestCliJobs::fullDiskAsOneAtATime_data()
+{
+    QTest::addColumn<Situation>("situation");
+
+    // Single files of 6,000 bytes and empty ones (which still fit) for rows
+    // from, into einzeln/.
+    const auto singles = [](const QString &dir, int from, int to, QStringList *rows) {
+        for (int i = from; i < to; ++i) {
+            const QString source = dir + u"/quelle/e%1.txt"_s.arg(i);
+            writeFile(source, i % 4 == 3 ? QByteArray() : QByteArray(6000, char('a' + i % 26)));
+            *rows << source + u";{main}/einzeln"_s;
+        }
+    };
+    QTest::newRow("ein Baum füllt sie") << Situation([singles](const QString &dir) {
+        QStringList rows;
+        singles(dir, 0, 12, &rows);
+        for (int d = 0; d < 4; ++d) {
+            for (int f = 0; f < 16; ++f)
+                writeFile(dir + u"/quelle/baum/v%1/d%2.txt"_s.arg(d).arg(f),
+                          f % 5 == 4 ? QByteArray() : QByteArray(6000 + f, char('A' + d)));
+        }
+        rows << dir + u"/quelle/baum/*.*;{main}/baum;;IncludeSubDirs "_s;
+        singles(dir, 12, 30, &rows);
+        writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows);
+    });
+    QTest::newRow("Einzeldateien füllen sie") << Situation([singles](const QString &dir) {
+        QStringList rows;
+        singles(dir, 0, 60, &rows);
+        writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows);
+    });
+}
+
+// A full disk fails the same files with the same words as one at a time,
+// however many were in flight or written ahead when it filled.
+void TestCliJobs::fullDiskAsOneAtATime()
+{
+    QFETCH(Situation, situation);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    situation(dir.path());
+
+    const std::optional<Run> one = deployOnSmallDisk(dir.path(), u"1"_s);
+    if (!one)
+        QSKIP("this machine allows no tmpfs to be mounted in a namespace of its own");
+    QCOMPARE(one->exitCode, 1);
+    QVERIFY(one->err.contains("No space left on device"));
+    QVERIFY(one->out.contains("Deploy mit Fehlern"));
+    // Where the disk fills varies with the timing of the copies in flight:
+    // a few runs, each the same as one at a time.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<Run> many = deployOnSmallDisk(dir.path(), u"8"_s);
+        QVERIFY(many);
+        QCOMPARE(many->exitCode, one->exitCode);
+        QCOMPARE(many->out, one->out);
+        QCOMPARE(many->err, one->err);
+        QCOMPARE(many->report, one->report);
+        QCOMPARE(many->target, one->target);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliJobs)

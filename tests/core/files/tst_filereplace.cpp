@@ -111,6 +111,8 @@ private slots:
     void foreignAttributesAreNotKept();
     void holesStayHoles_data();
     void holesStayHoles();
+    void preparedCopyShowsOnlyAtItsTurn_data();
+    void preparedCopyShowsOnlyAtItsTurn();
 };
 
 void TestFileReplace::initTestCase()
@@ -294,6 +296,62 @@ void TestFileReplace::holesStayHoles()
     const qint64 hole = dataAt.contains(0) ? size / 4 : 4096;
     QVERIFY(copy.seek(hole));
     QCOMPARE(copy.read(4096), QByteArray(4096, '\0'));
+}
+
+// A copy written ahead of its turn changes nothing in the target before it;
+// at its turn the target ends as a copy made then would leave it, also when
+// the source or the target changed meanwhile; dropped, it leaves nothing.
+void TestFileReplace::preparedCopyShowsOnlyAtItsTurn_data()
+{
+    QTest::addColumn<QByteArray>("targetMeanwhile"); // empty: none
+    QTest::addColumn<bool>("sourceChanged");
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("target still missing") << QByteArray() << false << false;
+    QTest::newRow("equal target put there meanwhile") << QByteArray("Quelle\n") << false << false;
+    QTest::newRow("other target put there meanwhile") << QByteArray("anders\n") << false << false;
+    QTest::newRow("source changed meanwhile") << QByteArray() << true << false;
+    QTest::newRow("dropped") << QByteArray() << false << true;
+}
+
+void TestFileReplace::preparedCopyShowsOnlyAtItsTurn()
+{
+    QFETCH(QByteArray, targetMeanwhile);
+    QFETCH(bool, sourceChanged);
+    QFETCH(bool, dropped);
+    QTemporaryDir dir;
+    const QString source = dir.filePath(u"quelle.txt"_s);
+    const QString destination = dir.filePath(u"ziel"_s);
+    const QString target = destination + u"/quelle.txt"_s;
+    writeFile(source, "Quelle\n");
+    QVERIFY(QDir().mkpath(destination));
+    RecordingUi ui;
+
+    std::shared_ptr<PreparedSingleFile> prepared = PrepareSingleFile(source, target, destination);
+    QVERIFY(prepared);
+    QCOMPARE(strayEntries(destination, {}), QStringList());
+    if (dropped) {
+        prepared.reset();
+        QCOMPARE(strayEntries(destination, {}), QStringList());
+        return;
+    }
+    ino_t meanwhile = 0;
+    if (!targetMeanwhile.isEmpty()) {
+        writeFile(target, targetMeanwhile);
+        meanwhile = lstatOf(target).st_ino;
+    }
+    if (sourceChanged)
+        writeFile(source, "Quelle, geändert\n");
+
+    QVERIFY(CopySingleFile(source, target, destination, prepared.get()));
+    prepared.reset();
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(readAll(target), readAll(source));
+    QCOMPARE(lstatOf(target).st_mtim.tv_sec, lstatOf(source).st_mtim.tv_sec);
+    QCOMPARE(lstatOf(target).st_mtim.tv_nsec, lstatOf(source).st_mtim.tv_nsec);
+    QCOMPARE(strayEntries(destination, {u"quelle.txt"_s}), QStringList());
+    // An equal target is kept as found, as a copy at the turn keeps it.
+    if (targetMeanwhile == "Quelle\n")
+        QCOMPARE(lstatOf(target).st_ino, meanwhile);
 }
 
 QTEST_GUILESS_MAIN(TestFileReplace)
