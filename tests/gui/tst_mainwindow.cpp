@@ -376,7 +376,8 @@ void TestMainWindow::columnsFillTheGrids()
         return width;
     };
     QTRY_COMPARE(total(), grid->viewport()->width());
-    QVERIFY(!grid->horizontalScrollBar()->isVisible());
+    // The scroll bar follows the columns in a later layout pass.
+    QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible());
 
     const int filled = grid->columnWidth(fill);
     m_window->resize(m_window->width() + 100, m_window->height());
