@@ -33,7 +33,8 @@ void CopiesAhead::add(int key, const QString &source, const QString &target,
     if (m_dropped)
         return;
     m_items.push_back(std::move(item));
-    const bool toWake = m_idle > 0 && ++m_queued >= wakeBatch;
+    ++m_queued;
+    const bool toWake = m_idle > 0 && m_queued >= wakeBatch;
     lock.unlock();
     if (toWake)
         m_added.notify_one();

@@ -512,6 +512,7 @@ private:
         std::shared_ptr<CopiedFile> file;
         FilePlace source;
         FilePlace target;
+        bool pending = true; // to be done (again)
     };
     using KnownRun = std::vector<Known>;
 
@@ -536,9 +537,8 @@ private:
             handOverSettles();
     }
 
-    // A run's files the record cannot settle after all (they changed) are
-    // copied by the same worker; they replace targets, which no full disk
-    // takes back.
+    // A run's files the record cannot settle after all (changed, or gone
+    // from the target) are copied by the same worker.
     void handOverSettles()
     {
         if (m_known.empty())
@@ -546,19 +546,36 @@ private:
         auto run = std::make_shared<KnownRun>(std::move(m_known));
         m_known.clear();
         const auto work = [this, run, hold = m_knownHold] {
-            for (const Known &known : *run) {
+            for (Known &known : *run) {
+                if (!std::exchange(known.pending, false))
+                    continue;
                 copyFile(known.source, known.target, known.file.get());
                 if (isSpaceError(known.file->error))
                     m_queue.runRestInOrder();
             }
         };
+        const auto undo = [run, hold = m_knownHold] {
+            bool again = false;
+            for (Known &known : *run) {
+                if (takeBack(*known.file, known.target, *hold))
+                    again = known.pending = true;
+            }
+            return again;
+        };
         const auto told = [this, run, hold = m_knownHold] {
-            for (const Known &known : *run) {
-                retryWhenFirstToFindDiskFull(*known.file, known.source, known.target);
-                (*m_report)(*known.file);
+            for (auto known = run->begin(); known != run->end(); ++known) {
+                // Taken back for a file before it in this run.
+                if (std::exchange(known->pending, false))
+                    copyAgain(*known->file, known->source, known->target);
+                if (firstToFindDiskFull(*known->file)) {
+                    for (auto later = known + 1; later != run->end(); ++later)
+                        later->pending = takeBack(*later->file, later->target, *hold);
+                    copyAgain(*known->file, known->source, known->target);
+                }
+                (*m_report)(*known->file);
             }
         };
-        m_queue.add(work, told, m_knownHold->target.get());
+        m_queue.add(work, told, m_knownHold->target.get(), undo);
     }
 
     void copy(const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
@@ -570,32 +587,44 @@ private:
             if (isSpaceError(file->error))
                 m_queue.runRestInOrder();
         };
-        const auto undo = [file, target, hold] {
-            if (isSpaceError(file->error))
-                return true;
-            if (file->error != 0 || file->copy.found != TargetState::New)
-                return false;
-            const int directory = target.maker ? hold->target->handle() : target.directory;
-            return ::unlinkat(directory, target.name.constData(), 0) == 0;
-        };
+        const auto undo = [file, target, hold] { return takeBack(*file, target, *hold); };
         const auto told = [this, file, source, target, hold] {
-            retryWhenFirstToFindDiskFull(*file, source, target);
+            if (firstToFindDiskFull(*file))
+                copyAgain(*file, source, target);
             (*m_report)(*file);
         };
         m_queue.add(work, told, hold->target.get(), undo);
     }
 
-    // At the turn of a copy that found the disk full: the first one takes
-    // back what later ones did and tries again.
-    void retryWhenFirstToFindDiskFull(CopiedFile &file, const FilePlace &source,
-                                      const FilePlace &target)
+    // What a full disk takes back of a copy a worker made: true when it is to
+    // be made again at its turn (it found the disk full, or the new file it
+    // wrote is removed again); a target it replaced or settled stands.
+    static bool takeBack(const CopiedFile &file, const FilePlace &target, const DirectoryHold &hold)
+    {
+        if (isSpaceError(file.error))
+            return true;
+        if (file.error != 0 || file.copy.found != TargetState::New)
+            return false;
+        const int directory = target.maker ? hold.target->handle() : target.directory;
+        return ::unlinkat(directory, target.name.constData(), 0) == 0;
+    }
+
+    // At the turn of a copy that found the disk full, the first one takes
+    // back what the items after it did and drops the copies written ahead:
+    // true when file is that one, to be made again.
+    bool firstToFindDiskFull(const CopiedFile &file)
     {
         if (!isSpaceError(file.error) || m_tookBack)
-            return;
+            return false;
         m_tookBack = true;
         m_queue.undoLater();
         if (m_releaseSpace)
             m_releaseSpace();
+        return true;
+    }
+
+    static void copyAgain(CopiedFile &file, const FilePlace &source, const FilePlace &target)
+    {
         file.copy = {};
         copyFile(source, target, &file);
     }

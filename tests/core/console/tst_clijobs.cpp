@@ -447,7 +447,9 @@ void TestCliJobs::fullDiskAsOneAtATime()
     QVERIFY(one->err.contains("No space left on device"));
     QVERIFY(one->out.contains("Deploy mit Fehlern"));
     // Where the disk fills varies with the timing of the copies in flight:
-    // a few runs, each the same as one at a time.
+    // a few runs, each the same as one at a time. From the second on, the
+    // copy record of the one before knows the tree's files, which the new
+    // mount no longer holds: they go in the runs a worker settles.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::optional<Run> many = deployOnSmallDisk(dir.path(), u"8"_s);
         QVERIFY(many);
