@@ -18,16 +18,7 @@ files=${3:-2000}
 cli=$(realpath "$build/bin/zielwerk-cli")
 source "$(dirname "$0")/helpers.sh"
 
-missing=()
-for package in fuse3 libfuse3-dev pkg-config g++; do
-    dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" > /dev/null
-fi
+install_packages fuse3 libfuse3-dev pkg-config g++
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/slowfs.XXXXXX")
 mnt=$work/mnt

@@ -16,16 +16,7 @@ runs=${1:-11}
 files=${2:-20000}
 source "$(dirname "$0")/helpers.sh"
 
-missing=()
-for package in liburing-dev pkg-config g++ strace; do
-    dpkg -s "$package" > /dev/null 2>&1 || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" > /dev/null
-fi
+install_packages liburing-dev pkg-config g++ strace
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/uring_copy.XXXXXX")
 trap 'rm -rf "$work"' EXIT

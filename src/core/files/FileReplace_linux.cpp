@@ -618,8 +618,10 @@ int publishPrepared(PreparedCopy &prepared, const FilePlace &target, CopyResult 
 
 std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePlace &target)
 {
+    // A target the record knows is there: the turn settles it with its own
+    // look, so looking here too would be a second one.
     struct stat old;
-    if (target.maker ||
+    if (target.maker || RecordKnows(target.path) ||
         ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 ||
         errno != ENOENT)
         return nullptr;
