@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -42,8 +40,6 @@ public:
     ~CopyQueue(); // reports what is left
     CopyQueue(const CopyQueue &) = delete;
     CopyQueue &operator=(const CopyQueue &) = delete;
-
-    int jobs() const { return m_jobs; }
 
     // Adds an item; without work it only keeps report's place in the order.
     // Reports the items at the head that are done.
@@ -107,7 +103,6 @@ private:
 
     static constexpr int wakeBatch = 8;
 
-    const int m_jobs;
     std::mutex m_mutex;
     std::condition_variable m_workAdded;
     std::condition_variable m_itemDone;

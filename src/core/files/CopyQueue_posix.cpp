@@ -4,11 +4,10 @@
 
 #include <utility>
 
-CopyQueue::CopyQueue(int jobs) : m_jobs(qMax(1, jobs))
+CopyQueue::CopyQueue(int jobs)
 {
-    if (m_jobs == 1)
-        return;
-    m_workers = StartWorkerThreads(m_jobs, [this] { runWorker(); });
+    if (jobs > 1)
+        m_workers = StartWorkerThreads(jobs, [this] { runWorker(); });
 }
 
 CopyQueue::~CopyQueue()
