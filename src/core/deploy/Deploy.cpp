@@ -77,6 +77,7 @@ bool checkFileVersion(const QString &source, const QString &referenceVersion)
 bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QString &createdDirectory,
                CopiesAhead *ahead)
 {
+    std::shared_ptr<PreparedSingleFile> prepared = ahead ? ahead->take(entry.row) : nullptr;
     // An empty destination (a placeholder without a value) would otherwise
     // make the target relative and write into the working directory.
     if (entry.destinationDirectory.isEmpty()) {
@@ -107,7 +108,6 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
     bool ok = true;
     if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
         ok = checkFileVersion(entry.source, referenceVersion);
-    std::shared_ptr<PreparedSingleFile> prepared = ahead ? ahead->take(entry.row) : nullptr;
     if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory, prepared.get(),
                         releaseSpace)) {
         AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
@@ -143,7 +143,11 @@ bool copyEntries(Project &project, const QString &referenceVersion)
             return copyEntry(entry, referenceVersion, createdDirectory, ahead ? &*ahead : nullptr);
         },
         [&](const DeployEntry &entry) {
-            if (ahead && !entry.destinationDirectory.isEmpty() && !HoldsWildcard(entry.targetName))
+            if (!ahead || entry.destinationDirectory.isEmpty())
+                return;
+            if (HoldsWildcard(entry.targetName))
+                ahead->addTree(entry.row);
+            else
                 ahead->add(entry.row, entry.source, entry.target, entry.destinationDirectory);
         },
         jobs > 1 ? 2 * jobs : 0);

@@ -734,6 +734,11 @@ std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, con
     return prepared->copy ? prepared : nullptr;
 }
 
+bool NameSingleFileAhead(PreparedSingleFile &prepared)
+{
+    return NameAhead(*prepared.copy, *prepared.place);
+}
+
 bool CopySingleFile(const QString &source, const QString &target,
                     const QString &destinationDirectory, PreparedSingleFile *prepared,
                     const SpaceRelease &releaseSpace)

@@ -75,6 +75,11 @@ bool CopySingleFile(const QString &source, const QString &target,
 std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, const QString &target,
                                                       const QString &destinationDirectory);
 
+// Gives the copy PrepareSingleFile wrote the target's name before its turn
+// (NameAhead): the caller vouches that no entry before it reads or writes a
+// file of that name. False when it stays unnamed.
+bool NameSingleFileAhead(PreparedSingleFile &prepared);
+
 // Copies every file of sourceDir that matches pattern into targetDir, and with
 // withSubDirs the same through all sub-directories (TreeWalk.h tells which).
 // A target directory comes into being only when a file is copied into it. Goes

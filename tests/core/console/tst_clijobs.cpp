@@ -293,6 +293,39 @@ void TestCliJobs::sameAsOneAtATime_data()
         writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows, {},
                      fixtures + u"/full32.exe"_s);
     }) << 1;
+    // Entries that read or write what an earlier one writes or reads: each
+    // destination directory is made by a first entry, so that the later
+    // ones could be written ahead.
+    QTest::newRow("Einträge bauen aufeinander auf") << Situation([](const QString &dir) {
+        const auto source = [&dir](const QString &name, const QByteArray &contents) {
+            writeFile(dir + u"/quelle/"_s + name, contents);
+            return dir + u"/quelle/"_s + name;
+        };
+        const QString main = u"{main}"_s;
+        writeTree(dir + u"/quelle/baum"_s, 1, 3);
+        QStringList rows;
+        for (const QString &directory :
+             {u"stufe"_s, u"ende"_s, u"frueh"_s, u"spaeter"_s, u"doppelt"_s, u"mix/v000"_s})
+            rows << source(u"erst.txt"_s, "erst") + u";{main}/"_s + directory;
+        rows << source(u"alt/x.txt"_s, "alt") + u";{main}/stufe"_s;
+        // Enough entries between for the next ones to be written ahead
+        // after the one before was copied.
+        for (int i = 0; i < 40; ++i)
+            rows << source(u"f%1.txt"_s.arg(i), "f") + u";{main}/frueh"_s;
+        rows << source(u"neu/x.txt"_s, "neu") + u";{main}/stufe"_s
+             // reads the x.txt the entry before wrote
+             << main + u"/stufe/x.txt;{main}/ende"_s
+             // reads y.txt before the entry after it writes it: missing
+             << main + u"/spaeter/y.txt;{main}/frueh;y-kopie.txt"_s
+             << source(u"y-quelle.txt"_s, "y") + u";{main}/spaeter;y.txt"_s
+             << source(u"z1.txt"_s, "z1") + u";{main}/doppelt;z.txt"_s
+             << source(u"z2.txt"_s, "z2") + u";{main}/doppelt;z.txt"_s
+             << dir + u"/quelle/baum/*.*;{main}/mix;;IncludeSubDirs "_s
+             << source(u"w/d0.txt"_s, "nach dem Baum") + u";{main}/mix/v000"_s;
+        // A load puts the rows in the reverse order of the file.
+        std::reverse(rows.begin(), rows.end());
+        writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows);
+    }) << 1;
     QTest::newRow("viele kleine Dateien") << Situation([](const QString &dir) {
         writeTree(dir + u"/quelle/baum"_s, 40, 50);
         QStringList rows{dir + u"/quelle/baum/*.*;{main}/baum;;IncludeSubDirs "_s};
