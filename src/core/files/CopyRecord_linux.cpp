@@ -3,6 +3,7 @@
 #include "core/files/CopyRecordFormat.h"
 #include "core/files/CopyRecordTrust.h"
 #include "core/system/FileDescriptor.h"
+#include "core/system/SpinningMutex.h"
 #include "core/system/SystemPaths.h"
 
 #include <QCryptographicHash>
@@ -87,6 +88,9 @@ QByteArray nameOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// Sessions are begun and ended while no copy runs.
+quint64 sessionsBegun = 0;
+
 // The record of one target directory within a session.
 struct DirectoryRecord
 {
@@ -132,20 +136,33 @@ public:
                 releaseOldest();
             it = m_records.insert(directory, load(directory));
             m_held.push_back(directory);
+            // Inserting may move the records that stay.
+            ++m_layout;
         }
         return *it;
     }
 
-    // The record of target's directory; files come directory by directory,
-    // so the last one asked for is kept at hand.
+    // The record of target's directory; each thread's files come directory
+    // by directory, so the last one it asked for is kept at hand for it.
     DirectoryRecord &ofTarget(const QByteArray &target)
     {
+        struct Last
+        {
+            quint64 session = 0;
+            quint64 layout = 0;
+            QByteArray directory;
+            DirectoryRecord *record = nullptr;
+        };
+        static thread_local Last last;
         const QByteArrayView directory = QByteArrayView(target).first(target.lastIndexOf('/') + 1);
-        if (!m_last || directory != QByteArrayView(m_lastDirectory)) {
-            m_lastDirectory = directory.toByteArray();
-            m_last = &of(m_lastDirectory);
+        if (last.session != m_id || last.layout != m_layout ||
+            directory != QByteArrayView(last.directory)) {
+            last.directory = directory.toByteArray();
+            last.record = &of(last.directory);
+            last.session = m_id;
+            last.layout = m_layout;
         }
-        return *m_last;
+        return *last.record;
     }
 
     CopyRecordSession::Counts counts;
@@ -183,7 +200,7 @@ private:
             save(directory, *it);
         m_records.erase(it);
         // Erasing may move the records that stay.
-        m_last = nullptr;
+        ++m_layout;
     }
 
     QByteArray fileFor(const QByteArray &directory) const
@@ -342,15 +359,17 @@ private:
     bool m_directoryMade = false;
     QHash<QByteArray, DirectoryRecord> m_records;
     std::deque<QByteArray> m_held; // the keys of m_records, oldest first
-    QByteArray m_lastDirectory;
-    DirectoryRecord *m_last = nullptr; // set anew whenever of() may have inserted
+    // Which session and which arrangement of m_records a thread's record at
+    // hand belongs to.
+    const quint64 m_id = ++sessionsBegun;
+    quint64 m_layout = 0;
 };
 
 Session *current = nullptr;
 
 // The copies of a run consult and note from several threads; a session is
 // begun and ended while no copy runs.
-std::mutex sessionLock;
+SpinningMutex sessionLock;
 
 void countSettled(Settled how)
 {
@@ -385,13 +404,13 @@ bool CopyRecordSession::active()
 
 CopyRecordSession::Counts CopyRecordSession::counts()
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     return current ? current->counts : Counts{};
 }
 
 bool RecordKnows(const QByteArray &target)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -401,7 +420,7 @@ bool RecordKnows(const QByteArray &target)
 
 bool RecordKnowsAbsent(const QByteArray &target)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (!current)
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -410,14 +429,14 @@ bool RecordKnowsAbsent(const QByteArray &target)
 
 void RecordLookAtDirectory(const QByteArray &target)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (current)
         current->ofTarget(target);
 }
 
 void RecordDirectoryMade(const QByteArray &directory)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (current)
         current->ofTarget(directory).absentAtStart = true;
 }
@@ -425,7 +444,7 @@ void RecordDirectoryMade(const QByteArray &directory)
 bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
                    const struct stat &targetStat)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -436,7 +455,7 @@ bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
 
 void CountSettled(Settled how)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (current)
         countSettled(how);
 }
@@ -445,7 +464,7 @@ void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
                   const timespec &sourceSeen, const struct stat &targetStat,
                   const timespec &targetSeen, Settled how)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (!current)
         return;
     countSettled(how);
@@ -489,7 +508,7 @@ int stickyBarrier(const struct stat &directory, const struct stat &target)
 
 int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     const QByteArray directory = directoryOf(target);
     const QByteArray path = directory.isEmpty() ? QByteArrayLiteral(".") : directory;
     if (!current) {

@@ -1,5 +1,7 @@
 #include "PlacedFiles.h"
 
+#include "core/system/SpinningMutex.h"
+
 #include <cerrno>
 #include <mutex>
 #include <sys/stat.h>
@@ -9,7 +11,7 @@ namespace {
 PlacedFiles *activeList = nullptr;
 // Copies may note from several threads; a list is made and ended while no
 // copy runs.
-std::mutex listLock;
+SpinningMutex listLock;
 
 QByteArray parentOf(const QByteArray &path)
 {
@@ -31,14 +33,14 @@ PlacedFiles::~PlacedFiles()
 
 void PlacedFiles::noteTargetAhead(const QByteArray &target)
 {
-    const std::lock_guard<std::mutex> lock(listLock);
+    const std::lock_guard<SpinningMutex> lock(listLock);
     if (activeList)
         activeList->noteMissing(parentOf(target));
 }
 
 void PlacedFiles::noteDirectoryAhead(const QByteArray &directory)
 {
-    const std::lock_guard<std::mutex> lock(listLock);
+    const std::lock_guard<SpinningMutex> lock(listLock);
     if (activeList) {
         QByteArray path = directory;
         while (path.size() > 1 && path.endsWith('/'))
@@ -49,7 +51,7 @@ void PlacedFiles::noteDirectoryAhead(const QByteArray &directory)
 
 void PlacedFiles::notePlaced(const QByteArray &target, const struct stat &state)
 {
-    const std::lock_guard<std::mutex> lock(listLock);
+    const std::lock_guard<SpinningMutex> lock(listLock);
     if (activeList)
         activeList->m_files.append(FileState::of(target, state));
 }
