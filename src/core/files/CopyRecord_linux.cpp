@@ -441,10 +441,12 @@ void RecordDirectoryMade(const QByteArray &directory)
         current->ofTarget(directory).absentAtStart = true;
 }
 
-bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
-                   const struct stat &targetStat)
+namespace {
+
+// The functions below with the session lock held.
+
+bool vouches(const QByteArray &target, const struct stat &sourceStat, const struct stat &targetStat)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -453,18 +455,10 @@ bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
            current->trust.sourceKeepsChangeTimes(sourceStat.st_dev);
 }
 
-void CountSettled(Settled how)
-{
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
-    if (current)
-        countSettled(how);
-}
-
-void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
+void recordTarget(const QByteArray &target, const struct stat &sourceStat,
                   const timespec &sourceSeen, const struct stat &targetStat,
                   const timespec &targetSeen, Settled how)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (!current)
         return;
     countSettled(how);
@@ -487,8 +481,6 @@ void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
     record.dirty = true;
 }
 
-namespace {
-
 int writeBarrier(const QByteArray &directory)
 {
     return ::faccessat(AT_FDCWD, directory.constData(), W_OK | X_OK, AT_EACCESS) != 0 ? errno : 0;
@@ -504,11 +496,8 @@ int stickyBarrier(const struct stat &directory, const struct stat &target)
                : 0;
 }
 
-} // namespace
-
-int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
+int replaceBarrier(const QByteArray &target, const struct stat &targetStat)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
     const QByteArray directory = directoryOf(target);
     const QByteArray path = directory.isEmpty() ? QByteArrayLiteral(".") : directory;
     if (!current) {
@@ -525,4 +514,46 @@ int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
     if (!record.barrier)
         record.barrier = writeBarrier(path);
     return *record.barrier != 0 ? *record.barrier : stickyBarrier(*dir, targetStat);
+}
+
+} // namespace
+
+bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
+                   const struct stat &targetStat)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    return vouches(target, sourceStat, targetStat);
+}
+
+void CountSettled(Settled how)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    if (current)
+        countSettled(how);
+}
+
+void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
+                  const timespec &sourceSeen, const struct stat &targetStat,
+                  const timespec &targetSeen, Settled how)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    recordTarget(target, sourceStat, sourceSeen, targetStat, targetSeen, how);
+}
+
+int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    return replaceBarrier(target, targetStat);
+}
+
+int RecordSettleVouched(const QByteArray &target, const struct stat &sourceStat,
+                        const struct stat &targetStat, const timespec &seen)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    if (!vouches(target, sourceStat, targetStat))
+        return -1;
+    if (const int code = replaceBarrier(target, targetStat))
+        return code;
+    recordTarget(target, sourceStat, seen, targetStat, seen, Settled::Vouched);
+    return 0;
 }

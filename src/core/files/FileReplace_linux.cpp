@@ -563,8 +563,21 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
     struct stat old;
     if (!RecordKnows(target.path) ||
         ::fstatat(source.directory, source.name.constData(), &st, 0) != 0 ||
-        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !RecordVouches(target.path, st, old))
+        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    // The common case, settled in one look at the record.
+    if (old.st_nlink == 1 && SameAttributes(st, old) &&
+        (target.directory == AT_FDCWD || target.path.size() < PATH_MAX)) {
+        const int settled = RecordSettleVouched(target.path, st, old, seen);
+        if (settled == 0) {
+            result.found = TargetState::Equal;
+            result.left = old;
+        }
+        if (settled >= 0)
+            result.sourceSize = st.st_size;
+        return settled;
+    }
+    if (!RecordVouches(target.path, st, old))
         return -1;
     const int settled = settleEqual(st, seen, target, old, Settled::Vouched, result);
     if (settled >= 0)
