@@ -170,6 +170,27 @@ void expandReferenceVersion(Project &project, QString &s)
         replaceAll(s, placeholder, [&path] { return GetVersionString(path, FileVersion); });
 }
 
+// The seven built-in words of s, in the order that decides which wins.
+void expandBuiltIns(Project &project, QString &s, bool SkipReferenceVersion)
+{
+    replaceAll(s, u"{%COMSPEC%}", CommandInterpreter);
+    replaceAll(s, u"{%DATE%}", [] { return CurrentDateTime().date().toString(u"yyyy-MM-dd"); });
+    replaceAll(s, u"{%TIME%}", [] { return storedTime; });
+    replaceAll(s, u"{%SELF%}", [] { return StripTrailingSlash(ProgramDirectory()); });
+    replaceAll(s, u"{%INNOSETUPPATH%}", [] {
+        return InnoSetupDirectory(ReadRegistryString(
+            RegistryRoot::ClassesRoot,
+            QStringLiteral("\\InnoSetupScriptFile\\shell\\Compile\\Command\\"), QString()));
+    });
+    // Asked even without "{%TEMP%}" in the text: the call creates the
+    // directory when none exists.
+    const QString tempDir = GetTempDir();
+    if (!TrimControls(tempDir).isEmpty())
+        replaceAll(s, u"{%TEMP%}", [&tempDir] { return tempDir; });
+    if (!SkipReferenceVersion)
+        expandReferenceVersion(project, s);
+}
+
 } // namespace
 
 QString InnoSetupDirectory(const QString &registeredCommand)
@@ -193,23 +214,13 @@ QString ExpandPlaceholders(Project &project, const QString &text, bool SkipRefer
     ProcessPendingEvents();
     QString s = text;
     expandDestinations(project.tblDirs, s);
-    replaceAll(s, u"{%COMSPEC%}", CommandInterpreter);
-    replaceAll(s, u"{%DATE%}", [] { return CurrentDateTime().date().toString(u"yyyy-MM-dd"); });
     if (storedTime.isEmpty())
         storedTime = CurrentDateTime().time().toString(u"HH-mm-ss");
-    replaceAll(s, u"{%TIME%}", [] { return storedTime; });
-    replaceAll(s, u"{%SELF%}", [] { return StripTrailingSlash(ProgramDirectory()); });
-    replaceAll(s, u"{%INNOSETUPPATH%}", [] {
-        return InnoSetupDirectory(ReadRegistryString(
-            RegistryRoot::ClassesRoot,
-            QStringLiteral("\\InnoSetupScriptFile\\shell\\Compile\\Command\\"), QString()));
-    });
-    // Asked even without "{%TEMP%}" in the text: the call creates the
-    // directory when none exists.
-    const QString tempDir = GetTempDir();
-    if (!TrimControls(tempDir).isEmpty())
-        replaceAll(s, u"{%TEMP%}", [&tempDir] { return tempDir; });
-    if (!SkipReferenceVersion)
-        expandReferenceVersion(project, s);
+    // Every built-in word is in percent signs: a text without one (such as
+    // "{main}/bin") need not be searched for them.
+    if (s.contains(u'%'))
+        expandBuiltIns(project, s, SkipReferenceVersion);
+    else
+        GetTempDir(); // creates the directory when none exists
     return TrimControls(s);
 }
