@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
@@ -78,14 +79,24 @@ bool makePrivateDirectory(const QByteArray &records)
     return true;
 }
 
-QByteArray directoryOf(const QByteArray &path)
+// Where path's name begins: after its last '/'. Asked several times per
+// file of a deploy, so found with memrchr.
+qsizetype nameStart(const QByteArray &path)
 {
-    return path.left(path.lastIndexOf('/') + 1);
+    const void *slash = ::memrchr(path.constData(), '/', size_t(path.size()));
+    return slash ? static_cast<const char *>(slash) - path.constData() + 1 : 0;
 }
 
-QByteArray nameOf(const QByteArray &path)
+QByteArray directoryOf(const QByteArray &path)
 {
-    return path.mid(path.lastIndexOf('/') + 1);
+    return path.left(nameStart(path));
+}
+
+// path's name for a look-up: it shares path's bytes, so it must not be kept.
+QByteArray nameIn(const QByteArray &path)
+{
+    const qsizetype start = nameStart(path);
+    return QByteArray::fromRawData(path.constData() + start, path.size() - start);
 }
 
 // Sessions are begun and ended while no copy runs.
@@ -154,7 +165,7 @@ public:
             DirectoryRecord *record = nullptr;
         };
         static thread_local Last last;
-        const QByteArrayView directory = QByteArrayView(target).first(target.lastIndexOf('/') + 1);
+        const QByteArrayView directory = QByteArrayView(target).first(nameStart(target));
         if (last.session != m_id || last.layout != m_layout ||
             directory != QByteArrayView(last.directory)) {
             last.directory = directory.toByteArray();
@@ -414,7 +425,7 @@ bool RecordKnows(const QByteArray &target)
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
-    const auto it = record.entries.constFind(nameOf(target));
+    const auto it = record.entries.constFind(nameIn(target));
     return it != record.entries.cend() && it->vouches;
 }
 
@@ -424,7 +435,7 @@ bool RecordKnowsAbsent(const QByteArray &target)
     if (!current)
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
-    return record.absentAtStart && !record.entries.contains(nameOf(target));
+    return record.absentAtStart && !record.entries.contains(nameIn(target));
 }
 
 void RecordLookAtDirectory(const QByteArray &target)
@@ -450,7 +461,7 @@ bool vouches(const QByteArray &target, const struct stat &sourceStat, const stru
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
-    const auto it = record.entries.constFind(nameOf(target));
+    const auto it = record.entries.constFind(nameIn(target));
     return it != record.entries.cend() && CopyRecordTrust::vouches(*it, sourceStat, targetStat) &&
            current->trust.sourceKeepsChangeTimes(sourceStat.st_dev);
 }
@@ -462,9 +473,8 @@ void recordTarget(const QByteArray &target, const struct stat &sourceStat,
     if (!current)
         return;
     countSettled(how);
-    const QByteArray name = nameOf(target);
     DirectoryRecord &record = current->ofTarget(target);
-    const auto it = record.entries.constFind(name);
+    const auto it = record.entries.constFind(nameIn(target));
     // Vouched for and left as it was: the entry stands as it is.
     if (how == Settled::Vouched && it != record.entries.cend() &&
         it->target == CopyRecordTrust::stampOf(targetStat))
@@ -477,7 +487,8 @@ void recordTarget(const QByteArray &target, const struct stat &sourceStat,
     if (it != record.entries.cend() && it->vouches == entry.vouches && it->source == entry.source &&
         it->target == entry.target)
         return;
-    record.entries.insert(name, entry);
+    const qsizetype start = nameStart(target);
+    record.entries.insert(QByteArray(target.constData() + start, target.size() - start), entry);
     record.dirty = true;
 }
 

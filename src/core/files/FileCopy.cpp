@@ -468,10 +468,9 @@ public:
               const std::shared_ptr<const DirectoryHold> &hold)
     {
         auto file = std::make_shared<CopiedFile>();
-        file->source = DisplayPath(source.path);
-        file->target = DisplayPath(target.path);
         file->targetPath = target.path;
         file->error = error;
+        // The paths as shown are made by the copy's work, off this thread.
         if (error == 0) {
             PlacedFiles::noteTargetAhead(target.path);
             if (!target.maker && RecordKnows(target.path))
@@ -480,6 +479,7 @@ public:
                 copy(file, source, target, hold);
             return true;
         }
+        describe(*file, source, target);
         if (error == TargetBehindLink) {
             file->kind = CopiedFile::Kind::BehindLink;
             file->link = link;
@@ -489,6 +489,12 @@ public:
         }
         tell(file);
         return true;
+    }
+
+    static void describe(CopiedFile &file, const FilePlace &source, const FilePlace &target)
+    {
+        file.source = DisplayPath(source.path);
+        file.target = DisplayPath(target.path);
     }
 
     void refused(const QString &fault)
@@ -547,6 +553,8 @@ private:
         m_known.clear();
         const auto work = [this, run, hold = m_knownHold] {
             for (Known &known : *run) {
+                if (known.file->source.isEmpty())
+                    describe(*known.file, known.source, known.target);
                 if (!std::exchange(known.pending, false))
                     continue;
                 copyFile(known.source, known.target, known.file.get());
@@ -583,6 +591,8 @@ private:
     {
         handOverSettles();
         const auto work = [this, file, source, target, hold] {
+            if (file->source.isEmpty())
+                describe(*file, source, target);
             copyFile(source, target, file.get());
             if (isSpaceError(file->error))
                 m_queue.runRestInOrder();

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QVarLengthArray>
 
+#include <utility>
+
 namespace {
 
 QString storedTime;
@@ -146,12 +148,14 @@ void expandDestinations(ProjectTable &dirs, QString &s)
     const ProjectTable::Bookmark bookmark = dirs.GetBookmark();
     dirs.MoveFirst();
     Openings openings = openingsOf(s);
+    bool changed = false; // openings are of s before its last replacement
     for (int i = 0; i < count; ++i) {
+        if (std::exchange(changed, false))
+            openings = openingsOf(s);
         const QString name = dirs.ColumnText(DirsCol::name);
         if (mayOccur(name, openings)) {
             const auto directory = [&dirs] { return dirs.ColumnText(DirsCol::verzeichnis); };
-            if (replaceAll(s, caseKey(u'{' + name + u'}'), directory))
-                openings = openingsOf(s);
+            changed = replaceAll(s, caseKey(u'{' + name + u'}'), directory);
         }
         dirs.MoveNext();
     }
