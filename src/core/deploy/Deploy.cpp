@@ -91,7 +91,10 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
         // Looked at before it is made: targets in a directory that was missing
         // need no look of their own.
         RecordLookAtDirectory(QFile::encodeName(entry.target));
-        PlacedFiles::noteDirectoryAhead(QFile::encodeName(entry.destinationDirectory));
+        if (ahead && ahead->claimDirectory(entry.destinationDirectory))
+            PlacedFiles::noteDirectoryMadeAhead(QFile::encodeName(entry.destinationDirectory));
+        else
+            PlacedFiles::noteDirectoryAhead(QFile::encodeName(entry.destinationDirectory));
         QDir().mkpath(entry.destinationDirectory);
         createdDirectory = entry.destinationDirectory;
         if (ahead)
@@ -150,7 +153,7 @@ bool copyEntries(Project &project, const QString &referenceVersion)
             else
                 ahead->add(entry.row, entry.source, entry.target, entry.destinationDirectory);
         },
-        jobs > 1 ? 2 * jobs : 0);
+        jobs > 1 ? CopiesAhead::lookahead(jobs) : 0);
 }
 
 } // namespace

@@ -717,13 +717,16 @@ public:
     }
 
     SingleTarget way;
-    FileDescriptor directory; // a target taken whole: its directory, for the turn
+    // A target taken whole: its directory, for the turn (and for taking
+    // back a name given ahead).
+    std::shared_ptr<const FileDescriptor> directory;
     std::optional<FilePlace> place;
     std::shared_ptr<PreparedCopy> copy;
 };
 
-std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, const QString &target,
-                                                      const QString &destinationDirectory)
+std::shared_ptr<PreparedSingleFile>
+PrepareSingleFile(const QString &source, const QString &target, const QString &destinationDirectory,
+                  const std::shared_ptr<const FileDescriptor> &destinationHandle)
 {
     const QByteArray targetPath = QFile::encodeName(target);
     auto prepared = std::make_shared<PreparedSingleFile>(targetPath, destinationDirectory);
@@ -735,10 +738,17 @@ std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, con
     // turn names the copy from the open directory.
     if (prepared->place->directory == AT_FDCWD) {
         const qsizetype slash = targetPath.lastIndexOf('/');
-        prepared->directory.reset(OpenDirectoryHandle(targetPath.left(slash + 1)));
-        if (!prepared->directory.isOpen())
-            return nullptr;
-        prepared->place.emplace(targetPath, prepared->directory.get(), targetPath.mid(slash + 1));
+        const QByteArray directory = targetPath.left(slash + 1);
+        if (destinationHandle &&
+            directory == AddTrailingSlash(QFile::encodeName(destinationDirectory))) {
+            prepared->directory = destinationHandle;
+        } else {
+            auto own = std::make_shared<FileDescriptor>(OpenDirectoryHandle(directory));
+            if (!own->isOpen())
+                return nullptr;
+            prepared->directory = std::move(own);
+        }
+        prepared->place.emplace(targetPath, prepared->directory->get(), targetPath.mid(slash + 1));
     }
     prepared->copy = PrepareCopy(FilePlace(QFile::encodeName(source)), *prepared->place);
     return prepared->copy ? prepared : nullptr;

@@ -668,9 +668,11 @@ std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePla
     // A target the record knows is there: the turn settles it with its own
     // look, so looking here too would be a second one.
     struct stat old;
-    if (target.maker || RecordKnows(target.path) ||
-        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 ||
-        errno != ENOENT)
+    if (target.maker || RecordKnows(target.path))
+        return nullptr;
+    if (!RecordKnowsAbsent(target.path) &&
+        (::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 ||
+         errno != ENOENT))
         return nullptr;
     auto prepared = std::make_shared<PreparedCopy>();
     prepared->seen = RecordClock();
@@ -690,6 +692,12 @@ bool NameAhead(PreparedCopy &prepared, const FilePlace &target)
     if (!prepared.name(target))
         return false;
     prepared.namedAhead = target;
+    // Named, it needs no descriptor of its own at its turn; many may wait
+    // for theirs. A network file system may report a failed write only now.
+    if (prepared.temp.fd.close() != 0) {
+        prepared.withdraw();
+        return false;
+    }
     return true;
 }
 

@@ -13,6 +13,13 @@ PlacedFiles *activeList = nullptr;
 // copy runs.
 SpinningMutex listLock;
 
+QByteArray withoutTrailingSlashes(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
 QByteArray parentOf(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
@@ -41,12 +48,21 @@ void PlacedFiles::noteTargetAhead(const QByteArray &target)
 void PlacedFiles::noteDirectoryAhead(const QByteArray &directory)
 {
     const std::lock_guard<SpinningMutex> lock(listLock);
-    if (activeList) {
-        QByteArray path = directory;
-        while (path.size() > 1 && path.endsWith('/'))
-            path.chop(1);
-        activeList->noteMissing(path);
-    }
+    if (activeList)
+        activeList->noteMissing(withoutTrailingSlashes(directory));
+}
+
+void PlacedFiles::noteDirectoryMadeAhead(const QByteArray &directory)
+{
+    const std::lock_guard<SpinningMutex> lock(listLock);
+    if (!activeList)
+        return;
+    const QByteArray path = withoutTrailingSlashes(directory);
+    if (activeList->m_known.contains(path))
+        return;
+    activeList->m_known.insert(path);
+    activeList->m_created.append(path);
+    activeList->noteMissing(parentOf(path));
 }
 
 void PlacedFiles::notePlaced(const QByteArray &target, const struct stat &state)
