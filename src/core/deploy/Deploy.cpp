@@ -153,7 +153,7 @@ bool copyEntries(Project &project, const QString &referenceVersion)
             else
                 ahead->add(entry.row, entry.source, entry.target, entry.destinationDirectory);
         },
-        jobs > 1 ? CopiesAhead::lookahead(jobs) : 0);
+        [&ahead] { return ahead ? ahead->lookahead() : 0; });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -37,7 +38,7 @@ bool isDirectory(const QByteArray &path)
 
 } // namespace
 
-CopiesAhead::CopiesAhead(int jobs) : m_nearHead(2 * jobs)
+CopiesAhead::CopiesAhead(int jobs) : m_nearHead(2 * jobs), m_farAhead(128 * jobs)
 {
     m_workers = StartWorkerThreads(jobs, [this] { runWorker(); });
 }
@@ -45,7 +46,7 @@ CopiesAhead::CopiesAhead(int jobs) : m_nearHead(2 * jobs)
 CopiesAhead::~CopiesAhead()
 {
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
+        const std::lock_guard<SpinningMutex> lock(m_mutex);
         m_stopping = true;
         // A worker drops the copy it is writing once it is done.
         m_items.clear();
@@ -54,6 +55,17 @@ CopiesAhead::~CopiesAhead()
     for (std::thread &worker : m_workers)
         worker.join();
     removeMadeAhead();
+}
+
+int CopiesAhead::lookahead() const
+{
+    // A local disk writes a small copy in some ten microseconds; a copy
+    // of a millisecond or more waits for round trips.
+    constexpr qint64 slowCopyNs = 1000000;
+    constexpr int copiesToJudge = 16;
+    const int prepared = m_prepared;
+    const bool slow = prepared >= copiesToJudge && m_preparingNs / prepared >= slowCopyNs;
+    return slow ? m_farAhead : m_nearHead;
 }
 
 void CopiesAhead::add(int key, const QString &source, const QString &target,
@@ -68,9 +80,13 @@ void CopiesAhead::add(int key, const QString &source, const QString &target,
     item->targetDirectory = DirectoryPart(target);
     item->sourceName = nameKey(source);
     item->targetName = nameKey(target);
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<SpinningMutex> lock(m_mutex);
     if (m_dropped)
         return;
+    std::shared_ptr<Destination> &destination = m_destinations[destinationDirectory];
+    if (!destination)
+        destination = std::make_shared<Destination>();
+    item->destination = destination;
     m_byTargetName[item->targetName].push_back(key);
     m_bySourceName[item->sourceName].push_back(key);
     m_items.push_back(std::move(item));
@@ -87,7 +103,7 @@ void CopiesAhead::addTree(int key)
     item->key = key;
     item->tree = true;
     item->state = Item::State::Done;
-    const std::lock_guard<std::mutex> lock(m_mutex);
+    const std::lock_guard<SpinningMutex> lock(m_mutex);
     if (m_dropped)
         return;
     m_trees.push_back(key);
@@ -96,7 +112,7 @@ void CopiesAhead::addTree(int key)
 
 std::shared_ptr<PreparedSingleFile> CopiesAhead::take(int key)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<SpinningMutex> lock(m_mutex);
     if (m_inHand)
         forget(*std::exchange(m_inHand, nullptr));
     while (!m_items.empty() && m_items.front()->key < key) {
@@ -114,37 +130,43 @@ std::shared_ptr<PreparedSingleFile> CopiesAhead::take(int key)
     m_items.pop_front();
     m_skip = m_skip > 0 ? m_skip - 1 : 0;
     m_inHand = item;
+    // The workers are behind: those that waited for an earlier entry may
+    // start now, one woken worker taking them one after another.
     if (item->state == Item::State::Queued) {
         --m_queued;
-        // Let workers be busy with the ones after it meanwhile; those that
-        // waited for an earlier entry may start now.
         if (m_idle > 0 && m_queued > 0)
-            m_added.notify_all();
+            m_added.notify_one();
         return nullptr;
     }
     m_done.wait(lock, [&item] { return item->state == Item::State::Done; });
+    // Ahead as far as they may go, they are woken once there is room for
+    // a run of copies, not for every one.
+    // An entry that comes near its turn unstarted wakes one at once.
+    const bool roomAgain = m_held > maxHeld - refill && m_held - item->held <= maxHeld - refill;
     m_held -= std::exchange(item->held, 0);
-    if (m_idle > 0 && m_queued > 0)
-        m_added.notify_all();
+    const bool dueSoon = size_t(m_nearHead) <= m_items.size() &&
+                         m_items[size_t(m_nearHead) - 1]->state == Item::State::Queued;
+    if (m_idle > 0 && m_queued > 0 && (roomAgain || dueSoon || m_held < maxHeld - refill))
+        m_added.notify_one();
     return std::move(item->prepared);
 }
 
 bool CopiesAhead::claimDirectory(const QString &destinationDirectory)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    const auto it = m_destinations.find(destinationDirectory);
-    return it != m_destinations.end() && std::exchange(it->madeAhead, false);
+    const std::lock_guard<SpinningMutex> lock(m_mutex);
+    const auto it = m_destinations.constFind(destinationDirectory);
+    return it != m_destinations.cend() && std::exchange((*it)->madeAhead, false);
 }
 
 void CopiesAhead::retryIn(const QString &destinationDirectory)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<SpinningMutex> lock(m_mutex);
     // Making it may have made the parent another one lacked: all are looked
     // at again.
     QSet<QString> again{destinationDirectory};
-    for (auto it = m_destinations.begin(); it != m_destinations.end(); ++it) {
-        if (it->state == Destination::State::Missing) {
-            it->state = Destination::State::Unknown;
+    for (auto it = m_destinations.cbegin(); it != m_destinations.cend(); ++it) {
+        if ((*it)->state == Destination::State::Missing) {
+            (*it)->state = Destination::State::Unknown;
             again.insert(it.key());
         }
     }
@@ -164,7 +186,7 @@ void CopiesAhead::retryIn(const QString &destinationDirectory)
 
 bool CopiesAhead::dropAll()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<SpinningMutex> lock(m_mutex);
     m_dropped = true;
     bool held = m_running > 0;
     for (const std::shared_ptr<Item> &item : m_items)
@@ -185,7 +207,7 @@ bool CopiesAhead::dropAll()
 
 void CopiesAhead::close(std::shared_ptr<PreparedSingleFile> done)
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<SpinningMutex> lock(m_mutex);
     m_toClose.push_back(std::move(done));
     const bool toWake = m_idle > 0 && m_toClose.size() >= size_t(wakeBatch);
     lock.unlock();
@@ -196,8 +218,8 @@ void CopiesAhead::close(std::shared_ptr<PreparedSingleFile> done)
 // The names given ahead in them went with their copies: they are empty.
 void CopiesAhead::removeMadeAhead()
 {
-    for (auto it = m_destinations.begin(); it != m_destinations.end(); ++it) {
-        if (std::exchange(it->madeAhead, false))
+    for (auto it = m_destinations.cbegin(); it != m_destinations.cend(); ++it) {
+        if (std::exchange((*it)->madeAhead, false))
             ::rmdir(QFile::encodeName(withoutTrailingSlashes(it.key())).constData());
     }
 }
@@ -254,13 +276,11 @@ std::shared_ptr<CopiesAhead::Item> CopiesAhead::nextQueued()
             continue;
         if (!mayStart(*item, int(position)))
             break;
-        const auto destination = m_destinations.constFind(item->destinationDirectory);
-        if (destination == m_destinations.cend())
-            return item;
-        if (destination->state == Destination::State::Looking ||
-            destination->state == Destination::State::Missing)
+        const Destination &destination = *item->destination;
+        if (destination.state == Destination::State::Looking ||
+            destination.state == Destination::State::Missing)
             continue; // waits for the look, or for its turn
-        if (destination->running < laneWidth)
+        if (destination.running < laneWidth)
             return item;
         if (!crowded)
             crowded = item;
@@ -333,9 +353,9 @@ bool CopiesAhead::mayMakeAhead(const Item &item) const
 }
 
 std::pair<CopiesAhead::Destination::State, std::shared_ptr<const FileDescriptor>>
-CopiesAhead::lookAtDestination(const Item &item, std::unique_lock<std::mutex> &lock)
+CopiesAhead::lookAtDestination(const Item &item, std::unique_lock<SpinningMutex> &lock)
 {
-    Destination &destination = m_destinations[item.destinationDirectory];
+    Destination &destination = *item.destination;
     if (destination.state != Destination::State::Unknown)
         return {destination.state, destination.handle};
     destination.state = Destination::State::Looking;
@@ -363,7 +383,7 @@ CopiesAhead::lookAtDestination(const Item &item, std::unique_lock<std::mutex> &l
     if (handle && !handle->isOpen())
         handle.reset();
     lock.lock();
-    Destination &looked = m_destinations[item.destinationDirectory];
+    Destination &looked = *item.destination;
     looked.state = there ? Destination::State::There : Destination::State::Missing;
     looked.madeAhead = made;
     if (handle && m_handles < maxHandles) {
@@ -373,7 +393,7 @@ CopiesAhead::lookAtDestination(const Item &item, std::unique_lock<std::mutex> &l
     return {looked.state, handle};
 }
 
-void CopiesAhead::noteIdentities(const Item &item, std::unique_lock<std::mutex> &lock)
+void CopiesAhead::noteIdentities(const Item &item, std::unique_lock<SpinningMutex> &lock)
 {
     for (const QString &directory : {item.targetDirectory, item.sourceDirectory}) {
         if (m_ids.contains(directory))
@@ -389,7 +409,7 @@ void CopiesAhead::noteIdentities(const Item &item, std::unique_lock<std::mutex> 
 
 // Writes item's copy, and names it where it may; with lock held on entry
 // and return.
-void CopiesAhead::prepare(Item &item, std::unique_lock<std::mutex> &lock)
+void CopiesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
 {
     const auto [state, handle] = lookAtDestination(item, lock);
     // Missing: its turn makes it, and queues the copies into it again.
@@ -399,8 +419,13 @@ void CopiesAhead::prepare(Item &item, std::unique_lock<std::mutex> &lock)
     }
     noteIdentities(item, lock);
     lock.unlock();
+    const auto start = std::chrono::steady_clock::now();
     std::shared_ptr<PreparedSingleFile> prepared =
         PrepareSingleFile(item.source, item.target, item.destinationDirectory, handle);
+    m_preparingNs += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+    ++m_prepared;
     lock.lock();
     // Dropped meanwhile, a copy that took its name takes it back when it goes.
     const bool wanted = !m_dropped && !m_stopping;
@@ -419,7 +444,7 @@ void CopiesAhead::prepare(Item &item, std::unique_lock<std::mutex> &lock)
 
 void CopiesAhead::runWorker()
 {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<SpinningMutex> lock(m_mutex);
     for (;;) {
         if (!m_toClose.empty()) {
             std::vector<std::shared_ptr<PreparedSingleFile>> toClose = std::move(m_toClose);
@@ -443,9 +468,9 @@ void CopiesAhead::runWorker()
         ++m_running;
         item->held = 2; // while it is written
         m_held += item->held;
-        ++m_destinations[item->destinationDirectory].running;
+        ++item->destination->running;
         prepare(*item, lock);
-        --m_destinations[item->destinationDirectory].running;
+        --item->destination->running;
         item->state = Item::State::Done;
         // Dropped meanwhile: what it holds goes before the count says so.
         item.reset();

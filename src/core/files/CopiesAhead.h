@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/system/FileDescriptor.h"
+#include "core/system/SpinningMutex.h"
 
 #include <QHash>
 #include <QString>
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -41,8 +43,11 @@ public:
     CopiesAhead(const CopiesAhead &) = delete;
     CopiesAhead &operator=(const CopiesAhead &) = delete;
 
-    // How many entries ahead of their turn are handed to add and addTree.
-    static int lookahead(int jobs) { return 128 * jobs; }
+    // How many entries ahead of their turn are to be handed to add and
+    // addTree now: a few a job, and far more where a copy takes long (each
+    // call a round trip, as on a network share), so that the workers go on
+    // into the next directories.
+    int lookahead() const;
 
     // Queues the copy of the entry numbered key; keys rise from call to call.
     void add(int key, const QString &source, const QString &target,
@@ -70,6 +75,7 @@ public:
     void close(std::shared_ptr<PreparedSingleFile> done);
 
 private:
+    struct Destination;
     struct Item
     {
         enum class State
@@ -92,6 +98,7 @@ private:
         State state = State::Queued;
         std::shared_ptr<PreparedSingleFile> prepared;
         int held = 0; // descriptors, until taken
+        std::shared_ptr<Destination> destination;
     };
     // What the workers found of a destination directory.
     struct Destination
@@ -116,7 +123,7 @@ private:
     };
 
     void runWorker();
-    void prepare(Item &item, std::unique_lock<std::mutex> &lock);
+    void prepare(Item &item, std::unique_lock<SpinningMutex> &lock);
     // With m_mutex held:
     std::shared_ptr<Item> nextQueued();
     bool mayStart(const Item &item, int position) const;
@@ -128,8 +135,8 @@ private:
     // With m_mutex held through lock: the destination's state for item and
     // its handle, looked at (and made) first where it is Unknown.
     std::pair<Destination::State, std::shared_ptr<const FileDescriptor>>
-    lookAtDestination(const Item &item, std::unique_lock<std::mutex> &lock);
-    void noteIdentities(const Item &item, std::unique_lock<std::mutex> &lock);
+    lookAtDestination(const Item &item, std::unique_lock<SpinningMutex> &lock);
+    void noteIdentities(const Item &item, std::unique_lock<SpinningMutex> &lock);
 
     // Waking a worker per entry costs about as much as a small copy: one
     // is woken once a few wait, and takes them one after another.
@@ -138,12 +145,17 @@ private:
     // The descriptors the copies written ahead and not yet taken may hold:
     // well below the usual limit of 1,024 a process.
     static constexpr int maxHeld = 512;
+    static constexpr int refill = 64;
     static constexpr int maxHandles = 64; // destination directories kept open
 
     const int m_nearHead; // the entries next in turn start whatever is held
-    std::mutex m_mutex;
-    std::condition_variable m_added;
-    std::condition_variable m_done;
+    const int m_farAhead;
+    // How long the copies written ahead took, all together, and how many.
+    std::atomic<qint64> m_preparingNs{0};
+    std::atomic<int> m_prepared{0};
+    SpinningMutex m_mutex;
+    std::condition_variable_any m_added;
+    std::condition_variable_any m_done;
     std::deque<std::shared_ptr<Item>> m_items; // by key, until taken
     std::shared_ptr<const Item> m_inHand;      // the one taken last, until the next
     // The keys of the unfinished entries (in hand or queued) by name, and
@@ -151,7 +163,7 @@ private:
     QHash<QString, std::deque<int>> m_byTargetName;
     QHash<QString, std::deque<int>> m_bySourceName;
     std::deque<int> m_trees;
-    QHash<QString, Destination> m_destinations;
+    QHash<QString, std::shared_ptr<Destination>> m_destinations;
     QHash<QString, DirectoryId> m_ids; // directories by path, as looked at
     int m_handles = 0;
     size_t m_skip = 0; // the items at the head that are known not to be queued
