@@ -139,14 +139,13 @@ std::shared_ptr<PreparedSingleFile> CopiesAhead::take(int key)
         return nullptr;
     }
     m_done.wait(lock, [&item] { return item->state == Item::State::Done; });
-    // Ahead as far as they may go, they are woken once there is room for
-    // a run of copies, not for every one.
-    // An entry that comes near its turn unstarted wakes one at once.
-    const bool roomAgain = m_held > maxHeld - refill && m_held - item->held <= maxHeld - refill;
     m_held -= std::exchange(item->held, 0);
+    // Ahead as far as they may go, they are woken once there is room for a
+    // run of copies, not for every one; an entry that comes near its turn
+    // unstarted wakes one at once.
     const bool dueSoon = size_t(m_nearHead) <= m_items.size() &&
                          m_items[size_t(m_nearHead) - 1]->state == Item::State::Queued;
-    if (m_idle > 0 && m_queued > 0 && (roomAgain || dueSoon || m_held < maxHeld - refill))
+    if (m_idle > 0 && m_queued > 0 && (m_held <= maxHeld - refill || dueSoon))
         m_added.notify_one();
     return std::move(item->prepared);
 }
@@ -215,13 +214,18 @@ void CopiesAhead::close(std::shared_ptr<PreparedSingleFile> done)
         m_added.notify_one();
 }
 
-// The names given ahead in them went with their copies: they are empty.
 void CopiesAhead::removeMadeAhead()
 {
-    for (auto it = m_destinations.cbegin(); it != m_destinations.cend(); ++it) {
-        if (std::exchange((*it)->madeAhead, false))
-            ::rmdir(QFile::encodeName(withoutTrailingSlashes(it.key())).constData());
+    QList<QByteArray> made;
+    {
+        const std::lock_guard<SpinningMutex> lock(m_mutex);
+        for (auto it = m_destinations.cbegin(); it != m_destinations.cend(); ++it) {
+            if (std::exchange((*it)->madeAhead, false))
+                made << QFile::encodeName(withoutTrailingSlashes(it.key()));
+        }
     }
+    for (const QByteArray &directory : std::as_const(made))
+        ::rmdir(directory.constData());
 }
 
 namespace {

@@ -124,6 +124,9 @@ private:
 
     void runWorker();
     void prepare(Item &item, std::unique_lock<SpinningMutex> &lock);
+    // Once no worker writes: removes the directories made ahead and not
+    // claimed (the names given ahead in them are gone with their copies).
+    void removeMadeAhead();
     // With m_mutex held:
     std::shared_ptr<Item> nextQueued();
     bool mayStart(const Item &item, int position) const;
@@ -131,7 +134,6 @@ private:
     bool mayMakeAhead(const Item &item) const;
     const Item *unfinished(int key) const; // the one in hand or queued
     void forget(const Item &item);         // item is done with
-    void removeMadeAhead();
     // With m_mutex held through lock: the destination's state for item and
     // its handle, looked at (and made) first where it is Unknown.
     std::pair<Destination::State, std::shared_ptr<const FileDescriptor>>
