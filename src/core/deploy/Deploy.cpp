@@ -77,6 +77,7 @@ bool checkFileVersion(const QString &source, const QString &referenceVersion)
 bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QString &createdDirectory,
                CopiesAhead *ahead)
 {
+    std::shared_ptr<PreparedSingleFile> prepared = ahead ? ahead->take(entry.row) : nullptr;
     // An empty destination (a placeholder without a value) would otherwise
     // make the target relative and write into the working directory.
     if (entry.destinationDirectory.isEmpty()) {
@@ -90,7 +91,10 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
         // Looked at before it is made: targets in a directory that was missing
         // need no look of their own.
         RecordLookAtDirectory(QFile::encodeName(entry.target));
-        PlacedFiles::noteDirectoryAhead(QFile::encodeName(entry.destinationDirectory));
+        if (ahead && ahead->claimDirectory(entry.destinationDirectory))
+            PlacedFiles::noteDirectoryMadeAhead(QFile::encodeName(entry.destinationDirectory));
+        else
+            PlacedFiles::noteDirectoryAhead(QFile::encodeName(entry.destinationDirectory));
         QDir().mkpath(entry.destinationDirectory);
         createdDirectory = entry.destinationDirectory;
         if (ahead)
@@ -107,7 +111,6 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
     bool ok = true;
     if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
         ok = checkFileVersion(entry.source, referenceVersion);
-    std::shared_ptr<PreparedSingleFile> prepared = ahead ? ahead->take(entry.row) : nullptr;
     if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory, prepared.get(),
                         releaseSpace)) {
         AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
@@ -143,10 +146,14 @@ bool copyEntries(Project &project, const QString &referenceVersion)
             return copyEntry(entry, referenceVersion, createdDirectory, ahead ? &*ahead : nullptr);
         },
         [&](const DeployEntry &entry) {
-            if (ahead && !entry.destinationDirectory.isEmpty() && !HoldsWildcard(entry.targetName))
+            if (!ahead || entry.destinationDirectory.isEmpty())
+                return;
+            if (HoldsWildcard(entry.targetName))
+                ahead->addTree(entry.row);
+            else
                 ahead->add(entry.row, entry.source, entry.target, entry.destinationDirectory);
         },
-        jobs > 1 ? 2 * jobs : 0);
+        [&ahead] { return ahead ? ahead->lookahead() : 0; });
 }
 
 } // namespace

@@ -29,7 +29,8 @@ DeployEntry expandEntry(Project &project, int row)
 
 bool ForEachEntry(Project &project, const QString &lineFormat,
                   const std::function<bool(const DeployEntry &)> &action,
-                  const std::function<void(const DeployEntry &)> &ahead, int lookahead)
+                  const std::function<void(const DeployEntry &)> &ahead,
+                  const std::function<int()> &lookahead)
 {
     ProjectTable &files = project.tblFiles;
     const int count = files.RowCount();
@@ -42,7 +43,8 @@ bool ForEachEntry(Project &project, const QString &lineFormat,
     files.MoveFirst();
     do {
         const int row = files.RowNumber();
-        while (int(expanded.size()) <= lookahead && row + int(expanded.size()) <= count) {
+        const int rowsAhead = lookahead ? lookahead() : 0;
+        while (int(expanded.size()) <= rowsAhead && row + int(expanded.size()) <= count) {
             expanded.push_back(expandEntry(project, row + int(expanded.size())));
             if (ahead)
                 ahead(expanded.back());

@@ -24,7 +24,9 @@ struct DeployEntry
 // lets pending events through, and action takes the entry. Stops after the
 // last row or, once a cancel is requested, after the entry in hand. False
 // when any action returned false. With ahead, each entry is expanded up to
-// lookahead rows before its turn and handed to ahead then, in table order.
+// lookahead() rows before its turn (asked at every turn) and handed to ahead
+// then, in table order.
 bool ForEachEntry(Project &project, const QString &lineFormat,
                   const std::function<bool(const DeployEntry &)> &action,
-                  const std::function<void(const DeployEntry &)> &ahead = {}, int lookahead = 0);
+                  const std::function<void(const DeployEntry &)> &ahead = {},
+                  const std::function<int()> &lookahead = {});

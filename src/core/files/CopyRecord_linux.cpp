@@ -3,6 +3,7 @@
 #include "core/files/CopyRecordFormat.h"
 #include "core/files/CopyRecordTrust.h"
 #include "core/system/FileDescriptor.h"
+#include "core/system/SpinningMutex.h"
 #include "core/system/SystemPaths.h"
 
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
@@ -77,15 +79,28 @@ bool makePrivateDirectory(const QByteArray &records)
     return true;
 }
 
-QByteArray directoryOf(const QByteArray &path)
+// Where path's name begins: after its last '/'. Asked several times per
+// file of a deploy, so found with memrchr.
+qsizetype nameStart(const QByteArray &path)
 {
-    return path.left(path.lastIndexOf('/') + 1);
+    const void *slash = ::memrchr(path.constData(), '/', size_t(path.size()));
+    return slash ? static_cast<const char *>(slash) - path.constData() + 1 : 0;
 }
 
-QByteArray nameOf(const QByteArray &path)
+QByteArray directoryOf(const QByteArray &path)
 {
-    return path.mid(path.lastIndexOf('/') + 1);
+    return path.left(nameStart(path));
 }
+
+// path's name for a look-up: it shares path's bytes, so it must not be kept.
+QByteArray nameIn(const QByteArray &path)
+{
+    const qsizetype start = nameStart(path);
+    return QByteArray::fromRawData(path.constData() + start, path.size() - start);
+}
+
+// Sessions are begun and ended while no copy runs.
+quint64 sessionsBegun = 0;
 
 // The record of one target directory within a session.
 struct DirectoryRecord
@@ -132,20 +147,33 @@ public:
                 releaseOldest();
             it = m_records.insert(directory, load(directory));
             m_held.push_back(directory);
+            // Inserting may move the records that stay.
+            ++m_layout;
         }
         return *it;
     }
 
-    // The record of target's directory; files come directory by directory,
-    // so the last one asked for is kept at hand.
+    // The record of target's directory; each thread's files come directory
+    // by directory, so the last one it asked for is kept at hand for it.
     DirectoryRecord &ofTarget(const QByteArray &target)
     {
-        const QByteArrayView directory = QByteArrayView(target).first(target.lastIndexOf('/') + 1);
-        if (!m_last || directory != QByteArrayView(m_lastDirectory)) {
-            m_lastDirectory = directory.toByteArray();
-            m_last = &of(m_lastDirectory);
+        struct Last
+        {
+            quint64 session = 0;
+            quint64 layout = 0;
+            QByteArray directory;
+            DirectoryRecord *record = nullptr;
+        };
+        static thread_local Last last;
+        const QByteArrayView directory = QByteArrayView(target).first(nameStart(target));
+        if (last.session != m_id || last.layout != m_layout ||
+            directory != QByteArrayView(last.directory)) {
+            last.directory = directory.toByteArray();
+            last.record = &of(last.directory);
+            last.session = m_id;
+            last.layout = m_layout;
         }
-        return *m_last;
+        return *last.record;
     }
 
     CopyRecordSession::Counts counts;
@@ -183,7 +211,7 @@ private:
             save(directory, *it);
         m_records.erase(it);
         // Erasing may move the records that stay.
-        m_last = nullptr;
+        ++m_layout;
     }
 
     QByteArray fileFor(const QByteArray &directory) const
@@ -342,15 +370,17 @@ private:
     bool m_directoryMade = false;
     QHash<QByteArray, DirectoryRecord> m_records;
     std::deque<QByteArray> m_held; // the keys of m_records, oldest first
-    QByteArray m_lastDirectory;
-    DirectoryRecord *m_last = nullptr; // set anew whenever of() may have inserted
+    // Which session and which arrangement of m_records a thread's record at
+    // hand belongs to.
+    const quint64 m_id = ++sessionsBegun;
+    quint64 m_layout = 0;
 };
 
 Session *current = nullptr;
 
 // The copies of a run consult and note from several threads; a session is
 // begun and ended while no copy runs.
-std::mutex sessionLock;
+SpinningMutex sessionLock;
 
 void countSettled(Settled how)
 {
@@ -385,73 +415,66 @@ bool CopyRecordSession::active()
 
 CopyRecordSession::Counts CopyRecordSession::counts()
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     return current ? current->counts : Counts{};
 }
 
 bool RecordKnows(const QByteArray &target)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
-    const auto it = record.entries.constFind(nameOf(target));
+    const auto it = record.entries.constFind(nameIn(target));
     return it != record.entries.cend() && it->vouches;
 }
 
 bool RecordKnowsAbsent(const QByteArray &target)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (!current)
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
-    return record.absentAtStart && !record.entries.contains(nameOf(target));
+    return record.absentAtStart && !record.entries.contains(nameIn(target));
 }
 
 void RecordLookAtDirectory(const QByteArray &target)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (current)
         current->ofTarget(target);
 }
 
 void RecordDirectoryMade(const QByteArray &directory)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (current)
         current->ofTarget(directory).absentAtStart = true;
 }
 
-bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
-                   const struct stat &targetStat)
+namespace {
+
+// The functions below with the session lock held.
+
+bool vouches(const QByteArray &target, const struct stat &sourceStat, const struct stat &targetStat)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
-    const auto it = record.entries.constFind(nameOf(target));
+    const auto it = record.entries.constFind(nameIn(target));
     return it != record.entries.cend() && CopyRecordTrust::vouches(*it, sourceStat, targetStat) &&
            current->trust.sourceKeepsChangeTimes(sourceStat.st_dev);
 }
 
-void CountSettled(Settled how)
-{
-    const std::lock_guard<std::mutex> lock(sessionLock);
-    if (current)
-        countSettled(how);
-}
-
-void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
+void recordTarget(const QByteArray &target, const struct stat &sourceStat,
                   const timespec &sourceSeen, const struct stat &targetStat,
                   const timespec &targetSeen, Settled how)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
     if (!current)
         return;
     countSettled(how);
-    const QByteArray name = nameOf(target);
     DirectoryRecord &record = current->ofTarget(target);
-    const auto it = record.entries.constFind(name);
+    const auto it = record.entries.constFind(nameIn(target));
     // Vouched for and left as it was: the entry stands as it is.
     if (how == Settled::Vouched && it != record.entries.cend() &&
         it->target == CopyRecordTrust::stampOf(targetStat))
@@ -464,11 +487,10 @@ void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
     if (it != record.entries.cend() && it->vouches == entry.vouches && it->source == entry.source &&
         it->target == entry.target)
         return;
-    record.entries.insert(name, entry);
+    const qsizetype start = nameStart(target);
+    record.entries.insert(QByteArray(target.constData() + start, target.size() - start), entry);
     record.dirty = true;
 }
-
-namespace {
 
 int writeBarrier(const QByteArray &directory)
 {
@@ -485,11 +507,8 @@ int stickyBarrier(const struct stat &directory, const struct stat &target)
                : 0;
 }
 
-} // namespace
-
-int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
+int replaceBarrier(const QByteArray &target, const struct stat &targetStat)
 {
-    const std::lock_guard<std::mutex> lock(sessionLock);
     const QByteArray directory = directoryOf(target);
     const QByteArray path = directory.isEmpty() ? QByteArrayLiteral(".") : directory;
     if (!current) {
@@ -506,4 +525,46 @@ int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
     if (!record.barrier)
         record.barrier = writeBarrier(path);
     return *record.barrier != 0 ? *record.barrier : stickyBarrier(*dir, targetStat);
+}
+
+} // namespace
+
+bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
+                   const struct stat &targetStat)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    return vouches(target, sourceStat, targetStat);
+}
+
+void CountSettled(Settled how)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    if (current)
+        countSettled(how);
+}
+
+void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
+                  const timespec &sourceSeen, const struct stat &targetStat,
+                  const timespec &targetSeen, Settled how)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    recordTarget(target, sourceStat, sourceSeen, targetStat, targetSeen, how);
+}
+
+int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    return replaceBarrier(target, targetStat);
+}
+
+int RecordSettleVouched(const QByteArray &target, const struct stat &sourceStat,
+                        const struct stat &targetStat, const timespec &seen)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    if (!vouches(target, sourceStat, targetStat))
+        return -1;
+    if (const int code = replaceBarrier(target, targetStat))
+        return code;
+    recordTarget(target, sourceStat, seen, targetStat, seen, Settled::Vouched);
+    return 0;
 }

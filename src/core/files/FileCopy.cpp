@@ -468,10 +468,9 @@ public:
               const std::shared_ptr<const DirectoryHold> &hold)
     {
         auto file = std::make_shared<CopiedFile>();
-        file->source = DisplayPath(source.path);
-        file->target = DisplayPath(target.path);
         file->targetPath = target.path;
         file->error = error;
+        // The paths as shown are made by the copy's work, off this thread.
         if (error == 0) {
             PlacedFiles::noteTargetAhead(target.path);
             if (!target.maker && RecordKnows(target.path))
@@ -480,6 +479,7 @@ public:
                 copy(file, source, target, hold);
             return true;
         }
+        describe(*file, source, target);
         if (error == TargetBehindLink) {
             file->kind = CopiedFile::Kind::BehindLink;
             file->link = link;
@@ -489,6 +489,12 @@ public:
         }
         tell(file);
         return true;
+    }
+
+    static void describe(CopiedFile &file, const FilePlace &source, const FilePlace &target)
+    {
+        file.source = DisplayPath(source.path);
+        file.target = DisplayPath(target.path);
     }
 
     void refused(const QString &fault)
@@ -547,6 +553,8 @@ private:
         m_known.clear();
         const auto work = [this, run, hold = m_knownHold] {
             for (Known &known : *run) {
+                if (known.file->source.isEmpty())
+                    describe(*known.file, known.source, known.target);
                 if (!std::exchange(known.pending, false))
                     continue;
                 copyFile(known.source, known.target, known.file.get());
@@ -583,6 +591,8 @@ private:
     {
         handOverSettles();
         const auto work = [this, file, source, target, hold] {
+            if (file->source.isEmpty())
+                describe(*file, source, target);
             copyFile(source, target, file.get());
             if (isSpaceError(file->error))
                 m_queue.runRestInOrder();
@@ -707,13 +717,16 @@ public:
     }
 
     SingleTarget way;
-    FileDescriptor directory; // a target taken whole: its directory, for the turn
+    // A target taken whole: its directory, for the turn (and for taking
+    // back a name given ahead).
+    std::shared_ptr<const FileDescriptor> directory;
     std::optional<FilePlace> place;
     std::shared_ptr<PreparedCopy> copy;
 };
 
-std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, const QString &target,
-                                                      const QString &destinationDirectory)
+std::shared_ptr<PreparedSingleFile>
+PrepareSingleFile(const QString &source, const QString &target, const QString &destinationDirectory,
+                  const std::shared_ptr<const FileDescriptor> &destinationHandle)
 {
     const QByteArray targetPath = QFile::encodeName(target);
     auto prepared = std::make_shared<PreparedSingleFile>(targetPath, destinationDirectory);
@@ -725,13 +738,25 @@ std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, con
     // turn names the copy from the open directory.
     if (prepared->place->directory == AT_FDCWD) {
         const qsizetype slash = targetPath.lastIndexOf('/');
-        prepared->directory.reset(OpenDirectoryHandle(targetPath.left(slash + 1)));
-        if (!prepared->directory.isOpen())
-            return nullptr;
-        prepared->place.emplace(targetPath, prepared->directory.get(), targetPath.mid(slash + 1));
+        const QByteArray directory = targetPath.left(slash + 1);
+        if (destinationHandle &&
+            directory == AddTrailingSlash(QFile::encodeName(destinationDirectory))) {
+            prepared->directory = destinationHandle;
+        } else {
+            auto own = std::make_shared<FileDescriptor>(OpenDirectoryHandle(directory));
+            if (!own->isOpen())
+                return nullptr;
+            prepared->directory = std::move(own);
+        }
+        prepared->place.emplace(targetPath, prepared->directory->get(), targetPath.mid(slash + 1));
     }
     prepared->copy = PrepareCopy(FilePlace(QFile::encodeName(source)), *prepared->place);
     return prepared->copy ? prepared : nullptr;
+}
+
+bool NameSingleFileAhead(PreparedSingleFile &prepared)
+{
+    return NameAhead(*prepared.copy, *prepared.place);
 }
 
 bool CopySingleFile(const QString &source, const QString &target,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/FileReplace.h"
+#include "core/system/FileDescriptor.h"
 
 #include <QString>
 
@@ -72,8 +73,16 @@ bool CopySingleFile(const QString &source, const QString &target,
 // Writes CopySingleFile's copy ahead of its turn, on any thread, where the
 // target is missing (PrepareCopy): nothing in the target changes before
 // CopySingleFile takes it. Null when there is nothing to prepare.
-std::shared_ptr<PreparedSingleFile> PrepareSingleFile(const QString &source, const QString &target,
-                                                      const QString &destinationDirectory);
+// destinationHandle, when given, is the destination directory held open:
+// a target right in it is named from there.
+std::shared_ptr<PreparedSingleFile>
+PrepareSingleFile(const QString &source, const QString &target, const QString &destinationDirectory,
+                  const std::shared_ptr<const FileDescriptor> &destinationHandle = {});
+
+// Gives the copy PrepareSingleFile wrote the target's name before its turn
+// (NameAhead): the caller vouches that no entry before it reads or writes a
+// file of that name. False when it stays unnamed.
+bool NameSingleFileAhead(PreparedSingleFile &prepared);
 
 // Copies every file of sourceDir that matches pattern into targetDir, and with
 // withSubDirs the same through all sub-directories (TreeWalk.h tells which).

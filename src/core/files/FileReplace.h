@@ -92,6 +92,14 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target,
 // then meets the fault).
 std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePlace &target);
 
+// Gives a copy PrepareCopy wrote the target's name before its turn, where
+// the target is still missing; the caller vouches that nothing before the
+// turn reads or writes a file of that name. At the turn ReplaceFileWithCopy
+// only takes note of it (or, where the source changed since, takes the name
+// back and copies anew); dropped before its turn, the copy takes its name
+// back. False when the copy stays unnamed.
+bool NameAhead(PreparedCopy &prepared, const FilePlace &target);
+
 // Called after a copy's contents are written and before the source is looked
 // at again, with the source's path: tests change the source at exactly that
 // moment. It runs on the thread that copies (a worker of a deploy). Returns

@@ -563,8 +563,21 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
     struct stat old;
     if (!RecordKnows(target.path) ||
         ::fstatat(source.directory, source.name.constData(), &st, 0) != 0 ||
-        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !RecordVouches(target.path, st, old))
+        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    // The common case, settled in one look at the record.
+    if (old.st_nlink == 1 && SameAttributes(st, old) &&
+        (target.directory == AT_FDCWD || target.path.size() < PATH_MAX)) {
+        const int settled = RecordSettleVouched(target.path, st, old, seen);
+        if (settled == 0) {
+            result.found = TargetState::Equal;
+            result.left = old;
+        }
+        if (settled >= 0)
+            result.sourceSize = st.st_size;
+        return settled;
+    }
+    if (!RecordVouches(target.path, st, old))
         return -1;
     const int settled = settleEqual(st, seen, target, old, Settled::Vouched, result);
     if (settled >= 0)
@@ -572,45 +585,79 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
     return settled;
 }
 
-// Gives a copy prepared ahead the target's name, unless the source changed
-// or a target came into being meanwhile (the copy must then compare with it
-// as usual). Returns 0, or -1 when the copy must be made anew.
-int publishPrepared(PreparedCopy &prepared, const FilePlace &target, CopyResult &result);
-
 } // namespace
 
-// The source as it was read and its copy, without a name or with a
-// temporary one; gone without a trace when dropped.
+// The source as it was read and its copy, without a name, with a temporary
+// one, or named ahead of its turn; gone without a trace when dropped.
 class PreparedCopy
 {
 public:
+    ~PreparedCopy() { withdraw(); }
+
+    // Gives the copy the target's name where the target is still missing.
+    bool name(const FilePlace &target)
+    {
+        LeftoverSweep::directoryWritten(target.directory, directoryOf(target.path));
+        if (temp.name.isEmpty()
+                ? linkUnnamed(temp, target.directory, target.name) != 0
+                : ::renameat2(temp.directory, temp.name.constData(), target.directory,
+                              target.name.constData(), RENAME_NOREPLACE) != 0)
+            return false;
+        temp.name.clear();
+        named = RecordClock();
+        leftKnown = ::fstat(temp.fd.get(), &left) == 0;
+        return true;
+    }
+
+    // Takes back a name given ahead of a turn that never came, unless
+    // another file took it meanwhile.
+    void withdraw()
+    {
+        if (!namedAhead)
+            return;
+        struct stat there;
+        if (leftKnown &&
+            ::fstatat(namedAhead->directory, namedAhead->name.constData(), &there,
+                      AT_SYMLINK_NOFOLLOW) == 0 &&
+            there.st_dev == left.st_dev && there.st_ino == left.st_ino)
+            ::unlinkat(namedAhead->directory, namedAhead->name.constData(), 0);
+        namedAhead.reset();
+    }
+
     FileDescriptor in;
     struct stat st = {};
     timespec seen = {};
     TempFile temp;
+    timespec named = {};
+    struct stat left = {};
+    bool leftKnown = false;
+    std::optional<FilePlace> namedAhead; // where it shows before its turn
 };
 
 namespace {
 
+// Gives a copy prepared ahead the target's name, unless the source changed
+// or a target came into being meanwhile (the copy must then compare with it
+// as usual). Returns 0, or -1 when the copy must be made anew.
 int publishPrepared(PreparedCopy &prepared, const FilePlace &target, CopyResult &result)
 {
-    // A source changed since is copied as it is now, as at its turn.
+    // A source changed since is copied as it is now, as at its turn: into a
+    // missing target, so a name given ahead goes first.
     struct stat now;
-    if (::fstat(prepared.in.get(), &now) != 0 || !SameStamp(now, prepared.st))
+    if (::fstat(prepared.in.get(), &now) != 0 || !SameStamp(now, prepared.st)) {
+        prepared.withdraw();
         return -1;
-    LeftoverSweep::directoryWritten(target.directory, directoryOf(target.path));
-    TempFile &temp = prepared.temp;
-    if (temp.name.isEmpty() ? linkUnnamed(temp, target.directory, target.name) != 0
-                            : ::renameat2(temp.directory, temp.name.constData(), target.directory,
-                                          target.name.constData(), RENAME_NOREPLACE) != 0)
+    }
+    if (!prepared.namedAhead && !prepared.name(target))
         return -1;
-    temp.name.clear();
+    prepared.namedAhead.reset(); // its turn has come: the name stays
     result.found = TargetState::New;
     result.sourceSize = prepared.st.st_size;
-    const timespec published = RecordClock();
-    if (::fstat(temp.fd.get(), &result.left) == 0)
-        RecordTarget(target.path, prepared.st, prepared.seen, result.left, published,
+    if (prepared.leftKnown) {
+        result.left = prepared.left;
+        RecordTarget(target.path, prepared.st, prepared.seen, prepared.left, prepared.named,
                      Settled::Written);
+    }
     return 0;
 }
 
@@ -621,9 +668,11 @@ std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePla
     // A target the record knows is there: the turn settles it with its own
     // look, so looking here too would be a second one.
     struct stat old;
-    if (target.maker || RecordKnows(target.path) ||
-        ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 ||
-        errno != ENOENT)
+    if (target.maker || RecordKnows(target.path))
+        return nullptr;
+    if (!RecordKnowsAbsent(target.path) &&
+        (::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 ||
+         errno != ENOENT))
         return nullptr;
     auto prepared = std::make_shared<PreparedCopy>();
     prepared->seen = RecordClock();
@@ -638,6 +687,20 @@ std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePla
     return prepared;
 }
 
+bool NameAhead(PreparedCopy &prepared, const FilePlace &target)
+{
+    if (!prepared.name(target))
+        return false;
+    prepared.namedAhead = target;
+    // Named, it needs no descriptor of its own at its turn; many may wait
+    // for theirs. A network file system may report a failed write only now.
+    if (prepared.temp.fd.close() != 0) {
+        prepared.withdraw();
+        return false;
+    }
+    return true;
+}
+
 int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyResult *result,
                         PreparedCopy *prepared)
 {
@@ -645,6 +708,10 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyRe
     CopyResult &r = result ? *result : unused;
     const timespec seen = RecordClock();
     if (!target.maker) {
+        // Named ahead: no earlier entry wrote that name, so the record knows
+        // nothing of it either.
+        if (prepared && prepared->namedAhead && publishPrepared(*prepared, target, r) == 0)
+            return 0;
         if (const int settled = settleVouched(source, target, seen, r); settled >= 0)
             return settled;
         if (prepared && publishPrepared(*prepared, target, r) == 0)

@@ -1,6 +1,7 @@
 #include "core/files/LeftoverSweep.h"
 
 #include "core/system/FileDescriptor.h"
+#include "core/system/SpinningMutex.h"
 
 #include <QSet>
 
@@ -22,7 +23,7 @@ struct Sweep
 Sweep *current = nullptr;
 // Copies on several threads write into directories; a sweep is begun and
 // ended while no copy runs.
-std::mutex sweptLock;
+SpinningMutex sweptLock;
 
 bool before(const timespec &a, const timespec &b)
 {
@@ -87,7 +88,7 @@ void LeftoverSweep::directoryWritten(int directory, const QByteArray &path)
 {
     timespec start;
     {
-        const std::lock_guard<std::mutex> lock(sweptLock);
+        const std::lock_guard<SpinningMutex> lock(sweptLock);
         if (!current || current->swept.contains(path))
             return;
         current->swept.insert(path);

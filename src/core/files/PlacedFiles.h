@@ -25,6 +25,9 @@ public:
     // parents: notes the directories on its way that do not exist yet.
     static void noteTargetAhead(const QByteArray &target);
     static void noteDirectoryAhead(const QByteArray &directory);
+    // At the turn of an entry whose directory a worker made ahead of it (in
+    // a parent that was there): notes it as noteDirectoryAhead would have.
+    static void noteDirectoryMadeAhead(const QByteArray &directory);
     // After a copy put target in place or found it equal, leaving it in state.
     static void notePlaced(const QByteArray &target, const struct stat &state);
 

@@ -1,5 +1,7 @@
 #include "PlacedFiles.h"
 
+#include "core/system/SpinningMutex.h"
+
 #include <cerrno>
 #include <mutex>
 #include <sys/stat.h>
@@ -9,7 +11,14 @@ namespace {
 PlacedFiles *activeList = nullptr;
 // Copies may note from several threads; a list is made and ended while no
 // copy runs.
-std::mutex listLock;
+SpinningMutex listLock;
+
+QByteArray withoutTrailingSlashes(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
 
 QByteArray parentOf(const QByteArray &path)
 {
@@ -31,25 +40,34 @@ PlacedFiles::~PlacedFiles()
 
 void PlacedFiles::noteTargetAhead(const QByteArray &target)
 {
-    const std::lock_guard<std::mutex> lock(listLock);
+    const std::lock_guard<SpinningMutex> lock(listLock);
     if (activeList)
         activeList->noteMissing(parentOf(target));
 }
 
 void PlacedFiles::noteDirectoryAhead(const QByteArray &directory)
 {
-    const std::lock_guard<std::mutex> lock(listLock);
-    if (activeList) {
-        QByteArray path = directory;
-        while (path.size() > 1 && path.endsWith('/'))
-            path.chop(1);
-        activeList->noteMissing(path);
-    }
+    const std::lock_guard<SpinningMutex> lock(listLock);
+    if (activeList)
+        activeList->noteMissing(withoutTrailingSlashes(directory));
+}
+
+void PlacedFiles::noteDirectoryMadeAhead(const QByteArray &directory)
+{
+    const std::lock_guard<SpinningMutex> lock(listLock);
+    if (!activeList)
+        return;
+    const QByteArray path = withoutTrailingSlashes(directory);
+    if (activeList->m_known.contains(path))
+        return;
+    activeList->m_known.insert(path);
+    activeList->m_created.append(path);
+    activeList->noteMissing(parentOf(path));
 }
 
 void PlacedFiles::notePlaced(const QByteArray &target, const struct stat &state)
 {
-    const std::lock_guard<std::mutex> lock(listLock);
+    const std::lock_guard<SpinningMutex> lock(listLock);
     if (activeList)
         activeList->m_files.append(FileState::of(target, state));
 }

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QVarLengthArray>
 
+#include <utility>
+
 namespace {
 
 QString storedTime;
@@ -146,12 +148,14 @@ void expandDestinations(ProjectTable &dirs, QString &s)
     const ProjectTable::Bookmark bookmark = dirs.GetBookmark();
     dirs.MoveFirst();
     Openings openings = openingsOf(s);
+    bool changed = false; // openings are of s before its last replacement
     for (int i = 0; i < count; ++i) {
+        if (std::exchange(changed, false))
+            openings = openingsOf(s);
         const QString name = dirs.ColumnText(DirsCol::name);
         if (mayOccur(name, openings)) {
             const auto directory = [&dirs] { return dirs.ColumnText(DirsCol::verzeichnis); };
-            if (replaceAll(s, caseKey(u'{' + name + u'}'), directory))
-                openings = openingsOf(s);
+            changed = replaceAll(s, caseKey(u'{' + name + u'}'), directory);
         }
         dirs.MoveNext();
     }
@@ -168,6 +172,27 @@ void expandReferenceVersion(Project &project, QString &s)
     const QString path = TrimControls(ExpandPlaceholders(project, project.ReferenceFile, true));
     if (QFileInfo(path).isFile())
         replaceAll(s, placeholder, [&path] { return GetVersionString(path, FileVersion); });
+}
+
+// The seven built-in words of s, in the order that decides which wins.
+void expandBuiltIns(Project &project, QString &s, bool SkipReferenceVersion)
+{
+    replaceAll(s, u"{%COMSPEC%}", CommandInterpreter);
+    replaceAll(s, u"{%DATE%}", [] { return CurrentDateTime().date().toString(u"yyyy-MM-dd"); });
+    replaceAll(s, u"{%TIME%}", [] { return storedTime; });
+    replaceAll(s, u"{%SELF%}", [] { return StripTrailingSlash(ProgramDirectory()); });
+    replaceAll(s, u"{%INNOSETUPPATH%}", [] {
+        return InnoSetupDirectory(ReadRegistryString(
+            RegistryRoot::ClassesRoot,
+            QStringLiteral("\\InnoSetupScriptFile\\shell\\Compile\\Command\\"), QString()));
+    });
+    // Asked even without "{%TEMP%}" in the text: the call creates the
+    // directory when none exists.
+    const QString tempDir = GetTempDir();
+    if (!TrimControls(tempDir).isEmpty())
+        replaceAll(s, u"{%TEMP%}", [&tempDir] { return tempDir; });
+    if (!SkipReferenceVersion)
+        expandReferenceVersion(project, s);
 }
 
 } // namespace
@@ -193,23 +218,13 @@ QString ExpandPlaceholders(Project &project, const QString &text, bool SkipRefer
     ProcessPendingEvents();
     QString s = text;
     expandDestinations(project.tblDirs, s);
-    replaceAll(s, u"{%COMSPEC%}", CommandInterpreter);
-    replaceAll(s, u"{%DATE%}", [] { return CurrentDateTime().date().toString(u"yyyy-MM-dd"); });
     if (storedTime.isEmpty())
         storedTime = CurrentDateTime().time().toString(u"HH-mm-ss");
-    replaceAll(s, u"{%TIME%}", [] { return storedTime; });
-    replaceAll(s, u"{%SELF%}", [] { return StripTrailingSlash(ProgramDirectory()); });
-    replaceAll(s, u"{%INNOSETUPPATH%}", [] {
-        return InnoSetupDirectory(ReadRegistryString(
-            RegistryRoot::ClassesRoot,
-            QStringLiteral("\\InnoSetupScriptFile\\shell\\Compile\\Command\\"), QString()));
-    });
-    // Asked even without "{%TEMP%}" in the text: the call creates the
-    // directory when none exists.
-    const QString tempDir = GetTempDir();
-    if (!TrimControls(tempDir).isEmpty())
-        replaceAll(s, u"{%TEMP%}", [&tempDir] { return tempDir; });
-    if (!SkipReferenceVersion)
-        expandReferenceVersion(project, s);
+    // Every built-in word is in percent signs: a text without one (such as
+    // "{main}/bin") need not be searched for them.
+    if (s.contains(u'%'))
+        expandBuiltIns(project, s, SkipReferenceVersion);
+    else
+        GetTempDir(); // creates the directory when none exists
     return TrimControls(s);
 }

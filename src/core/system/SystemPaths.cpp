@@ -43,11 +43,14 @@ bool isDirectory(const QString &path)
 
 } // namespace
 
-QString TempDirFrom(const QStringList &variables, const QString &fallback)
+QString TempDirFrom(std::initializer_list<const char *> variables, const QString &fallback)
 {
-    for (const QString &variable : variables) {
-        const QString value = qEnvironmentVariable(variable.toLocal8Bit().constData());
-        if (!value.isEmpty() && isDirectory(value))
+    // Asked for every expanded text: a variable that is not set costs no text.
+    for (const char *variable : variables) {
+        if (qEnvironmentVariableIsEmpty(variable))
+            continue;
+        const QString value = qEnvironmentVariable(variable);
+        if (isDirectory(value))
             return value;
     }
     // Look before creating, which costs one system call instead of three

@@ -2,7 +2,8 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
+
+#include <initializer_list>
 
 // Paths, the temporary directory and the program's own location. Paths use
 // '/' as separator; the directory part of a path is everything up to and
@@ -23,7 +24,7 @@ QString FileNamePart(const QString &path);
 // The value of the first variable that names an existing directory, as it
 // stands; otherwise fallback, created with its parents when missing; the
 // empty text when it cannot be created.
-QString TempDirFrom(const QStringList &variables, const QString &fallback);
+QString TempDirFrom(std::initializer_list<const char *> variables, const QString &fallback);
 // TEMP, TMP, TMPDIR, then /tmp.
 QString GetTempDir();
 

@@ -6,8 +6,7 @@
 
 QString GetTempDir()
 {
-    return TempDirFrom({QStringLiteral("TEMP"), QStringLiteral("TMP"), QStringLiteral("TMPDIR")},
-                       QStringLiteral("/tmp"));
+    return TempDirFrom({"TEMP", "TMP", "TMPDIR"}, QStringLiteral("/tmp"));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // flight tells, writes and leaves exactly what one at a time does, also with
 // faults in the middle.
 #include "core/console/ConsoleCommand.h"
+#include "core/deploy/DeployManifest.h"
 
 #include "CliRun.h"
 #include "ProjectText.h"
@@ -124,6 +125,24 @@ void writeTree(const QString &root, int directories, int perDirectory)
     }
 }
 
+// The paths of the files and directories the manifest of project below
+// stateHome lists, in its order (their states differ from run to run).
+QStringList manifestPaths(const QString &stateHome, const QString &project)
+{
+    const QByteArray previous = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome));
+    DeployManifest manifest;
+    QStringList paths;
+    if (ReadManifest(project, &manifest) == ManifestLoad::Loaded) {
+        for (const FileState &file : std::as_const(manifest.files))
+            paths << QString::fromUtf8(file.path);
+        for (const QByteArray &directory : std::as_const(manifest.directories))
+            paths << u"Verzeichnis "_s + QString::fromUtf8(directory);
+    }
+    qputenv("XDG_STATE_HOME", previous);
+    return paths;
+}
+
 // deploy() onto a file system of 256 KiB (tmpfs, mounted over ziel/ in a
 // namespace of its own): the run fills it. The target is copied out of the
 // mount for the snapshot; nullopt where this machine allows no such mount.
@@ -170,6 +189,7 @@ private slots:
     void cancelFinishesWhatStarted();
     void fullDiskAsOneAtATime_data();
     void fullDiskAsOneAtATime();
+    void staleFilesAsOneAtATime();
 };
 
 void TestCliJobs::jobsRead_data()
@@ -292,6 +312,42 @@ void TestCliJobs::sameAsOneAtATime_data()
         }
         writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows, {},
                      fixtures + u"/full32.exe"_s);
+    }) << 1;
+    // Entries that read or write what an earlier one writes or reads: each
+    // destination directory is made by a first entry, so that the later
+    // ones could be written ahead.
+    QTest::newRow("Einträge bauen aufeinander auf") << Situation([](const QString &dir) {
+        const auto source = [&dir](const QString &name, const QByteArray &contents) {
+            writeFile(dir + u"/quelle/"_s + name, contents);
+            return dir + u"/quelle/"_s + name;
+        };
+        const QString main = u"{main}"_s;
+        writeTree(dir + u"/quelle/baum"_s, 1, 3);
+        QStringList rows;
+        for (const QString &directory :
+             {u"stufe"_s, u"ende"_s, u"frueh"_s, u"spaeter"_s, u"doppelt"_s, u"mix/v000"_s})
+            rows << source(u"erst.txt"_s, "erst") + u";{main}/"_s + directory;
+        rows << source(u"alt/x.txt"_s, "alt") + u";{main}/stufe"_s;
+        // Enough entries between for the next ones to be written ahead
+        // after the one before was copied.
+        for (int i = 0; i < 40; ++i)
+            rows << source(u"f%1.txt"_s.arg(i), "f") + u";{main}/frueh"_s;
+        rows << source(u"neu/x.txt"_s, "neu") + u";{main}/stufe"_s
+             // reads the x.txt the entry before wrote
+             << main + u"/stufe/x.txt;{main}/ende"_s
+             // reads y.txt before the entry after it writes it: missing
+             << main + u"/spaeter/y.txt;{main}/frueh;y-kopie.txt"_s
+             << source(u"y-quelle.txt"_s, "y") + u";{main}/spaeter;y.txt"_s
+             << source(u"z1.txt"_s, "z1") + u";{main}/doppelt;z.txt"_s
+             << source(u"z2.txt"_s, "z2") + u";{main}/doppelt;z.txt"_s
+             << dir + u"/quelle/baum/*.*;{main}/mix;;IncludeSubDirs "_s
+             << source(u"w/d0.txt"_s, "nach dem Baum") + u";{main}/mix/v000"_s
+             // a file where a later entry's directory would be: that entry fails
+             << source(u"als-datei.txt"_s, "Datei") + u";{main}/frueh;neu"_s
+             << source(u"in-neu.txt"_s, "neu") + u";{main}/frueh/neu"_s;
+        // A load puts the rows in the reverse order of the file.
+        std::reverse(rows.begin(), rows.end());
+        writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows);
     }) << 1;
     QTest::newRow("viele kleine Dateien") << Situation([](const QString &dir) {
         writeTree(dir + u"/quelle/baum"_s, 40, 50);
@@ -458,6 +514,69 @@ void TestCliJobs::fullDiskAsOneAtATime()
         QCOMPARE(many->err, one->err);
         QCOMPARE(many->report, one->report);
         QCOMPARE(many->target, one->target);
+    }
+}
+
+// With RemoveStaleFiles, the list of what a run placed and of the
+// directories it made (which the workers make ahead of their entries' turn)
+// is that of one at a time; so is what the next run, with fewer entries,
+// removes.
+void TestCliJobs::staleFilesAsOneAtATime()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList rows;
+    // d/f/g/ comes before d/f/: its turn makes d/f/ as well.
+    for (const QString &directory :
+         {u"a"_s, u"b"_s, u"b/unter"_s, u"c"_s, u"d"_s, u"d/f/g"_s, u"d/f"_s})
+        for (int i = 0; i < 40; ++i) {
+            const QString source = dir.filePath(u"quelle/%1/e%2.txt"_s.arg(directory).arg(i));
+            writeFile(source, source.toUtf8());
+            rows << source + u";{main}/"_s + directory;
+        }
+    const auto writeEntries = [&](QStringList tableRows) {
+        std::reverse(tableRows.begin(), tableRows.end());
+        QByteArray text = projectText(dir.filePath(u"ziel"_s), tableRows);
+        text.replace("[Settings]\r\n", "[Settings]\r\nRemoveStaleFiles=1\r\n");
+        writeFile(dir.filePath(u"projekt.prj"_s), text);
+    };
+    struct Runs
+    {
+        int exitCode[2] = {-1, -1};
+        QByteArray out[2];
+        QStringList target[2];
+        QStringList state[2];
+    };
+    const auto runBoth = [&](const QString &jobs) {
+        Runs runs;
+        QDir(dir.filePath(u"ziel"_s)).removeRecursively();
+        QDir(dir.filePath(u"state"_s)).removeRecursively();
+        for (int run = 0; run < 2; ++run) {
+            writeEntries(run == 0 ? rows : rows.mid(0, 40) + rows.mid(120));
+            CliRun cli;
+            cli.setEnvironment({u"XDG_CACHE_HOME=%1/cache-%2"_s.arg(dir.path(), jobs),
+                                u"XDG_STATE_HOME=%1/state"_s.arg(dir.path())});
+            if (cli.start({u"/P:projekt.prj"_s, u"/AUTO"_s, u"--jobs"_s, jobs}, dir.path()))
+                runs.exitCode[run] = cli.finish(120000);
+            runs.out[run] = cli.out;
+            runs.target[run] = treeSnapshot(dir.filePath(u"ziel"_s), DirectoryTimes::Left);
+            runs.state[run] =
+                manifestPaths(dir.filePath(u"state"_s), dir.filePath(u"projekt.prj"_s));
+        }
+        return runs;
+    };
+    const Runs one = runBoth(u"1"_s);
+    const Runs many = runBoth(u"8"_s);
+    QVERIFY(!one.state[0].isEmpty());
+    // The second run took away what the entries of b/ and b/unter/ had placed.
+    QVERIFY(one.target[0].contains(u"/b/unter 40755"_s));
+    QVERIFY(!one.target[1].contains(u"/b/unter 40755"_s));
+    for (int run = 0; run < 2; ++run) {
+        QCOMPARE(one.exitCode[run], 0);
+        QCOMPARE(many.exitCode[run], 0);
+        QCOMPARE(many.out[run], one.out[run]);
+        QCOMPARE(many.target[run], one.target[run]);
+        QCOMPARE(many.state[run], one.state[run]);
     }
 }
 

@@ -10,15 +10,18 @@
 #include "ProjectText.h"
 #include "RecordingUi.h"
 #include "TestFiles.h"
+#include "TreeSnapshot.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +83,34 @@ void slowOnce(const QByteArray &sourcePath)
     slow.written.notify_all();
 }
 
+// The turn the watcher last told, and how far ahead of it the copies went:
+// sources are named e<row>.txt.
+std::atomic<int> rowInTurn{0};
+std::atomic<int> furthestAhead{0};
+
+void slowAndAhead(const QByteArray &sourcePath)
+{
+    // A copy that takes as long as a few round trips to a network share.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const QByteArray name = sourcePath.mid(sourcePath.lastIndexOf('/') + 1);
+    const int row = name.mid(1, name.indexOf('.') - 1).toInt();
+    int ahead = furthestAhead;
+    while (row - rowInTurn > ahead && !furthestAhead.compare_exchange_weak(ahead, row - rowInTurn))
+        ;
+}
+
+class TurnWatcher final : public RunWatcher
+{
+public:
+    void entryStarted(int number, int, const QString &, const QString &) override
+    {
+        rowInTurn = number;
+    }
+
+private:
+    ScopedRunWatcher m_installed{*this};
+};
+
 } // namespace
 
 class TestDeployJobs : public QObject
@@ -89,6 +120,7 @@ class TestDeployJobs : public QObject
 private slots:
     void reportedInWalkOrder_data();
     void reportedInWalkOrder();
+    void slowCopiesLookFarAhead();
 };
 
 void TestDeployJobs::reportedInWalkOrder_data()
@@ -161,6 +193,47 @@ void TestDeployJobs::reportedInWalkOrder()
     QCOMPARE(runs[1].events, runs[0].events);
     QCOMPARE(runs[0].boxes.size(), 2); // the FIFO and the missing file
     QVERIFY(runs[0].events.contains(u"Start "_s + slowPath));
+}
+
+// Where copies take long, the workers go far ahead of the turn, into the
+// next destination directories (made ahead): lines and target are still
+// those of one at a time.
+void TestDeployJobs::slowCopiesLookFarAhead()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    constexpr int entries = 240;
+    QStringList rows;
+    for (int row = entries; row >= 1; --row) { // rows load in the reverse order
+        const QString source = dir.filePath(u"quelle/e%1.txt"_s.arg(row));
+        writeFile(source, source.toUtf8());
+        rows << source + u";{main}/d"_s + QString::number((row - 1) / 40);
+    }
+    const QString projectFile = dir.filePath(u"projekt.prj"_s);
+    writeProject(projectFile, dir.filePath(u"ziel"_s), rows);
+
+    const ContentsCopiedHook previous = SetContentsCopiedHook(&slowAndAhead);
+    QStringList lines[2], target[2];
+    for (int run = 0; run < 2; ++run) {
+        QVERIFY(QDir(dir.filePath(u"ziel"_s)).removeRecursively());
+        furthestAhead = 0;
+        const ScopedRunState state;
+        TheRunState().jobs = run == 0 ? 1 : 8;
+        Project project;
+        QVERIFY(LoadProject(project, projectFile));
+        RecordingUi ui;
+        TurnWatcher watcher;
+        QVERIFY(RunDeploy(project));
+        lines[run] = ui.statusLines;
+        target[run] = treeSnapshot(dir.filePath(u"ziel"_s), DirectoryTimes::Left);
+    }
+    SetContentsCopiedHook(previous);
+
+    // A few a job would be 16 rows: these went into later directories.
+    QVERIFY2(furthestAhead > 40, QByteArray::number(furthestAhead.load()).constData());
+    QCOMPARE(lines[1], lines[0]);
+    QCOMPARE(target[1], target[0]);
+    QCOMPARE(target[0].size(), entries + 6);
 }
 
 QTEST_GUILESS_MAIN(TestDeployJobs)

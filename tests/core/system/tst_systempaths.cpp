@@ -143,7 +143,7 @@ void TestSystemPaths::tempDirFromCreatesMissingFallback()
     QVERIFY(base.isValid());
     qunsetenv("TEMP");
     const QString fallback = base.filePath(u"neu/tief/temp"_s);
-    QCOMPARE(TempDirFrom({u"TEMP"_s}, fallback), fallback);
+    QCOMPARE(TempDirFrom({"TEMP"}, fallback), fallback);
     QVERIFY(QFileInfo(fallback).isDir());
 }
 
@@ -155,7 +155,7 @@ void TestSystemPaths::tempDirFromUncreatableFallback()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     qunsetenv("TEMP");
-    QCOMPARE(TempDirFrom({u"TEMP"_s}, base.filePath(u"datei/temp"_s)), QString());
+    QCOMPARE(TempDirFrom({"TEMP"}, base.filePath(u"datei/temp"_s)), QString());
 }
 
 void TestSystemPaths::commandInterpreter_data()
