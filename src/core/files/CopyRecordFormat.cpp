@@ -76,8 +76,8 @@ QByteArray CopyRecordFormat::encode(const QByteArray &header, const Entries &ent
                 entries.size() * (numberSize * (2 * stampFields + 2) + 32) + 20);
     putNumber(out, entries.size());
     for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-        putNumber(out, it.key().size());
-        out += it.key();
+        putNumber(out, it.key().text().size());
+        out += it.key().text();
         putStamp(out, it->source);
         putStamp(out, it->target);
         putNumber(out, it->vouches ? 1 : 0);

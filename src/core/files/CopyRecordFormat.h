@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/ShortKey.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -59,7 +61,7 @@ public:
     };
 
     // The entries of one directory by target name.
-    using Entries = QHash<QByteArray, Entry>;
+    using Entries = QHash<NameKey, Entry>;
 
     // The bytes a record of directory (absolute, with its final '/') kept
     // for owner begins with; a record is read only where they match exactly.

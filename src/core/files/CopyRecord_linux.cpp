@@ -429,6 +429,16 @@ bool RecordKnows(const QByteArray &target)
     return it != record.entries.cend() && it->vouches;
 }
 
+bool RecordKnowsSomeIn(const QByteArray &directory)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    if (!current || !current->trustsEntries())
+        return false;
+    const CopyRecordFormat::Entries &entries = current->ofTarget(directory).entries;
+    return std::any_of(entries.cbegin(), entries.cend(),
+                       [](const CopyRecordFormat::Entry &entry) { return entry.vouches; });
+}
+
 bool RecordKnowsAbsent(const QByteArray &target)
 {
     const std::lock_guard<SpinningMutex> lock(sessionLock);

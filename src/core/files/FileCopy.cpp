@@ -473,7 +473,7 @@ public:
         // The paths as shown are made by the copy's work, off this thread.
         if (error == 0) {
             PlacedFiles::noteTargetAhead(target.path);
-            if (!target.maker && RecordKnows(target.path))
+            if (!target.maker && recordKnowsSomeIn(hold))
                 settleLater(file, source, target, hold);
             else
                 copy(file, source, target, hold);
@@ -530,6 +530,17 @@ private:
     {
         handOverSettles();
         m_queue.add({}, [report = m_report, file] { (*report)(*file); });
+    }
+
+    // Asked once per directory: where the record knows any file, the
+    // workers settle its files in runs (copying those it cannot settle).
+    bool recordKnowsSomeIn(const std::shared_ptr<const DirectoryHold> &hold)
+    {
+        if (m_askedHold != hold) {
+            m_askedHold = hold;
+            m_recordKnowsSome = RecordKnowsSomeIn(hold->target->path());
+        }
+        return m_recordKnowsSome;
     }
 
     void settleLater(const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
@@ -644,6 +655,8 @@ private:
     const std::shared_ptr<const CopiedFileReport> m_report;
     KnownRun m_known;
     std::shared_ptr<const DirectoryHold> m_knownHold;
+    std::shared_ptr<const DirectoryHold> m_askedHold;
+    bool m_recordKnowsSome = false;
     bool m_tookBack = false;
 };
 
