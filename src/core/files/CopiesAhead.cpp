@@ -162,7 +162,7 @@ void CopiesAhead::retryIn(const QString &destinationDirectory)
     std::unique_lock<SpinningMutex> lock(m_mutex);
     // Making it may have made the parent another one lacked: all are looked
     // at again.
-    QSet<QString> again{destinationDirectory};
+    QSet<TextKey> again{destinationDirectory};
     for (auto it = m_destinations.cbegin(); it != m_destinations.cend(); ++it) {
         if ((*it)->state == Destination::State::Missing) {
             (*it)->state = Destination::State::Unknown;
@@ -221,7 +221,7 @@ void CopiesAhead::removeMadeAhead()
         const std::lock_guard<SpinningMutex> lock(m_mutex);
         for (auto it = m_destinations.cbegin(); it != m_destinations.cend(); ++it) {
             if (std::exchange((*it)->madeAhead, false))
-                made << QFile::encodeName(withoutTrailingSlashes(it.key()));
+                made << QFile::encodeName(withoutTrailingSlashes(it.key().text()));
         }
     }
     for (const QByteArray &directory : std::as_const(made))
@@ -306,7 +306,7 @@ bool CopiesAhead::mayStart(const Item &item, int position) const
 // not known.
 bool CopiesAhead::mayNameAhead(const Item &item) const
 {
-    const auto conflicts = [this, &item](const QHash<QString, std::deque<int>> &names,
+    const auto conflicts = [this, &item](const QHash<TextKey, std::deque<int>> &names,
                                          QString Item::*directory) {
         const auto keys = names.constFind(item.targetName);
         if (keys == names.cend())

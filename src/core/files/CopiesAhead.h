@@ -2,6 +2,7 @@
 
 #include "core/system/FileDescriptor.h"
 #include "core/system/SpinningMutex.h"
+#include "core/text/ShortKey.h"
 
 #include <QHash>
 #include <QString>
@@ -162,11 +163,11 @@ private:
     std::shared_ptr<const Item> m_inHand;      // the one taken last, until the next
     // The keys of the unfinished entries (in hand or queued) by name, and
     // those of the unfinished trees, in order.
-    QHash<QString, std::deque<int>> m_byTargetName;
-    QHash<QString, std::deque<int>> m_bySourceName;
+    QHash<TextKey, std::deque<int>> m_byTargetName;
+    QHash<TextKey, std::deque<int>> m_bySourceName;
     std::deque<int> m_trees;
-    QHash<QString, std::shared_ptr<Destination>> m_destinations;
-    QHash<QString, DirectoryId> m_ids; // directories by path, as looked at
+    QHash<TextKey, std::shared_ptr<Destination>> m_destinations;
+    QHash<TextKey, DirectoryId> m_ids; // directories by path, as looked at
     int m_handles = 0;
     size_t m_skip = 0; // the items at the head that are known not to be queued
     std::vector<std::shared_ptr<PreparedSingleFile>> m_toClose;

@@ -109,7 +109,7 @@ QByteArray IniDocument::toBytes() const
     return text.toUtf8();
 }
 
-const QHash<QString, int> &IniDocument::keyIndex(const Section &section)
+const QHash<TextKey, int> &IniDocument::keyIndex(const Section &section)
 {
     if (!section.indexed) {
         section.keys.reserve(section.lines.size());
@@ -154,7 +154,7 @@ QString IniDocument::value(const QString &section, const QString &key) const
     const Section *found = findSection(section);
     if (!found)
         return {};
-    const QHash<QString, int> &index = keyIndex(*found);
+    const QHash<TextKey, int> &index = keyIndex(*found);
     const auto line = index.constFind(foldKey(TrimControls(key)));
     return line == index.cend() ? QString() : valueOf(found->lines.at(*line).text);
 }
@@ -178,7 +178,7 @@ void IniDocument::setValue(const QString &sectionName, const QString &key, const
         m_sections.append(Section{sectionName, {Line{u'[' + sectionName + u']', {}}}, {}});
         section = &m_sections.last();
     }
-    const QHash<QString, int> &index = keyIndex(*section);
+    const QHash<TextKey, int> &index = keyIndex(*section);
     const auto existing = index.constFind(foldKey(key));
     if (existing != index.cend()) {
         Line &line = section->lines[*existing];

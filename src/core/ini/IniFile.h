@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/text/ShortKey.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -55,13 +57,13 @@ private:
         QList<Line> lines; // the header first, when there is one
         // Case-folded key -> first line index; built when first needed, as
         // a saved section is written without ever being looked up.
-        mutable QHash<QString, int> keys;
+        mutable QHash<TextKey, int> keys;
         mutable bool indexed = false;
     };
 
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
-    static const QHash<QString, int> &keyIndex(const Section &section);
+    static const QHash<TextKey, int> &keyIndex(const Section &section);
     static void indexKey(const Section &section, int lineIndex);
 
     QList<Section> m_sections;

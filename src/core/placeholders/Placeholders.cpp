@@ -24,6 +24,8 @@ char32_t upperAt(QStringView text, qsizetype i, int *width)
 {
     char32_t c = text[i].unicode();
     *width = 1;
+    if (c < 0x80) // most paths are ASCII
+        return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c;
     if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
         c = QChar::surrogateToUcs4(text[i], text[i + 1]);
         *width = 2;
@@ -162,6 +164,31 @@ void expandDestinations(ProjectTable &dirs, QString &s)
     dirs.GotoBookmark(bookmark);
 }
 
+// The destinations' expansion of the text last expanded: entries in a row
+// mostly share their destination's text, and the expansion depends on
+// nothing but that text and the destination table.
+struct DestinationsExpanded
+{
+    quint64 tableVersion = 0;
+    QString text;
+    QString expanded;
+};
+DestinationsExpanded lastExpanded;
+
+void expandDestinationsAgain(ProjectTable &dirs, QString &s)
+{
+    if (dirs.ContentVersion() == lastExpanded.tableVersion && s == lastExpanded.text) {
+        s = lastExpanded.expanded;
+        // As the expansion leaves the table: on the row it was on.
+        if (dirs.RowCount() > 0)
+            dirs.GotoBookmark(dirs.GetBookmark());
+        return;
+    }
+    const QString text = s;
+    expandDestinations(dirs, s);
+    lastExpanded = {dirs.ContentVersion(), text, s};
+}
+
 void expandReferenceVersion(Project &project, QString &s)
 {
     const QString placeholder = QStringLiteral("{%SOLLVERSION%}");
@@ -217,7 +244,7 @@ QString ExpandPlaceholders(Project &project, const QString &text, bool SkipRefer
         return text;
     ProcessPendingEvents();
     QString s = text;
-    expandDestinations(project.tblDirs, s);
+    expandDestinationsAgain(project.tblDirs, s);
     if (storedTime.isEmpty())
         storedTime = CurrentDateTime().time().toString(u"HH-mm-ss");
     // Every built-in word is in percent signs: a text without one (such as

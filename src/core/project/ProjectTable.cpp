@@ -3,6 +3,7 @@
 #include "core/text/TextRules.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -31,9 +32,20 @@ bool parseInt32(const QString &text, qint32 *value)
     return true;
 }
 
+// Counts the states of all tables, so that two never share a version.
+std::atomic<quint64> tableStates{0};
+
 } // namespace
 
-ProjectTable::ProjectTable(QList<ColumnDef> columns) : m_columns(std::move(columns)) {}
+ProjectTable::ProjectTable(QList<ColumnDef> columns) : m_columns(std::move(columns))
+{
+    Changed();
+}
+
+void ProjectTable::Changed()
+{
+    m_version = ++tableStates;
+}
 
 int ProjectTable::ColumnIndex(const QString &name) const
 {
@@ -147,6 +159,7 @@ bool ProjectTable::InsertRow(const QStringList &values, QString *error)
     }
     ++m_nextId;
     m_rows.insert(m_rows.isEmpty() ? 0 : m_current, std::move(row));
+    Changed();
     m_atEnd = false;
     Raise(afterPost);
     return true;
@@ -162,6 +175,7 @@ void ProjectTable::DeleteRow()
     if (m_rows.isEmpty())
         return;
     m_rows.remove(m_current);
+    Changed();
     if (m_current >= m_rows.size())
         m_current = std::max(0, RowCount() - 1);
     m_atEnd = m_rows.isEmpty();
@@ -173,6 +187,7 @@ void ProjectTable::ClearTable()
     m_state = State::Browse;
     const bool hadRows = !m_rows.isEmpty();
     m_rows.clear();
+    Changed();
     m_current = 0;
     m_atEnd = true;
     if (hadRows)
@@ -184,6 +199,7 @@ void ProjectTable::BeginInsert()
     LeaveEditState();
     m_rows.insert(m_rows.isEmpty() ? 0 : m_current,
                   Row{m_nextId++, QList<QVariant>(ColumnCount())});
+    Changed();
     m_atEnd = false;
     m_state = State::Insert;
 }
@@ -194,6 +210,7 @@ void ProjectTable::EditRow()
         return;
     m_rowBeforeEdit = m_rows.at(m_current);
     m_state = State::Edit;
+    Changed();
     Raise(afterEdit);
 }
 
@@ -202,6 +219,7 @@ bool ProjectTable::SetColumnText(int column, const QString &text, QString *error
     if (column < 0 || column >= ColumnCount() || m_rows.isEmpty())
         return false;
     EditRow();
+    Changed();
     return StoreCell(m_rows[m_current], column, text, error);
 }
 
@@ -215,6 +233,7 @@ void ProjectTable::PostRow()
     if (m_state == State::Browse)
         return;
     m_state = State::Browse;
+    Changed();
     Raise(afterPost);
 }
 
@@ -228,6 +247,7 @@ void ProjectTable::CancelRow()
         m_atEnd = m_rows.isEmpty();
     }
     m_state = State::Browse;
+    Changed();
 }
 
 void ProjectTable::LeaveEditState()
@@ -262,6 +282,7 @@ void ProjectTable::SortByIntegerColumn(int column)
             return !x.isNull() && y.isNull();
         return x.toInt() < y.toInt();
     });
+    Changed();
     m_current = 0;
     m_atEnd = m_rows.isEmpty();
 }

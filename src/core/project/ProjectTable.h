@@ -75,6 +75,10 @@ public:
     // Abandons the edit (the row is restored) or the insert (the row is gone).
     void CancelRow();
     State EditState() const { return m_state; }
+    // A number no other state of any table has had: it changes with every
+    // change of a row, of the rows' order or of the edit state, so that what
+    // was worked out from a table can be kept while it stays.
+    quint64 ContentVersion() const { return m_version; }
 
     Bookmark GetBookmark() const;
     // Returns false when the row no longer exists; the current row then stays.
@@ -100,6 +104,7 @@ private:
     // an integer column refuses it.
     bool CellValue(int column, const QString &text, QVariant *value, QString *error) const;
     void LeaveEditState();
+    void Changed();
     void Raise(const std::function<void()> &event) const;
     QString ReadCell(const Row &row, int column) const;
 
@@ -110,4 +115,5 @@ private:
     State m_state = State::Browse;
     Row m_rowBeforeEdit;
     Bookmark m_nextId = 1;
+    quint64 m_version = 0;
 };

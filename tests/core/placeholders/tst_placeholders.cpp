@@ -9,11 +9,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
+using TableChange = std::function<void(ProjectTable &dirs)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(TableChange)
 
 class TestPlaceholders : public QObject
 {
@@ -29,6 +35,8 @@ private slots:
     void referenceVersion();
     void referenceVersionSkipped();
     void currentRowRestored();
+    void sameTextAfterTableChange_data();
+    void sameTextAfterTableChange();
     void eventsBeforeTheWalk();
     void growingChainStopsAtLimit();
     void innoSetupDirectory_data();
@@ -240,6 +248,58 @@ void TestPlaceholders::currentRowRestored()
     QCOMPARE(ExpandPlaceholders(project, u"{b}"_s), u"/C"_s);
     QCOMPARE(project.tblDirs.GetBookmark(), current);
     QCOMPARE(project.tblDirs.ColumnText(DirsCol::name), u"b"_s);
+}
+
+void TestPlaceholders::sameTextAfterTableChange_data()
+{
+    QTest::addColumn<TableChange>("change");
+    QTest::addColumn<QString>("expected");
+    const auto setDirectory = [](ProjectTable &dirs) {
+        dirs.MoveFirst();
+        dirs.SetColumnText(DirsCol::verzeichnis, u"/neu"_s);
+    };
+    QTest::newRow("Verzeichnis geändert") << TableChange([=](ProjectTable &dirs) {
+        setDirectory(dirs);
+        dirs.PostRow();
+    }) << u"/neu/bin"_s;
+    QTest::newRow("Änderung nicht gespeichert") << TableChange(setDirectory) << u"/neu/bin"_s;
+    QTest::newRow("Zeile davor eingefügt") << TableChange([](ProjectTable &dirs) {
+        dirs.MoveFirst();
+        dirs.InsertRow({u"main"_s, u"/erste"_s});
+    }) << u"/erste/bin"_s;
+    QTest::newRow("Zeile gelöscht") << TableChange([](ProjectTable &dirs) {
+        dirs.MoveFirst();
+        dirs.DeleteRow();
+    }) << u"/zweite/bin"_s;
+    QTest::newRow("Tabelle geleert")
+        << TableChange([](ProjectTable &dirs) { dirs.ClearTable(); }) << u"{main}/bin"_s;
+    QTest::newRow("nur bewegt") << TableChange([](ProjectTable &dirs) {
+        dirs.MoveFirst();
+        dirs.MoveNext();
+        dirs.MoveNext();
+    }) << u"/alt/bin"_s;
+}
+
+// A text expanded again after the table changed gets the table's new values,
+// and the table is left as a first expansion leaves it.
+void TestPlaceholders::sameTextAfterTableChange()
+{
+    QFETCH(TableChange, change);
+    QFETCH(QString, expected);
+    Project project;
+    AddDestinations(project, {u"main"_s, u"/alt"_s, u"main"_s, u"/zweite"_s});
+    const QString text = u"{main}/bin"_s;
+    QCOMPARE(ExpandPlaceholders(project, text), u"/alt/bin"_s);
+    change(project.tblDirs);
+    const ProjectTable::Bookmark current = project.tblDirs.GetBookmark();
+    QCOMPARE(ExpandPlaceholders(project, text), expected);
+    QCOMPARE(project.tblDirs.GetBookmark(), current);
+    QCOMPARE(project.tblDirs.AtEnd(), project.tblDirs.RowCount() == 0);
+    QCOMPARE(project.tblDirs.EditState(), ProjectTable::State::Browse);
+
+    Project other;
+    AddDestinations(other, {u"main"_s, u"/anderes"_s});
+    QCOMPARE(ExpandPlaceholders(other, text), u"/anderes/bin"_s);
 }
 
 void TestPlaceholders::eventsBeforeTheWalk()
