@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -38,9 +39,22 @@ bool isDirectory(const QByteArray &path)
 
 } // namespace
 
-CopiesAhead::CopiesAhead(int jobs) : m_nearHead(2 * jobs), m_farAhead(128 * jobs)
+namespace {
+
+// On a local disk more workers than these only wait for each other on the
+// directory's lock (20,000 single-file entries: 0.39 s with four, 0.47 s
+// with eight); round trips keep them all busy.
+constexpr int localWorkers = 4;
+
+} // namespace
+
+// On a busy machine the workers lose their processors for a while now and
+// then: with only two entries a worker ahead, the turns caught up with them
+// and waited (20,000 single-file entries: 0.9 s against 0.73 s with 16).
+CopiesAhead::CopiesAhead(int jobs)
+    : m_jobs(jobs), m_nearHead(16 * std::min(jobs, localWorkers)), m_farAhead(128 * jobs)
 {
-    m_workers = StartWorkerThreads(jobs, [this] { runWorker(); });
+    m_workers = StartWorkerThreads(std::min(jobs, localWorkers), [this] { runWorker(); });
 }
 
 CopiesAhead::~CopiesAhead()
@@ -57,20 +71,30 @@ CopiesAhead::~CopiesAhead()
     removeMadeAhead();
 }
 
-int CopiesAhead::lookahead() const
+bool CopiesAhead::copiesAreSlow() const
 {
     // A local disk writes a small copy in some ten microseconds; a copy
     // of a millisecond or more waits for round trips.
     constexpr qint64 slowCopyNs = 1000000;
     constexpr int copiesToJudge = 16;
     const int prepared = m_prepared;
-    const bool slow = prepared >= copiesToJudge && m_preparingNs / prepared >= slowCopyNs;
-    return slow ? m_farAhead : m_nearHead;
+    return prepared >= copiesToJudge && m_preparingNs / prepared >= slowCopyNs;
+}
+
+int CopiesAhead::lookahead() const
+{
+    return copiesAreSlow() ? m_farAhead : m_nearHead;
 }
 
 void CopiesAhead::add(int key, const QString &source, const QString &target,
                       const QString &destinationDirectory)
 {
+    // Only the calling thread starts and joins workers.
+    if (m_workers.size() < size_t(m_jobs) && copiesAreSlow()) {
+        std::vector<std::thread> more =
+            StartWorkerThreads(m_jobs - int(m_workers.size()), [this] { runWorker(); });
+        std::move(more.begin(), more.end(), std::back_inserter(m_workers));
+    }
     auto item = std::make_shared<Item>();
     item->key = key;
     item->source = source;

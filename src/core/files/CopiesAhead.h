@@ -133,6 +133,7 @@ private:
     bool mayStart(const Item &item, int position) const;
     bool mayNameAhead(const Item &item) const;
     bool mayMakeAhead(const Item &item) const;
+    bool copiesAreSlow() const;
     const Item *unfinished(int key) const; // the one in hand or queued
     void forget(const Item &item);         // item is done with
     // With m_mutex held through lock: the destination's state for item and
@@ -151,6 +152,7 @@ private:
     static constexpr int refill = 64;
     static constexpr int maxHandles = 64; // destination directories kept open
 
+    const int m_jobs;
     const int m_nearHead; // the entries next in turn start whatever is held
     const int m_farAhead;
     // How long the copies written ahead took, all together, and how many.
