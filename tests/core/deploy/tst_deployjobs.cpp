@@ -84,14 +84,21 @@ void slowOnce(const QByteArray &sourcePath)
 }
 
 // The turn the watcher last told, and how far ahead of it the copies went:
-// sources are named e<row>.txt.
+// sources are named e<row>.txt; and how many were written at once.
 std::atomic<int> rowInTurn{0};
 std::atomic<int> furthestAhead{0};
+std::atomic<int> copiesInFlight{0};
+std::atomic<int> mostInFlight{0};
 
 void slowAndAhead(const QByteArray &sourcePath)
 {
+    const int inFlight = ++copiesInFlight;
+    int most = mostInFlight;
+    while (inFlight > most && !mostInFlight.compare_exchange_weak(most, inFlight))
+        ;
     // A copy that takes as long as a few round trips to a network share.
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    --copiesInFlight;
     const QByteArray name = sourcePath.mid(sourcePath.lastIndexOf('/') + 1);
     const int row = name.mid(1, name.indexOf('.') - 1).toInt();
     int ahead = furthestAhead;
@@ -195,9 +202,9 @@ void TestDeployJobs::reportedInWalkOrder()
     QVERIFY(runs[0].events.contains(u"Start "_s + slowPath));
 }
 
-// Where copies take long, the workers go far ahead of the turn, into the
-// next destination directories (made ahead): lines and target are still
-// those of one at a time.
+// Where copies take long, every job writes them (a local disk gets four),
+// far ahead of the turn, into the next destination directories (made
+// ahead): lines and target are still those of one at a time.
 void TestDeployJobs::slowCopiesLookFarAhead()
 {
     QTemporaryDir dir;
@@ -217,6 +224,7 @@ void TestDeployJobs::slowCopiesLookFarAhead()
     for (int run = 0; run < 2; ++run) {
         QVERIFY(QDir(dir.filePath(u"ziel"_s)).removeRecursively());
         furthestAhead = 0;
+        mostInFlight = 0;
         const ScopedRunState state;
         TheRunState().jobs = run == 0 ? 1 : 8;
         Project project;
@@ -231,6 +239,7 @@ void TestDeployJobs::slowCopiesLookFarAhead()
 
     // A few a job would be 16 rows: these went into later directories.
     QVERIFY2(furthestAhead > 40, QByteArray::number(furthestAhead.load()).constData());
+    QVERIFY2(mostInFlight > 4, QByteArray::number(mostInFlight.load()).constData());
     QCOMPARE(lines[1], lines[0]);
     QCOMPARE(target[1], target[0]);
     QCOMPARE(target[0].size(), entries + 6);
