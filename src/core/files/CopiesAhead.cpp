@@ -255,7 +255,7 @@ void CopiesAhead::removeMadeAhead()
 namespace {
 
 // Takes key out of keys where it is there (a drop may have emptied them).
-void eraseKey(std::deque<int> &keys, int key)
+template <typename Keys> void eraseKey(Keys &keys, int key)
 {
     const auto it = std::find(keys.begin(), keys.end(), key);
     if (it != keys.end())
@@ -330,7 +330,7 @@ bool CopiesAhead::mayStart(const Item &item, int position) const
 // not known.
 bool CopiesAhead::mayNameAhead(const Item &item) const
 {
-    const auto conflicts = [this, &item](const QHash<TextKey, std::deque<int>> &names,
+    const auto conflicts = [this, &item](const QHash<TextKey, Keys> &names,
                                          QString Item::*directory) {
         const auto keys = names.constFind(item.targetName);
         if (keys == names.cend())

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <sys/types.h>
 
@@ -165,8 +166,10 @@ private:
     std::shared_ptr<const Item> m_inHand;      // the one taken last, until the next
     // The keys of the unfinished entries (in hand or queued) by name, and
     // those of the unfinished trees, in order.
-    QHash<TextKey, std::deque<int>> m_byTargetName;
-    QHash<TextKey, std::deque<int>> m_bySourceName;
+    // Mostly one entry in flight has a name: no list of its own on the heap.
+    using Keys = QVarLengthArray<int, 4>;
+    QHash<TextKey, Keys> m_byTargetName;
+    QHash<TextKey, Keys> m_bySourceName;
     std::deque<int> m_trees;
     QHash<TextKey, std::shared_ptr<Destination>> m_destinations;
     QHash<TextKey, DirectoryId> m_ids; // directories by path, as looked at

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 QString AddTrailingSlash(const QString &path)
@@ -45,9 +46,11 @@ bool isDirectory(const QString &path)
 
 QString TempDirFrom(std::initializer_list<const char *> variables, const QString &fallback)
 {
-    // Asked for every expanded text: a variable that is not set costs no text.
+    // Asked for every expanded text: a variable that is not set costs no text
+    // (and without Qt's lock: no other thread changes the environment).
     for (const char *variable : variables) {
-        if (qEnvironmentVariableIsEmpty(variable))
+        const char *set = std::getenv(variable);
+        if (!set || !*set)
             continue;
         const QString value = qEnvironmentVariable(variable);
         if (isDirectory(value))
