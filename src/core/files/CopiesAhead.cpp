@@ -164,12 +164,13 @@ std::shared_ptr<PreparedSingleFile> CopiesAhead::take(int key)
     }
     m_done.wait(lock, [&item] { return item->state == Item::State::Done; });
     m_held -= std::exchange(item->held, 0);
-    // Ahead as far as they may go, they are woken once there is room for a
-    // run of copies, not for every one; an entry that comes near its turn
+    // Idle workers are woken for a run of copies, not for every one (a
+    // wake-up costs about as much as a small copy), and, ahead as far as
+    // they may go, once there is room for a run; the next entry's copy
     // unstarted wakes one at once.
-    const bool dueSoon = size_t(m_nearHead) <= m_items.size() &&
-                         m_items[size_t(m_nearHead) - 1]->state == Item::State::Queued;
-    if (m_idle > 0 && m_queued > 0 && (m_held <= maxHeld - refill || dueSoon))
+    const bool nextUnstarted = !m_items.empty() && m_items.front()->state == Item::State::Queued;
+    const bool runWaits = m_queued >= wakeBatch && m_held <= maxHeld - refill;
+    if (m_idle > 0 && (nextUnstarted || runWaits))
         m_added.notify_one();
     return std::move(item->prepared);
 }
