@@ -86,11 +86,21 @@ struct Run
 // with a cache and state of its own, so that runs do not see each other.
 // With cancelAt, Ctrl+C comes once that text is on standard output, while
 // the program waits for the test to read on.
+Run deployOver(const QString &directory, const QString &jobs,
+               const QString &project = u"projekt.prj"_s, const QByteArray &cancelAt = {});
+
 Run deploy(const QString &directory, const QString &jobs, const QString &project = u"projekt.prj"_s,
            const QByteArray &cancelAt = {})
 {
     openUp(directory + u"/ziel"_s);
     QDir(directory + u"/ziel"_s).removeRecursively();
+    return deployOver(directory, jobs, project, cancelAt);
+}
+
+// The same deploy onto the target as it is.
+Run deployOver(const QString &directory, const QString &jobs, const QString &project,
+               const QByteArray &cancelAt)
+{
     QFile::remove(directory + u"/bericht.json"_s);
     CliRun cli;
     cli.setEnvironment({u"XDG_CACHE_HOME=%1/cache-%2"_s.arg(directory, jobs),
@@ -123,6 +133,22 @@ void writeTree(const QString &root, int directories, int perDirectory)
             writeFile(name, name.toUtf8());
         }
     }
+}
+
+// Gives the file path, or every file below it, the modification time seconds
+// (after the epoch), so that the trees of two runs read alike.
+void setModificationTimes(const QString &path, qint64 seconds)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(seconds), 0}};
+    QStringList files{path};
+    if (QFileInfo(path).isDir()) {
+        files.clear();
+        QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+    }
+    for (const QString &file : std::as_const(files))
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
 }
 
 // The paths of the files and directories the manifest of project below
@@ -190,6 +216,7 @@ private slots:
     void fullDiskAsOneAtATime_data();
     void fullDiskAsOneAtATime();
     void staleFilesAsOneAtATime();
+    void redeployAsOneAtATime();
 };
 
 void TestCliJobs::jobsRead_data()
@@ -578,6 +605,63 @@ void TestCliJobs::staleFilesAsOneAtATime()
         QCOMPARE(many.target[run], one.target[run]);
         QCOMPARE(many.state[run], one.state[run]);
     }
+}
+
+// A deploy over a target whose copy record knows its files (they are settled
+// in runs of a directory by the workers) with changes in the middle: changed,
+// grown and unreadable sources, targets gone or made directories, new files
+// in known directories. It tells and leaves what one at a time does.
+void TestCliJobs::redeployAsOneAtATime()
+{
+    RUN_AS_NOBODY_WHEN_ROOT();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.filePath(u"quelle/baum"_s);
+    const QString target = dir.filePath(u"ziel/baum"_s);
+    QStringList rows{root + u"/*.*;{main}/baum;;IncludeSubDirs "_s};
+    for (int i = 0; i < 100; ++i)
+        rows << dir.filePath(u"quelle/e%1.txt;{main}/einzeln"_s.arg(i));
+    writeProject(dir.filePath(u"projekt.prj"_s), dir.filePath(u"ziel"_s), rows);
+
+    Run runs[2];
+    for (const QString &jobs : {u"1"_s, u"8"_s}) {
+        openUp(dir.path());
+        QDir(dir.filePath(u"quelle"_s)).removeRecursively();
+        writeTree(root, 5, 150);
+        for (int i = 0; i < 100; ++i)
+            writeFile(dir.filePath(u"quelle/e%1.txt"_s.arg(i)), QByteArray::number(i));
+        setModificationTimes(dir.filePath(u"quelle"_s), 1700000000);
+        QCOMPARE(deploy(dir.path(), jobs).exitCode, 0);
+        // Changed later than the record's clock tick, so that it vouches.
+        QTest::qWait(50);
+        for (int f = 10; f < 15; ++f)
+            writeFile(root + u"/v001/d%1.txt"_s.arg(f), "anders!");
+        writeFile(root + u"/v001/d100.txt"_s, "gewachsen und länger");
+        setMode(root + u"/v002/d7.txt"_s, 0);
+        setMode(root + u"/v002/d70.txt"_s, 0);
+        for (int f = 70; f < 73; ++f)
+            QVERIFY(QFile::remove(target + u"/v003/d%1.txt"_s.arg(f)));
+        QVERIFY(QFile::remove(target + u"/v003/d140.txt"_s));
+        QVERIFY(QDir().mkpath(target + u"/v003/d140.txt/drin"_s));
+        for (int f = 0; f < 90; ++f)
+            writeFile(root + u"/v004/neu%1.txt"_s.arg(f), "neu");
+        writeFile(dir.filePath(u"quelle/e50.txt"_s), "geändert");
+        for (const QString &changed : {u"v001"_s, u"v004"_s})
+            setModificationTimes(root + u'/' + changed, 1710000000);
+        setModificationTimes(dir.filePath(u"quelle/e50.txt"_s), 1710000000);
+        runs[jobs == u"8"_s] = deployOver(dir.path(), jobs);
+    }
+    openUp(dir.path());
+
+    QCOMPARE(runs[0].exitCode, 1);
+    QVERIFY(runs[0].err.contains("v002/d7.txt"));
+    QVERIFY(runs[0].err.contains("v003/d140.txt"));
+    QVERIFY(runs[0].target.size() > 900);
+    QCOMPARE(runs[1].exitCode, runs[0].exitCode);
+    QCOMPARE(runs[1].out, runs[0].out);
+    QCOMPARE(runs[1].err, runs[0].err);
+    QCOMPARE(runs[1].report, runs[0].report);
+    QCOMPARE(runs[1].target, runs[0].target);
 }
 
 QTEST_GUILESS_MAIN(TestCliJobs)
