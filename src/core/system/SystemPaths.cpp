@@ -35,11 +35,18 @@ QString FileNamePart(const QString &path)
 
 namespace {
 
-// Asked for every expanded text: one stat, without a QFileInfo around it.
+// Asked for every expanded text: one stat, without a QFileInfo around it,
+// and mostly for the same path, whose bytes are kept.
 bool isDirectory(const QString &path)
 {
+    static thread_local QString lastPath;
+    static thread_local QByteArray lastBytes;
+    if (path != lastPath || lastBytes.isEmpty()) {
+        lastPath = path;
+        lastBytes = QFile::encodeName(path);
+    }
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(lastBytes.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
