@@ -730,6 +730,12 @@ public:
     }
 
     SingleTarget way;
+    // The paths as the system and as the user see them, made here, off the
+    // thread that tells the entries.
+    QByteArray sourcePath;
+    QByteArray targetPath;
+    QString shownSource;
+    QString shownTarget;
     // A target taken whole: its directory, for the turn (and for taking
     // back a name given ahead).
     std::shared_ptr<const FileDescriptor> directory;
@@ -763,8 +769,14 @@ PrepareSingleFile(const QString &source, const QString &target, const QString &d
         }
         prepared->place.emplace(targetPath, prepared->directory->get(), targetPath.mid(slash + 1));
     }
-    prepared->copy = PrepareCopy(FilePlace(QFile::encodeName(source)), *prepared->place);
-    return prepared->copy ? prepared : nullptr;
+    prepared->sourcePath = QFile::encodeName(source);
+    prepared->copy = PrepareCopy(FilePlace(prepared->sourcePath), *prepared->place);
+    if (!prepared->copy)
+        return nullptr;
+    prepared->targetPath = targetPath;
+    prepared->shownSource = DisplayPath(prepared->sourcePath);
+    prepared->shownTarget = DisplayPath(targetPath);
+    return prepared;
 }
 
 bool NameSingleFileAhead(PreparedSingleFile &prepared)
@@ -777,11 +789,11 @@ bool CopySingleFile(const QString &source, const QString &target,
                     const SpaceRelease &releaseSpace)
 {
     const LeftoverSweep sweep;
-    const QByteArray targetPath = QFile::encodeName(target);
-    const QByteArray sourcePath = QFile::encodeName(source);
+    const QByteArray targetPath = prepared ? prepared->targetPath : QFile::encodeName(target);
+    const QByteArray sourcePath = prepared ? prepared->sourcePath : QFile::encodeName(source);
     CopiedFile file;
-    file.source = DisplayPath(sourcePath);
-    file.target = DisplayPath(targetPath);
+    file.source = prepared ? prepared->shownSource : DisplayPath(sourcePath);
+    file.target = prepared ? prepared->shownTarget : DisplayPath(targetPath);
     file.targetPath = targetPath;
     std::optional<SingleTarget> way;
     std::optional<FilePlace> place;
