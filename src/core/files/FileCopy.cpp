@@ -533,7 +533,7 @@ private:
     }
 
     // Asked once per directory: where the record knows any file, the
-    // workers settle its files in runs (copying those it cannot settle).
+    // workers settle its files in runs (copying those they cannot settle).
     bool recordKnowsSomeIn(const std::shared_ptr<const DirectoryHold> &hold)
     {
         if (m_askedHold != hold) {
