@@ -31,6 +31,10 @@ public:
     };
 
     explicit ProjectTable(QList<ColumnDef> columns);
+    // Neither copied nor moved: what was worked out from a table is kept by
+    // its ContentVersion, which a moved-from table would keep with no rows.
+    ProjectTable(const ProjectTable &) = delete;
+    ProjectTable &operator=(const ProjectTable &) = delete;
 
     int ColumnCount() const { return int(m_columns.size()); }
     const ColumnDef &Column(int column) const { return m_columns.at(column); }
