@@ -4,6 +4,8 @@
 #include "core/project/Project.h"
 #include "core/ui/UserInterface.h"
 
+#include <QStringBuilder>
+
 namespace {
 
 bool holdsBrace(const QString &text)
@@ -26,7 +28,8 @@ bool checkExpansion(Project &project, const QString &text, const QString &label,
         return true;
     const QString expanded = ExpandPlaceholders(project, text);
     const bool resolved = !holdsBrace(expanded);
-    AddStatusLine(QStringLiteral("Prüfe %1 \"%2\" : ").arg(label, expanded) +
+    // Built in one piece: two lines for every entry.
+    AddStatusLine(u"Prüfe " % label % u" \"" % expanded % u"\" : " %
                   (resolved ? QStringLiteral("OK") : entryFault(source, destination) + reason));
     return resolved;
 }
@@ -34,7 +37,7 @@ bool checkExpansion(Project &project, const QString &text, const QString &label,
 bool checkEntry(Project &project, const QString &source, const QString &destination)
 {
     const bool complete = !source.isEmpty() && !destination.isEmpty();
-    AddStatusLine(QStringLiteral("Prüfe Eintrag \"%1\" : ").arg(source) +
+    AddStatusLine(u"Prüfe Eintrag \"" % source % u"\" : " %
                   (complete ? QStringLiteral("OK") : entryFault(source, destination) + u'.'));
     const bool sourceResolved =
         checkExpansion(project, source, QStringLiteral("Datei"), source, destination,

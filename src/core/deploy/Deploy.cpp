@@ -141,7 +141,7 @@ bool copyEntries(Project &project, const QString &referenceVersion)
     if (jobs > 1)
         ahead.emplace(jobs);
     return ForEachEntry(
-        project, QStringLiteral("Dateien kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
+        project, QStringLiteral("Dateien kopieren"),
         [&](const DeployEntry &entry) {
             return copyEntry(entry, referenceVersion, createdDirectory, ahead ? &*ahead : nullptr);
         },

@@ -6,6 +6,8 @@
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
+#include <QStringBuilder>
+
 #include <deque>
 
 namespace {
@@ -27,7 +29,7 @@ DeployEntry expandEntry(Project &project, int row)
 
 } // namespace
 
-bool ForEachEntry(Project &project, const QString &lineFormat,
+bool ForEachEntry(Project &project, const QString &verb,
                   const std::function<bool(const DeployEntry &)> &action,
                   const std::function<void(const DeployEntry &)> &ahead,
                   const std::function<int()> &lookahead)
@@ -52,8 +54,9 @@ bool ForEachEntry(Project &project, const QString &lineFormat,
         const DeployEntry entry = std::move(expanded.front());
         expanded.pop_front();
         SetProgressPosition(row);
-        AddStatusLine(lineFormat.arg(QString::number(row), QString::number(count), entry.source,
-                                     entry.target));
+        // Built in one piece: a line for every entry.
+        AddStatusLine(verb % u" (" % QString::number(row) % u'/' % QString::number(count) %
+                      u"): von: \"" % entry.source % u"\" nach: \"" % entry.target % u'"');
         CurrentRunWatcher().entryStarted(row, count, entry.source, entry.target);
         ProcessPendingEvents();
         if (!action(entry))

@@ -20,13 +20,13 @@ struct DeployEntry
 
 // Goes through tblFiles in table order, as the copy does and a dry run
 // lists it: per row the entry is expanded, the progress set, the line
-// lineFormat (with row number, row count, source and target) written, the UI
+// "<verb> (<row>/<rows>): von: "<source>" nach: "<target>"" written, the UI
 // lets pending events through, and action takes the entry. Stops after the
 // last row or, once a cancel is requested, after the entry in hand. False
 // when any action returned false. With ahead, each entry is expanded up to
 // lookahead() rows before its turn (asked at every turn) and handed to ahead
 // then, in table order.
-bool ForEachEntry(Project &project, const QString &lineFormat,
+bool ForEachEntry(Project &project, const QString &verb,
                   const std::function<bool(const DeployEntry &)> &action,
                   const std::function<void(const DeployEntry &)> &ahead = {},
                   const std::function<int()> &lookahead = {});

@@ -228,11 +228,10 @@ bool ListDeploy(Project &project, const QString &referenceVersion)
                                     TheRunState().compareAll ? CopyRecordSession::Trust::Nothing
                                                              : CopyRecordSession::Trust::Entries);
     Counts counts;
-    ForEachEntry(project, QStringLiteral("Würde kopieren (%1/%2): von: \"%3\" nach: \"%4\""),
-                 [&](const DeployEntry &entry) {
-                     listEntry(entry, referenceVersion, counts);
-                     return true;
-                 });
+    ForEachEntry(project, QStringLiteral("Würde kopieren"), [&](const DeployEntry &entry) {
+        listEntry(entry, referenceVersion, counts);
+        return true;
+    });
     if (!TheRunState().cancelRequested)
         ListStaleFiles(project, counts.targets, !counts.anyFailure());
     if (!TheRunState().cancelRequested && project.tblPostRuns.RowCount() > 0)
