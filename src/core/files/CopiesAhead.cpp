@@ -37,10 +37,6 @@ bool isDirectory(const QByteArray &path)
     return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-} // namespace
-
-namespace {
-
 // On a local disk more workers than these only wait for each other on the
 // directory's lock (20,000 single-file entries: 0.39 s with four, 0.47 s
 // with eight); round trips keep them all busy.

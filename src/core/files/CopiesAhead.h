@@ -22,7 +22,8 @@
 class PreparedSingleFile;
 
 // The copies of the single-file entries that come next in a deploy, written
-// ahead of their turn by a few threads (PrepareSingleFile). At its turn an
+// ahead of their turn by a few threads (PrepareSingleFile): four at most
+// while copies are quick, every job once they wait for round trips. At its turn an
 // entry takes its copy: one a worker is writing is waited for; one no worker
 // has started is not written ahead at all. A copy whose target is missing is
 // given its name ahead of its turn, where no entry before it still to be
@@ -46,7 +47,7 @@ public:
     CopiesAhead &operator=(const CopiesAhead &) = delete;
 
     // How many entries ahead of their turn are to be handed to add and
-    // addTree now: a few a job, and far more where a copy takes long (each
+    // addTree now: 16 a worker, and 128 a job where a copy takes long (each
     // call a round trip, as on a network share), so that the workers go on
     // into the next directories.
     int lookahead() const;
@@ -165,8 +166,8 @@ private:
     std::deque<std::shared_ptr<Item>> m_items; // by key, until taken
     std::shared_ptr<const Item> m_inHand;      // the one taken last, until the next
     // The keys of the unfinished entries (in hand or queued) by name, and
-    // those of the unfinished trees, in order.
-    // Mostly one entry in flight has a name: no list of its own on the heap.
+    // those of the unfinished trees, in order. Mostly one entry in flight
+    // has a name: its keys need no list on the heap.
     using Keys = QVarLengthArray<int, 4>;
     QHash<TextKey, Keys> m_byTargetName;
     QHash<TextKey, Keys> m_bySourceName;

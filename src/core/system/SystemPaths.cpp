@@ -59,7 +59,8 @@ QString TempDirFrom(std::initializer_list<const char *> variables, const QString
         const char *set = std::getenv(variable);
         if (!set || !*set)
             continue;
-        const QString value = qEnvironmentVariable(variable);
+        // As qEnvironmentVariable reads it, without a second look.
+        const QString value = QString::fromLocal8Bit(set);
         if (isDirectory(value))
             return value;
     }
