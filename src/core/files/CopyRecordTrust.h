@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/CopyRecordFormat.h"
+#include "core/text/ShortKey.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -68,7 +69,7 @@ private:
     bool keepsChangeTimes(const QByteArray &directory);
     bool tellsChangesApart(const QByteArray &directory, const struct stat &directoryStat);
 
-    QHash<QByteArray, bool> m_keepsChangeTimes;  // by directory
+    QHash<NameKey, bool> m_keepsChangeTimes;     // by directory
     QHash<dev_t, bool> m_tellsChangesApart;      // by device
     QHash<dev_t, bool> m_sourceKeepsChangeTimes; // by device
 };

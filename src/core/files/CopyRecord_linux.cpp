@@ -5,6 +5,7 @@
 #include "core/system/FileDescriptor.h"
 #include "core/system/SpinningMutex.h"
 #include "core/system/SystemPaths.h"
+#include "core/text/ShortKey.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -130,7 +131,7 @@ public:
             return;
         for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
             if (it->dirty)
-                save(it.key(), *it);
+                save(it.key().text(), *it);
         }
         prune();
     }
@@ -368,7 +369,7 @@ private:
     QSet<QByteArray> m_saved; // names of the record files this session wrote
     QByteArray m_directory;   // empty: records are neither read nor kept
     bool m_directoryMade = false;
-    QHash<QByteArray, DirectoryRecord> m_records;
+    QHash<NameKey, DirectoryRecord> m_records;
     std::deque<QByteArray> m_held; // the keys of m_records, oldest first
     // Which session and which arrangement of m_records a thread's record at
     // hand belongs to.

@@ -5,6 +5,7 @@
 #include "core/files/CopyRecordTrust.h"
 #include "core/files/LeftoverSweep.h"
 #include "core/system/FileDescriptor.h"
+#include "core/text/ShortKey.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -486,7 +487,7 @@ QList<QByteArray> attributeNames(int fd)
 QList<QByteArray> newFileAttributeNames(const FilePlace &target)
 {
     static std::mutex knownLock;
-    static QHash<QByteArray, QList<QByteArray>> known;
+    static QHash<NameKey, QList<QByteArray>> known;
     const QByteArray directory = directoryOf(target.path);
     {
         const std::lock_guard<std::mutex> lock(knownLock);

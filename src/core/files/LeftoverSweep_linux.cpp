@@ -2,6 +2,7 @@
 
 #include "core/system/FileDescriptor.h"
 #include "core/system/SpinningMutex.h"
+#include "core/text/ShortKey.h"
 
 #include <QSet>
 
@@ -17,7 +18,7 @@ namespace {
 struct Sweep
 {
     timespec start{};
-    QSet<QByteArray> swept;
+    QSet<NameKey> swept;
 };
 
 Sweep *current = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/FileState.h"
+#include "core/text/ShortKey.h"
 
 #include <QByteArray>
 #include <QList>
@@ -41,6 +42,6 @@ private:
 
     QList<FileState> m_files;
     QList<QByteArray> m_created;
-    QSet<QByteArray> m_known; // directories already looked at
+    QSet<NameKey> m_known; // directories already looked at
     PlacedFiles *m_previous = nullptr;
 };

@@ -9,7 +9,8 @@
 #include <type_traits>
 #include <utility>
 
-// A short text as a hash key: a file name, the key of a project file's line.
+// A short text as a hash key: a file name, a directory's path, the key of a
+// project file's line.
 // Qt 6.4 hashes a key of under 16 bytes some twenty times slower than a
 // longer one on CPUs with AES instructions (about 220 ns against 10: its
 // seeded hash mixes SSE and AVX code), and a deploy looks up names by the
