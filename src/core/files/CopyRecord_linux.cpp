@@ -2,6 +2,7 @@
 
 #include "core/files/CopyRecordFormat.h"
 #include "core/files/CopyRecordTrust.h"
+#include "core/files/RecordFileWriter.h"
 #include "core/system/FileDescriptor.h"
 #include "core/system/SpinningMutex.h"
 #include "core/system/SystemPaths.h"
@@ -118,11 +119,8 @@ class Session
 public:
     Session(CopyRecordSession::Mode mode, CopyRecordSession::Trust trust)
         : m_mode(mode), m_trustEntries(trust == CopyRecordSession::Trust::Entries),
-          m_owner(CopyRecordTrust::owner())
+          m_owner(CopyRecordTrust::owner()), m_directory(recordsDirectory())
     {
-        const QString cache = UserCacheDirectory();
-        if (!cache.isEmpty())
-            m_directory = QFile::encodeName(cache) + "/zielwerk/records/";
     }
 
     ~Session()
@@ -133,6 +131,7 @@ public:
             if (it->dirty)
                 save(it.key().text(), *it);
         }
+        m_saved = m_writer.finish();
         prune();
     }
 
@@ -215,10 +214,15 @@ private:
         ++m_layout;
     }
 
-    QByteArray fileFor(const QByteArray &directory) const
+    static QByteArray recordsDirectory()
     {
-        return m_directory +
-               QCryptographicHash::hash(absolute(directory), QCryptographicHash::Sha1).toHex();
+        const QString cache = UserCacheDirectory();
+        return cache.isEmpty() ? QByteArray() : QFile::encodeName(cache) + "/zielwerk/records/";
+    }
+
+    static QByteArray fileNameFor(const QByteArray &directory)
+    {
+        return QCryptographicHash::hash(absolute(directory), QCryptographicHash::Sha1).toHex();
     }
 
     static QByteArray absolute(const QByteArray &directory)
@@ -241,8 +245,11 @@ private:
         record.absentAtStart = !st && errno == ENOENT;
         if (m_directory.isEmpty() || m_owner.isEmpty() || !st)
             return record;
+        const QByteArray name = fileNameFor(directory);
         QByteArray data;
-        if (!readRecordFile(fileFor(directory), &data))
+        if (auto waiting = m_writer.waiting(name))
+            data = std::move(*waiting);
+        else if (!readRecordFile(m_directory + name, &data))
             return record;
         // A foreign or damaged record: as if there were none.
         if (auto entries = CopyRecordFormat::decode(data, header(directory, *st)))
@@ -257,28 +264,9 @@ private:
             return;
         if (!m_directoryMade)
             m_directoryMade = makePrivateDirectory(m_directory);
-        if (!m_directoryMade)
-            return;
-        const QByteArray out = CopyRecordFormat::encode(header(directory, st), record.entries);
-        // A file of its own, renamed into place: a run that saves at the same
-        // time replaces the record whole or not at all.
-        QByteArray temp = m_directory + ".neu-XXXXXX";
-        FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-        if (!fd.isOpen())
-            return;
-        bool written = true;
-        for (qsizetype done = 0; written && done < out.size();) {
-            const ssize_t n = ::write(fd.get(), out.constData() + done, size_t(out.size() - done));
-            if (n > 0)
-                done += n;
-            else if (n == 0 || errno != EINTR)
-                written = false;
-        }
-        const QByteArray file = fileFor(directory);
-        if (fd.close() != 0 || !written || ::rename(temp.constData(), file.constData()) != 0)
-            ::unlink(temp.constData());
-        else
-            m_saved.insert(file.mid(m_directory.size()));
+        if (m_directoryMade)
+            m_writer.write(fileNameFor(directory),
+                           CopyRecordFormat::encode(header(directory, st), record.entries));
     }
 
     // Removes the records of directories that are gone or are another
@@ -369,6 +357,7 @@ private:
     QSet<QByteArray> m_saved; // names of the record files this session wrote
     QByteArray m_directory;   // empty: records are neither read nor kept
     bool m_directoryMade = false;
+    RecordFileWriter m_writer{m_directory};
     QHash<NameKey, DirectoryRecord> m_records;
     std::deque<QByteArray> m_held; // the keys of m_records, oldest first
     // Which session and which arrangement of m_records a thread's record at

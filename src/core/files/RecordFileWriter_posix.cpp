@@ -1,0 +1,89 @@
+#include "core/files/RecordFileWriter.h"
+
+#include "core/files/WorkerThreads.h"
+#include "core/system/FileDescriptor.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+RecordFileWriter::RecordFileWriter(QByteArray directory) : m_directory(std::move(directory)) {}
+
+RecordFileWriter::~RecordFileWriter()
+{
+    finish();
+}
+
+void RecordFileWriter::write(QByteArray name, QByteArray bytes)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_thread.joinable())
+        m_thread = std::move(StartWorkerThreads(1, [this] { run(); }).front());
+    m_written.wait(lock, [this] { return m_waiting.size() < maxWaiting; });
+    m_waiting.emplace_back(std::move(name), std::move(bytes));
+    m_handedOver.notify_one();
+}
+
+std::optional<QByteArray> RecordFileWriter::waiting(const QByteArray &name) const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_waiting.crbegin(); it != m_waiting.crend(); ++it) {
+        if (it->first == name)
+            return it->second;
+    }
+    return std::nullopt;
+}
+
+QSet<QByteArray> RecordFileWriter::finish()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_finishing = true;
+        m_handedOver.notify_one();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_writtenNames;
+}
+
+void RecordFileWriter::run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_handedOver.wait(lock, [this] { return m_finishing || !m_waiting.empty(); });
+        if (m_waiting.empty())
+            return;
+        // Stays waiting, and so found by waiting(), until it is in place.
+        const auto &[name, bytes] = m_waiting.front();
+        lock.unlock();
+        writeFile(name, bytes);
+        lock.lock();
+        m_waiting.pop_front();
+        m_written.notify_all();
+    }
+}
+
+void RecordFileWriter::writeFile(const QByteArray &name, const QByteArray &bytes)
+{
+    QByteArray temp = m_directory + ".neu-XXXXXX";
+    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd.isOpen())
+        return;
+    bool written = true;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0 || errno != EINTR)
+            written = false;
+    }
+    if (fd.close() != 0 || !written ||
+        ::rename(temp.constData(), (m_directory + name).constData()) != 0) {
+        ::unlink(temp.constData());
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_writtenNames.insert(name);
+}
