@@ -2,7 +2,7 @@
 # A whole unattended deploy of 20,000 files (checks, expansion, status lines
 # included) against cp -r of the same tree. Two projects: one pattern entry
 # that copies the tree, and one entry per file. Prints each run and the
-# median ratio deploy / cp (goal <= 1.15).
+# median ratio deploy / cp (goals: the tree <= 0.95, the entries <= 1.0).
 # Usage: bench/deploy_vs_cp.sh [build-dir] [runs]
 set -euo pipefail
 build=${1:-build}
@@ -26,6 +26,7 @@ timed_afresh() {
 }
 
 timed_afresh cp -r "$work/quelle" "$work/ziel" > /dev/null # warm the page cache
+declare -A goal=([baum]=0.95 [einzeln]=1.0)
 for project in baum einzeln; do
     ratios=()
     for ((i = 1; i <= runs; i++)); do
@@ -36,5 +37,5 @@ for project in baum einzeln; do
         ratios+=("$ratio")
         echo "$project run $i: deploy $deploy_ms ms, cp -r $cp_ms ms, ratio $ratio"
     done
-    echo "$project median ratio: $(median "${ratios[@]}") (goal <= 1.15)"
+    echo "$project median ratio: $(median "${ratios[@]}") (goal <= ${goal[$project]})"
 done

@@ -4,10 +4,10 @@
 # side by side, alternating who goes first; dirty pages are written out
 # (untimed) before every timed command. Prints every run and the median ratio
 # of each goal:
-#   1. deploy over the unchanged tree / rsync -a over it            (<= 1.0)
-#   2. the same after 1 % of the source files changed               (<= 1.0)
-#   3. deploy into an empty target / cp -r, one pattern entry and
-#      20,000 single-file entries                                   (<= 1.10)
+#   1. deploy over the unchanged tree / rsync -a over it            (<= 0.6)
+#   2. the same after 1 % of the source files changed               (<= 0.7)
+#   3. deploy into an empty target / cp -r, one pattern entry
+#      (<= 0.95) and 20,000 single-file entries                     (<= 1.0)
 #   4. deploy over an unchanged 1 GiB file / cp of it afresh        (<= 0.5)
 # Installs rsync when it is missing. The copy record goes to a private cache
 # directory, so earlier runs of Zielwerk play no part.
@@ -73,7 +73,7 @@ deploy baum
 rsync -a "$work/quelle/" "$work/ziel-rsync/"
 unchanged_ours() { timed deploy baum; }
 unchanged_peer() { timed rsync -a "$work/quelle/" "$work/ziel-rsync/"; }
-measure "1. unchanged tree, deploy / rsync -a" "<= 1.0" unchanged_ours unchanged_peer
+measure "1. unchanged tree, deploy / rsync -a" "<= 0.6" unchanged_ours unchanged_peer
 
 # 2. 200 files (1 %) get new contents before each pair of runs.
 round=0
@@ -93,7 +93,7 @@ measure_changed() {
         ratios+=("$(ratio "$z" "$p")")
         echo "2. 1 % changed run $i: Zielwerk $z ms, rsync -a $p ms, ratio ${ratios[-1]}"
     done
-    results+=("2. 1 % of the files changed, deploy / rsync -a: median ratio $(median "${ratios[@]}") (goal <= 1.0)")
+    results+=("2. 1 % of the files changed, deploy / rsync -a: median ratio $(median "${ratios[@]}") (goal <= 0.7)")
 }
 measure_changed
 diff -r "$work/quelle" "$work/ziel-baum" > /dev/null || { echo "target differs from the source" >&2; exit 1; }
@@ -103,8 +103,8 @@ empty_ours() { rm -rf "$work/ziel-$1"; timed deploy "$1"; }
 empty_peer() { rm -rf "$work/ziel-cp"; timed cp -r "$work/quelle" "$work/ziel-cp"; }
 empty_tree() { empty_ours baum; }
 empty_single() { empty_ours einzeln; }
-measure "3a. empty target, one pattern entry, deploy / cp -r" "<= 1.10" empty_tree empty_peer
-measure "3b. empty target, 20,000 single-file entries, deploy / cp -r" "<= 1.10" empty_single empty_peer
+measure "3a. empty target, one pattern entry, deploy / cp -r" "<= 0.95" empty_tree empty_peer
+measure "3b. empty target, 20,000 single-file entries, deploy / cp -r" "<= 1.0" empty_single empty_peer
 [ "$(find "$work/ziel-einzeln" -type f | wc -l)" -eq $((dirs * per)) ] || { echo "files missing" >&2; exit 1; }
 
 # 4. One large file: deployed once, then deployed again unchanged, against cp
