@@ -11,9 +11,9 @@
 #include <utility>
 
 // Writes the copy record's files on a thread of its own, in the order they
-// are handed over. Replacing a file that is there makes ext4 wait on its
-// journal (a third of a millisecond each); the copies, which share the
-// record's lock, must not wait with it. Each file is written whole under a
+// are handed over. Renaming over a file that is there takes ext4 about a
+// third of a millisecond, most of it waiting, not working; the copies, which
+// share the record's lock, must not wait with it. Each file is written whole under a
 // temporary name and renamed into place, so that a run saving the same
 // record at the same time replaces it whole or not at all.
 class RecordFileWriter
