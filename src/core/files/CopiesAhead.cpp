@@ -24,13 +24,6 @@ QString nameKey(const QString &path)
     return FileNamePart(path).toCaseFolded();
 }
 
-QString withoutTrailingSlashes(QString directory)
-{
-    while (directory.size() > 1 && directory.endsWith(u'/'))
-        directory.chop(1);
-    return directory;
-}
-
 bool isDirectory(const QByteArray &path)
 {
     struct stat st;
@@ -242,7 +235,7 @@ void CopiesAhead::removeMadeAhead()
         const std::lock_guard<SpinningMutex> lock(m_mutex);
         for (auto it = m_destinations.cbegin(); it != m_destinations.cend(); ++it) {
             if (std::exchange((*it)->madeAhead, false))
-                made << QFile::encodeName(withoutTrailingSlashes(it.key().text()));
+                made << QFile::encodeName(WithoutTrailingSlashes(it.key().text()));
         }
     }
     for (const QByteArray &directory : std::as_const(made))
@@ -354,7 +347,7 @@ bool CopiesAhead::mayNameAhead(const Item &item) const
 // or one that reads or writes a file of its name.
 bool CopiesAhead::mayMakeAhead(const Item &item) const
 {
-    const QString directory = withoutTrailingSlashes(item.destinationDirectory);
+    const QString directory = WithoutTrailingSlashes(item.destinationDirectory);
     const QString name = nameKey(directory);
     for (const auto *names : {&m_byTargetName, &m_bySourceName}) {
         const auto keys = names->constFind(name);
@@ -363,7 +356,7 @@ bool CopiesAhead::mayMakeAhead(const Item &item) const
     }
     const QString below = directory + u'/';
     const auto seesIt = [&](const Item &earlier) {
-        const QString theirs = withoutTrailingSlashes(earlier.destinationDirectory);
+        const QString theirs = WithoutTrailingSlashes(earlier.destinationDirectory);
         return earlier.tree || theirs == directory || theirs.startsWith(below);
     };
     if (m_inHand && seesIt(*m_inHand))
@@ -393,7 +386,7 @@ CopiesAhead::lookAtDestination(const Item &item, std::unique_lock<SpinningMutex>
     // would make it.
     if (!there && errno == ENOENT && mayMake) {
         const QByteArray directory =
-            QFile::encodeName(withoutTrailingSlashes(item.destinationDirectory));
+            QFile::encodeName(WithoutTrailingSlashes(item.destinationDirectory));
         const qsizetype slash = directory.lastIndexOf('/');
         if (slash >= 0 && isDirectory(slash == 0 ? QByteArray("/") : directory.left(slash))) {
             // Looked at missing first: the copies into it need no look at their targets.

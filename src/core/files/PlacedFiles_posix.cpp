@@ -1,6 +1,7 @@
 #include "PlacedFiles.h"
 
 #include "core/system/SpinningMutex.h"
+#include "core/system/SystemPaths.h"
 
 #include <cerrno>
 #include <mutex>
@@ -12,13 +13,6 @@ PlacedFiles *activeList = nullptr;
 // Copies may note from several threads; a list is made and ended while no
 // copy runs.
 SpinningMutex listLock;
-
-QByteArray withoutTrailingSlashes(QByteArray path)
-{
-    while (path.size() > 1 && path.endsWith('/'))
-        path.chop(1);
-    return path;
-}
 
 QByteArray parentOf(const QByteArray &path)
 {
@@ -49,7 +43,7 @@ void PlacedFiles::noteDirectoryAhead(const QByteArray &directory)
 {
     const std::lock_guard<SpinningMutex> lock(listLock);
     if (activeList)
-        activeList->noteMissing(withoutTrailingSlashes(directory));
+        activeList->noteMissing(WithoutTrailingSlashes(directory));
 }
 
 void PlacedFiles::noteDirectoryMadeAhead(const QByteArray &directory)
@@ -57,7 +51,7 @@ void PlacedFiles::noteDirectoryMadeAhead(const QByteArray &directory)
     const std::lock_guard<SpinningMutex> lock(listLock);
     if (!activeList)
         return;
-    const QByteArray path = withoutTrailingSlashes(directory);
+    const QByteArray path = WithoutTrailingSlashes(directory);
     if (activeList->m_known.contains(path))
         return;
     activeList->m_known.insert(path);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <utility>
 
 QString AddTrailingSlash(const QString &path)
 {
@@ -21,6 +22,27 @@ QByteArray AddTrailingSlash(const QByteArray &path)
 QString StripTrailingSlash(const QString &path)
 {
     return path.endsWith(u'/') ? path.chopped(1) : path;
+}
+
+namespace {
+
+template <typename Path> Path withoutTrailingSlashes(Path path)
+{
+    while (path.size() > 1 && path.back() == u'/')
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+QString WithoutTrailingSlashes(QString path)
+{
+    return withoutTrailingSlashes(std::move(path));
+}
+
+QByteArray WithoutTrailingSlashes(QByteArray path)
+{
+    return withoutTrailingSlashes(std::move(path));
 }
 
 QString DirectoryPart(const QString &path)

@@ -16,6 +16,9 @@ QString AddTrailingSlash(const QString &path);
 QByteArray AddTrailingSlash(const QByteArray &path); // the same on a path's bytes
 // The path without one trailing separator; a second trailing one remains.
 QString StripTrailingSlash(const QString &path);
+// The path without any trailing separators; the root stays "/".
+QString WithoutTrailingSlashes(QString path);
+QByteArray WithoutTrailingSlashes(QByteArray path); // the same on a path's bytes
 // Everything up to and including the last separator; empty when there is none.
 QString DirectoryPart(const QString &path);
 // Everything after the last separator; the whole path when there is none.
