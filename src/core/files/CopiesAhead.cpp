@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,26 +59,16 @@ CopiesAhead::~CopiesAhead()
     removeMadeAhead();
 }
 
-bool CopiesAhead::copiesAreSlow() const
-{
-    // A local disk writes a small copy in some ten microseconds; a copy
-    // of a millisecond or more waits for round trips.
-    constexpr qint64 slowCopyNs = 1000000;
-    constexpr int copiesToJudge = 16;
-    const int prepared = m_prepared;
-    return prepared >= copiesToJudge && m_preparingNs / prepared >= slowCopyNs;
-}
-
 int CopiesAhead::lookahead() const
 {
-    return copiesAreSlow() ? m_farAhead : m_nearHead;
+    return m_pace.slow() ? m_farAhead : m_nearHead;
 }
 
 void CopiesAhead::add(int key, const QString &source, const QString &target,
                       const QString &destinationDirectory)
 {
     // Only the calling thread starts and joins workers.
-    if (m_workers.size() < size_t(m_jobs) && copiesAreSlow()) {
+    if (m_workers.size() < size_t(m_jobs) && m_pace.slow()) {
         std::vector<std::thread> more =
             StartWorkerThreads(m_jobs - int(m_workers.size()), [this] { runWorker(); });
         std::move(more.begin(), more.end(), std::back_inserter(m_workers));
@@ -437,13 +426,10 @@ void CopiesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
     }
     noteIdentities(item, lock);
     lock.unlock();
-    const auto start = std::chrono::steady_clock::now();
-    std::shared_ptr<PreparedSingleFile> prepared =
-        PrepareSingleFile(item.source, item.target, item.destinationDirectory, handle);
-    m_preparingNs += std::chrono::duration_cast<std::chrono::nanoseconds>(
-                         std::chrono::steady_clock::now() - start)
-                         .count();
-    ++m_prepared;
+    std::shared_ptr<PreparedSingleFile> prepared;
+    m_pace.time([&] {
+        prepared = PrepareSingleFile(item.source, item.target, item.destinationDirectory, handle);
+    });
     lock.lock();
     // Dropped meanwhile, a copy that took its name takes it back when it goes.
     const bool wanted = !m_dropped && !m_stopping;

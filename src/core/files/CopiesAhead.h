@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/files/CopyPace.h"
 #include "core/system/FileDescriptor.h"
 #include "core/system/SpinningMutex.h"
 #include "core/text/ShortKey.h"
@@ -10,7 +11,6 @@
 
 #include <sys/types.h>
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -135,7 +135,6 @@ private:
     bool mayStart(const Item &item, int position) const;
     bool mayNameAhead(const Item &item) const;
     bool mayMakeAhead(const Item &item) const;
-    bool copiesAreSlow() const;
     const Item *unfinished(int key) const; // the one in hand or queued
     void forget(const Item &item);         // item is done with
     // With m_mutex held through lock: the destination's state for item and
@@ -157,9 +156,7 @@ private:
     const int m_jobs;
     const int m_nearHead; // the entries next in turn start whatever is held
     const int m_farAhead;
-    // How long the copies written ahead took, all together, and how many.
-    std::atomic<qint64> m_preparingNs{0};
-    std::atomic<int> m_prepared{0};
+    CopyPace m_pace; // of the copies written ahead
     SpinningMutex m_mutex;
     std::condition_variable_any m_added;
     std::condition_variable_any m_done;

@@ -1,5 +1,6 @@
 #include "core/files/FileCopy.h"
 
+#include "core/files/CopyPace.h"
 #include "core/files/CopyQueue.h"
 #include "core/files/CopyRecord.h"
 #include "core/files/DirectorySearch.h"
@@ -473,8 +474,8 @@ public:
         // The paths as shown are made by the copy's work, off this thread.
         if (error == 0) {
             PlacedFiles::noteTargetAhead(target.path);
-            if (!target.maker && recordKnowsSomeIn(hold))
-                settleLater(file, source, target, hold);
+            if (m_pace.fast() || (!target.maker && recordKnowsSomeIn(hold)))
+                addToRun(file, source, target, hold);
             else
                 copy(file, source, target, hold);
             return true;
@@ -508,32 +509,36 @@ public:
     // As the walk leaves a directory, and once it is done.
     void leaving()
     {
-        handOverSettles();
+        handOverRun();
         m_queue.limitLanes(maxDirectoriesInFlight);
     }
 
 private:
-    struct Known
+    struct RunFile
     {
         std::shared_ptr<CopiedFile> file;
         FilePlace source;
         FilePlace target;
         bool pending = true; // to be done (again)
     };
-    using KnownRun = std::vector<Known>;
+    using Run = std::vector<RunFile>;
 
-    // Handing a file over costs about as much as the two looks that settle
-    // one the record knows: those go in runs of one directory's files.
-    static constexpr size_t settleRun = 64;
+    // Handing a file over to a worker costs about as much as the two looks
+    // that settle one the record knows, and on a local disk a good part of
+    // a small copy (20,000 new files on two processors: 0.9 of the time in
+    // runs): those go in runs of one directory's files. Where copies wait
+    // for round trips, new files go one by one, so that every worker can
+    // take a directory's files.
+    static constexpr size_t runLength = 64;
 
     void tell(const std::shared_ptr<CopiedFile> &file)
     {
-        handOverSettles();
+        handOverRun();
         m_queue.add({}, [report = m_report, file] { (*report)(*file); });
     }
 
     // Asked once per directory: where the record knows any file, the
-    // workers settle its files in runs (copying those they cannot settle).
+    // workers take its files in runs (settling those they can).
     bool recordKnowsSomeIn(const std::shared_ptr<const DirectoryHold> &hold)
     {
         if (m_askedHold != hold) {
@@ -543,68 +548,67 @@ private:
         return m_recordKnowsSome;
     }
 
-    void settleLater(const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
-                     const FilePlace &target, const std::shared_ptr<const DirectoryHold> &hold)
+    void addToRun(const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
+                  const FilePlace &target, const std::shared_ptr<const DirectoryHold> &hold)
     {
-        if (m_knownHold != hold)
-            handOverSettles();
-        m_knownHold = hold;
-        m_known.push_back({file, source, target});
-        if (m_known.size() >= settleRun)
-            handOverSettles();
+        if (m_runHold != hold)
+            handOverRun();
+        m_runHold = hold;
+        m_run.push_back({file, source, target});
+        if (m_run.size() >= runLength)
+            handOverRun();
     }
 
-    // A run's files the record cannot settle after all (changed, or gone
-    // from the target) are copied by the same worker.
-    void handOverSettles()
+    // One worker copies (or settles) a run's files one after another.
+    void handOverRun()
     {
-        if (m_known.empty())
+        if (m_run.empty())
             return;
-        auto run = std::make_shared<KnownRun>(std::move(m_known));
-        m_known.clear();
-        const auto work = [this, run, hold = m_knownHold] {
-            for (Known &known : *run) {
-                if (known.file->source.isEmpty())
-                    describe(*known.file, known.source, known.target);
-                if (!std::exchange(known.pending, false))
+        auto run = std::make_shared<Run>(std::move(m_run));
+        m_run.clear();
+        const auto work = [this, run, hold = m_runHold] {
+            for (RunFile &one : *run) {
+                if (one.file->source.isEmpty())
+                    describe(*one.file, one.source, one.target);
+                if (!std::exchange(one.pending, false))
                     continue;
-                copyFile(known.source, known.target, known.file.get());
-                if (isSpaceError(known.file->error))
+                timedCopy(one.source, one.target, one.file.get());
+                if (isSpaceError(one.file->error))
                     m_queue.runRestInOrder();
             }
         };
-        const auto undo = [run, hold = m_knownHold] {
+        const auto undo = [run, hold = m_runHold] {
             bool again = false;
-            for (Known &known : *run) {
-                if (takeBack(*known.file, known.target, *hold))
-                    again = known.pending = true;
+            for (RunFile &one : *run) {
+                if (takeBack(*one.file, one.target, *hold))
+                    again = one.pending = true;
             }
             return again;
         };
-        const auto told = [this, run, hold = m_knownHold] {
-            for (auto known = run->begin(); known != run->end(); ++known) {
+        const auto told = [this, run, hold = m_runHold] {
+            for (auto one = run->begin(); one != run->end(); ++one) {
                 // Taken back for a file before it in this run.
-                if (std::exchange(known->pending, false))
-                    copyAgain(*known->file, known->source, known->target);
-                if (firstToFindDiskFull(*known->file)) {
-                    for (auto later = known + 1; later != run->end(); ++later)
+                if (std::exchange(one->pending, false))
+                    copyAgain(*one->file, one->source, one->target);
+                if (firstToFindDiskFull(*one->file)) {
+                    for (auto later = one + 1; later != run->end(); ++later)
                         later->pending = takeBack(*later->file, later->target, *hold);
-                    copyAgain(*known->file, known->source, known->target);
+                    copyAgain(*one->file, one->source, one->target);
                 }
-                (*m_report)(*known->file);
+                (*m_report)(*one->file);
             }
         };
-        m_queue.add(work, told, m_knownHold->target.get(), undo);
+        m_queue.add(work, told, m_runHold->target.get(), undo);
     }
 
     void copy(const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
               const FilePlace &target, const std::shared_ptr<const DirectoryHold> &hold)
     {
-        handOverSettles();
+        handOverRun();
         const auto work = [this, file, source, target, hold] {
             if (file->source.isEmpty())
                 describe(*file, source, target);
-            copyFile(source, target, file.get());
+            timedCopy(source, target, file.get());
             if (isSpaceError(file->error))
                 m_queue.runRestInOrder();
         };
@@ -650,11 +654,17 @@ private:
         copyFile(source, target, &file);
     }
 
+    void timedCopy(const FilePlace &source, const FilePlace &target, CopiedFile *file)
+    {
+        m_pace.time([&] { copyFile(source, target, file); });
+    }
+
     CopyQueue &m_queue;
     const SpaceRelease &m_releaseSpace;
     const std::shared_ptr<const CopiedFileReport> m_report;
-    KnownRun m_known;
-    std::shared_ptr<const DirectoryHold> m_knownHold;
+    CopyPace m_pace;
+    Run m_run;
+    std::shared_ptr<const DirectoryHold> m_runHold;
     std::shared_ptr<const DirectoryHold> m_askedHold;
     bool m_recordKnowsSome = false;
     bool m_tookBack = false;

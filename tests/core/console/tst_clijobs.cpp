@@ -169,17 +169,18 @@ QStringList manifestPaths(const QString &stateHome, const QString &project)
     return paths;
 }
 
-// deploy() onto a file system of 256 KiB (tmpfs, mounted over ziel/ in a
-// namespace of its own): the run fills it. The target is copied out of the
+// deploy() onto a file system of size bytes (tmpfs, mounted over ziel/ in
+// a namespace of its own): the run fills it. The target is copied out of the
 // mount for the snapshot; nullopt where this machine allows no such mount.
-std::optional<Run> deployOnSmallDisk(const QString &directory, const QString &jobs)
+std::optional<Run> deployOnSmallDisk(const QString &directory, const QString &jobs,
+                                     const QString &size)
 {
     const QString copy = directory + u"/ziel-kopie-"_s + jobs;
     QDir(copy).removeRecursively();
     QDir().mkpath(copy);
     QDir().mkpath(directory + u"/ziel"_s);
     QFile::remove(directory + u"/bericht.json"_s);
-    const QString script = uR"(mount -t tmpfs -o size=256k tmpfs ziel || exit 97
+    const QString script = uR"(mount -t tmpfs -o size="$4" tmpfs ziel || exit 97
 XDG_CACHE_HOME="$PWD/cache-$2" XDG_STATE_HOME="$PWD/state-$2" \
     "$1" /P:projekt.prj /AUTO --jobs "$2" --report bericht.json > out.txt 2> err.txt
 echo $? > code.txt
@@ -187,7 +188,7 @@ cp -a ziel/. "$3")"_s;
     QProcess shell;
     shell.setWorkingDirectory(directory);
     shell.start(u"unshare"_s, {u"-rm"_s, u"sh"_s, u"-c"_s, script, u"sh"_s,
-                               QStringLiteral(ZIELWERK_CLI), jobs, copy});
+                               QStringLiteral(ZIELWERK_CLI), jobs, copy, size});
     if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
         return std::nullopt;
     Run run;
@@ -485,6 +486,7 @@ void TestCliJobs::cancelFinishesWhatStarted()
 void TestCliJobs::fullDiskAsOneAtATime_data()
 {
     QTest::addColumn<Situation>("situation");
+    QTest::addColumn<QString>("diskSize");
 
     // Single files of 6,000 bytes and empty ones (which still fit) for rows
     // from, into einzeln/.
@@ -506,12 +508,27 @@ void TestCliJobs::fullDiskAsOneAtATime_data()
         rows << dir + u"/quelle/baum/*.*;{main}/baum;;IncludeSubDirs "_s;
         singles(dir, 12, 30, &rows);
         writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows);
-    });
+    }) << u"256k"_s;
     QTest::newRow("Einzeldateien füllen sie") << Situation([singles](const QString &dir) {
         QStringList rows;
         singles(dir, 0, 60, &rows);
         writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows);
-    });
+    }) << u"256k"_s;
+    // Big files among small ones, in directories of 100: the disk fills
+    // where the workers copy whole runs of a directory's files, and a run
+    // goes on after its own copy found it full.
+    QTest::newRow("ein großer Baum füllt sie mitten in einem Lauf")
+        << Situation([](const QString &dir) {
+               const int sizes[] = {0, 100, 6000, 13000, 100};
+               for (int d = 0; d < 6; ++d) {
+                   for (int f = 0; f < 100; ++f)
+                       writeFile(dir + u"/quelle/baum/v%1/d%2.txt"_s.arg(d).arg(f),
+                                 QByteArray(sizes[(d * 7 + f) % 5], char('a' + f % 26)));
+               }
+               writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s,
+                            {dir + u"/quelle/baum/*.*;{main}/baum;;IncludeSubDirs "_s});
+           })
+        << u"2m"_s;
 }
 
 // A full disk fails the same files with the same words as one at a time,
@@ -519,11 +536,12 @@ void TestCliJobs::fullDiskAsOneAtATime_data()
 void TestCliJobs::fullDiskAsOneAtATime()
 {
     QFETCH(Situation, situation);
+    QFETCH(QString, diskSize);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     situation(dir.path());
 
-    const std::optional<Run> one = deployOnSmallDisk(dir.path(), u"1"_s);
+    const std::optional<Run> one = deployOnSmallDisk(dir.path(), u"1"_s, diskSize);
     if (!one)
         QSKIP("this machine allows no tmpfs to be mounted in a namespace of its own");
     QCOMPARE(one->exitCode, 1);
@@ -534,7 +552,7 @@ void TestCliJobs::fullDiskAsOneAtATime()
     // copy record of the one before knows the tree's files, which the new
     // mount no longer holds: they go in the runs a worker settles.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::optional<Run> many = deployOnSmallDisk(dir.path(), u"8"_s);
+        const std::optional<Run> many = deployOnSmallDisk(dir.path(), u"8"_s, diskSize);
         QVERIFY(many);
         QCOMPARE(many->exitCode, one->exitCode);
         QCOMPARE(many->out, one->out);
