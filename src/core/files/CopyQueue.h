@@ -41,9 +41,9 @@ public:
     CopyQueue(const CopyQueue &) = delete;
     CopyQueue &operator=(const CopyQueue &) = delete;
 
-    // Adds an item; without work it only keeps report's place in the order.
-    // Reports the items at the head that are done.
-    void add(Work work, Report report, const void *lane = nullptr, Undo undo = {});
+    // Adds an item, which stands for files files; without work it only keeps
+    // report's place in the order. Reports the items at the head that are done.
+    void add(Work work, Report report, const void *lane = nullptr, Undo undo = {}, int files = 1);
     // Reports until at most maxLanes lanes have items not yet reported (what
     // their work holds, open directories, then goes).
     void limitLanes(int maxLanes);
@@ -58,7 +58,8 @@ public:
     // at their turns.
     void undoLater();
 
-    // The number of items that may wait, done or not, for their report.
+    // The number of files whose items may wait, done or not, for their
+    // report (an item over it waits alone).
     static constexpr int maxWaiting = 4096;
     static constexpr int laneWidth = 2;
 
@@ -80,6 +81,7 @@ private:
         bool done = false;
         bool byWorker = false;
         bool inLane = false; // items with work
+        int files = 1;
         std::list<Lane>::iterator lane;
     };
 
@@ -107,7 +109,8 @@ private:
     std::condition_variable m_workAdded;
     std::condition_variable m_itemDone;
     std::deque<std::shared_ptr<Item>> m_waiting; // in order, until reported
-    std::list<Lane> m_lanes;                     // with items not yet reported, by their first item
+    int m_waitingFiles = 0;
+    std::list<Lane> m_lanes; // with items not yet reported, by their first item
     int m_toRun = 0;
     int m_running = 0;
     bool m_inOrder = false; // no worker takes an item

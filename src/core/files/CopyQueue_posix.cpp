@@ -22,7 +22,7 @@ CopyQueue::~CopyQueue()
         worker.join();
 }
 
-void CopyQueue::add(Work work, Report report, const void *lane, Undo undo)
+void CopyQueue::add(Work work, Report report, const void *lane, Undo undo, int files)
 {
     if (m_workers.empty()) {
         if (work)
@@ -35,9 +35,10 @@ void CopyQueue::add(Work work, Report report, const void *lane, Undo undo)
     item->work = std::move(work);
     item->report = std::move(report);
     item->undo = std::move(undo);
+    item->files = files;
     std::unique_lock<std::mutex> lock(m_mutex);
     reportReady(lock, false);
-    while (m_waiting.size() >= size_t(maxWaiting))
+    while (!m_waiting.empty() && m_waitingFiles + files > maxWaiting)
         reportReady(lock, true);
     if (!item->work) {
         item->done = true;
@@ -50,6 +51,7 @@ void CopyQueue::add(Work work, Report report, const void *lane, Undo undo)
             ++m_toRun;
         }
     }
+    m_waitingFiles += item->files;
     m_waiting.push_back(std::move(item));
     if (m_inOrder) {
         reportReady(lock, false);
@@ -171,6 +173,7 @@ void CopyQueue::reportReady(std::unique_lock<std::mutex> &lock, bool wait)
             continue;
         }
         m_waiting.pop_front();
+        m_waitingFiles -= head->files;
         if (head->inLane && --head->lane->unreported == 0)
             m_lanes.erase(head->lane);
         // The report may take its time (a message box): workers go on meanwhile.

@@ -598,7 +598,7 @@ private:
                 (*m_report)(*one->file);
             }
         };
-        m_queue.add(work, told, m_runHold->target.get(), undo);
+        m_queue.add(work, told, m_runHold->target.get(), undo, int(run->size()));
     }
 
     void copy(const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
