@@ -41,8 +41,9 @@ public:
     CopyQueue(const CopyQueue &) = delete;
     CopyQueue &operator=(const CopyQueue &) = delete;
 
-    // Adds an item, which stands for files files; without work it only keeps
-    // report's place in the order. Reports the items at the head that are done.
+    // Adds an item (a run of work may stand for several files); without work
+    // it only keeps report's place in the order. Reports the items at the
+    // head that are done.
     void add(Work work, Report report, const void *lane = nullptr, Undo undo = {}, int files = 1);
     // Reports until at most maxLanes lanes have items not yet reported (what
     // their work holds, open directories, then goes).
