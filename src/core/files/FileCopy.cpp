@@ -474,10 +474,10 @@ public:
         // The paths as shown are made by the copy's work, off this thread.
         if (error == 0) {
             PlacedFiles::noteTargetAhead(target.path);
-            if (m_pace.fast() || (!target.maker && recordKnowsSomeIn(hold)))
-                addToRun(file, source, target, hold);
-            else
-                copy(file, source, target, hold);
+            const bool inRuns = m_pace.fast() || (!target.maker && recordKnowsSomeIn(hold));
+            addToRun(file, source, target, hold);
+            if (!inRuns)
+                handOverRun();
             return true;
         }
         describe(*file, source, target);
@@ -527,8 +527,8 @@ private:
     // that settle one the record knows, and on a local disk a good part of
     // a small copy (20,000 new files on two processors: 0.9 of the time in
     // runs): those go in runs of one directory's files. Where copies wait
-    // for round trips, new files go one by one, so that every worker can
-    // take a directory's files.
+    // for round trips, each new file is a run of its own, so that every
+    // worker can take a directory's files.
     static constexpr size_t runLength = 64;
 
     void tell(const std::shared_ptr<CopiedFile> &file)
@@ -599,26 +599,6 @@ private:
             }
         };
         m_queue.add(work, told, m_runHold->target.get(), undo, int(run->size()));
-    }
-
-    void copy(const std::shared_ptr<CopiedFile> &file, const FilePlace &source,
-              const FilePlace &target, const std::shared_ptr<const DirectoryHold> &hold)
-    {
-        handOverRun();
-        const auto work = [this, file, source, target, hold] {
-            if (file->source.isEmpty())
-                describe(*file, source, target);
-            timedCopy(source, target, file.get());
-            if (isSpaceError(file->error))
-                m_queue.runRestInOrder();
-        };
-        const auto undo = [file, target, hold] { return takeBack(*file, target, *hold); };
-        const auto told = [this, file, source, target, hold] {
-            if (firstToFindDiskFull(*file))
-                copyAgain(*file, source, target);
-            (*m_report)(*file);
-        };
-        m_queue.add(work, told, hold->target.get(), undo);
     }
 
     // What a full disk takes back of a copy a worker made: true when it is to
