@@ -2,6 +2,7 @@
 
 #include "core/system/FileDescriptor.h"
 #include "core/system/SystemError.h"
+#include "core/system/WriteAll.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,21 +36,6 @@ int namedDescriptor(const QString &path)
 QString quoted(const QString &text)
 {
     return u'"' + text + u'"';
-}
-
-// 0, or the error code of a write that did not take all of bytes.
-int writeAllTo(int fd, const QByteArray &bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (put > 0)
-            done += put;
-        else if (put == 0)
-            return EIO;
-        else if (errno != EINTR)
-            return errno;
-    }
-    return 0;
 }
 
 } // namespace
@@ -108,11 +94,11 @@ bool ReportFile::write(const QString &path, const QByteArray &bytes, QString *er
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
     if (const int fd = namedDescriptor(path); fd >= 0) {
-        code = writeAllTo(fd, bytes);
+        code = WriteAll(fd, bytes);
     } else if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         // A named pipe waits here for its reader.
         const FileDescriptor fd(::open(name.constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
-        code = fd.isOpen() ? writeAllTo(fd.get(), bytes) : errno;
+        code = fd.isOpen() ? WriteAll(fd.get(), bytes) : errno;
     } else {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||

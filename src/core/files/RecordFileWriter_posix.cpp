@@ -2,8 +2,8 @@
 
 #include "core/files/WorkerThreads.h"
 #include "core/system/FileDescriptor.h"
+#include "core/system/WriteAll.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -71,15 +71,7 @@ void RecordFileWriter::writeFile(const QByteArray &name, const QByteArray &bytes
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (!fd.isOpen())
         return;
-    bool written = true;
-    for (qsizetype done = 0; written && done < bytes.size();) {
-        const ssize_t n = ::write(fd.get(), bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0)
-            done += n;
-        else if (n == 0 || errno != EINTR)
-            written = false;
-    }
-    if (fd.close() != 0 || !written ||
+    if (WriteAll(fd.get(), bytes) != 0 || fd.close() != 0 ||
         ::rename(temp.constData(), (m_directory + name).constData()) != 0) {
         ::unlink(temp.constData());
         return;
