@@ -427,7 +427,9 @@ void CopiesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
     noteIdentities(item, lock);
     lock.unlock();
     std::shared_ptr<PreparedSingleFile> prepared;
-    m_pace.time([&] {
+    // Named in its own capture: clang before 16 cannot capture a structured
+    // binding.
+    m_pace.time([&, &handle = handle] {
         prepared = PrepareSingleFile(item.source, item.target, item.destinationDirectory, handle);
     });
     lock.lock();
