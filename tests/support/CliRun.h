@@ -1,10 +1,11 @@
 #pragma once
 
-// One run of the real zielwerk-cli binary (its path in ZIELWERK_CLI, set by
-// the test's CMake rules), the one way the console tests start it: standard
-// output and error on pipes the test reads (and may close), or on a
-// pseudo-terminal; standard input on /dev/null. CliRun::run starts, waits and
-// collects in one call.
+// One run of the real zielwerk-cli binary (cliProgram(), TestPaths.h), the
+// one way the console tests start it: standard output and error on pipes the
+// test reads (and may close), or on a pseudo-terminal; standard input on
+// /dev/null. CliRun::run starts, waits and collects in one call.
+#include "TestPaths.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -95,7 +96,7 @@ public:
             else if (::pipe2(out, O_CLOEXEC) != 0)
                 return false;
         }
-        QList<QByteArray> argumentBytes{QByteArrayLiteral(ZIELWERK_CLI)};
+        QList<QByteArray> argumentBytes{QFile::encodeName(cliProgram())};
         for (const QString &argument : arguments)
             argumentBytes << QFile::encodeName(argument);
         QList<char *> argv;

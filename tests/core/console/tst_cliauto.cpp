@@ -51,7 +51,7 @@ void TestCliAuto::initTestCase()
     writeProject(
         path(u"gut.prj"_s), path(u"Zielö"_s),
         {path(u"Quellé/*.*;{main}/Bäume;;IncludeSubDirs "_s), path(u"Quellé/Äpfel.txt;{main}"_s)});
-    const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
+    const QString fixtures = fixturesDirectory();
     writeProject(path(u"version.prj"_s), path(u"Version"_s),
                  {fixtures + u"/commas64.exe;{main};;CheckFileVersion "_s}, {},
                  fixtures + u"/full32.exe"_s);
@@ -100,7 +100,7 @@ void TestCliAuto::unattendedRun_data()
                                                u"Prüfe Zielverzeichnisse..."_s,
                                                u"Prüfe Dateien..."_s, checkFilesFault}
                                 << QStringList{checkFilesFault} << QString();
-    const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
+    const QString fixtures = fixturesDirectory();
     const QString mismatch = u"Die FileVersion (1, 2, 3, 4) von \"%1/commas64.exe\" stimmt nicht "
                              "mit der Soll-FileVersion (2.5.0.17) überein."_s.arg(fixtures);
     QTest::newRow("version mismatch")

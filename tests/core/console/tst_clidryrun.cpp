@@ -121,7 +121,7 @@ void TestCliDryRun::listsWithoutWritingOrStarting()
     const QString source = path(u"Quelle"_s);
     const QString target = path(u"Ziel"_s);
     const QString bin = path(u"bin"_s);
-    const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
+    const QString fixtures = fixturesDirectory();
     // A load puts the rows in the reverse order of the file.
     writeProject(path(u"probe.prj"_s), target,
                  {fixtures + u"/commas64.exe;{main}/programme;;CheckFileVersion "_s,

@@ -187,8 +187,8 @@ echo $? > code.txt
 cp -a ziel/. "$3")"_s;
     QProcess shell;
     shell.setWorkingDirectory(directory);
-    shell.start(u"unshare"_s, {u"-rm"_s, u"sh"_s, u"-c"_s, script, u"sh"_s,
-                               QStringLiteral(ZIELWERK_CLI), jobs, copy, size});
+    shell.start(u"unshare"_s,
+                {u"-rm"_s, u"sh"_s, u"-c"_s, script, u"sh"_s, cliProgram(), jobs, copy, size});
     if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
         return std::nullopt;
     Run run;
@@ -313,7 +313,7 @@ void TestCliJobs::sameAsOneAtATime_data()
                       dir + u"/quelle/baum/v001/*.txt;{main}/flach"_s});
     }) << 1;
     QTest::newRow("Einzeldateien mit Fehlern") << Situation([](const QString &dir) {
-        const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
+        const QString fixtures = fixturesDirectory();
         QStringList rows;
         for (int i = 0; i < 60; ++i) {
             const QString source = dir + u"/quelle/e%1.txt"_s.arg(i, 2, 10, QLatin1Char('0'));

@@ -153,7 +153,7 @@ void TestCliPipeline::initTestCase()
     // the interrupt ends it at once, however late it arrives.
     writeScript(u"wartet.sh"_s, "sleep 60 &\necho bereit\nwait");
     writeScript(u"langsam.sh"_s, "sleep 0.4\necho fertig");
-    const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
+    const QString fixtures = fixturesDirectory();
     writeFile(path(u"Baum/a.txt"_s), "aaa");
     writeFile(path(u"Baum/unter/b.txt"_s), "bbbbb");
     writeNamedProject(u"gut.prj"_s,
@@ -445,7 +445,7 @@ void TestCliPipeline::report_data()
     QTest::addColumn<QStringList>("postRuns");
     QTest::addColumn<QStringList>("faults");
 
-    const QString fixtures = QStringLiteral(ZIELWERK_FIXTURES);
+    const QString fixtures = fixturesDirectory();
     const QString full32Size = QString::number(QFileInfo(fixtures + u"/full32.exe"_s).size());
     QTest::newRow("success") << u"gut.prj"_s << QByteArray() << u"success"_s << 0
                              << QStringList{fixtures + u"/full32.exe"_s, u"1"_s, full32Size, u"0"_s,

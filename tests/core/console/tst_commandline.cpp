@@ -298,7 +298,7 @@ void TestCommandLine::outputThatCannotBeWritten_data()
     QTest::newRow("--version") << QStringList{u"--version"_s};
     QTest::newRow("--constants") << QStringList{u"/P:a.prj"_s, u"--constants"_s};
     QTest::newRow("--version-info")
-        << QStringList{u"--version-info"_s, QStringLiteral(ZIELWERK_FIXTURES "/full32.exe")};
+        << QStringList{u"--version-info"_s, fixturesDirectory() + u"/full32.exe"_s};
 }
 
 // A full disk takes nothing: the query says so and fails.
@@ -350,7 +350,7 @@ void TestCommandLine::versionInfo_data()
     QTest::addColumn<QStringList>("headers"); // the lines that name the files
     QTest::addColumn<QStringList>("reasons"); // on standard error
 
-    const QString full = QStringLiteral(ZIELWERK_FIXTURES "/full32.exe");
+    const QString full = fixturesDirectory() + u"/full32.exe"_s;
     const QString text = m_dir.filePath(u"a.prj"_s);
     const QString missing = m_dir.filePath(u"fehlt.exe"_s);
     const QString noBlock = u"Keine Versionsangaben in \"%1\": %2."_s;
@@ -386,7 +386,7 @@ void TestCommandLine::versionInfo()
     }
     QCOMPARE(named, headers);
     QCOMPARE(lines.count(u"FileVersion=2.5.0.17"_s),
-             files.contains(QStringLiteral(ZIELWERK_FIXTURES "/full32.exe")) ? 1 : 0);
+             files.contains(fixturesDirectory() + u"/full32.exe"_s) ? 1 : 0);
     QCOMPARE(lines.size(), files.size() * 10 + headers.size() + files.size() - 1);
 }
 
