@@ -110,6 +110,7 @@ private slots:
     void statusReportKeepsEveryLine();
     void autoRunAsProcess();
     void autoRunFailingInProcess();
+    void commandLineLoadsBeforeShow_data();
     void commandLineLoadsBeforeShow();
     void closingDuringInteractiveDeployEndsProgram();
 
@@ -934,11 +935,20 @@ void TestMainWindow::autoRunFailingInProcess()
     MessageBox::discardNextAnswers();
 }
 
+void TestMainWindow::commandLineLoadsBeforeShow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Projekt") << u"projekt.prj"_s;
+    // The path is a path: no unattended deploy starts.
+    QTest::newRow("Ordner mit /AUTO im Namen") << u"automation/projekt.prj"_s;
+}
+
 void TestMainWindow::commandLineLoadsBeforeShow()
 {
+    QFETCH(QString, name);
     m_window.reset();
     QTemporaryDir dir;
-    const QString path = writeProject(dir, u"projekt.prj"_s);
+    const QString path = writeProject(dir, name);
     QStringList seen;
     // Looks once the event loop runs, after the window has shown itself.
     QTimer looker;
@@ -967,6 +977,7 @@ void TestMainWindow::commandLineLoadsBeforeShow()
     QVERIFY(seen.contains(title + u" - Dateieinstellungen"_s));
     QVERIFY(seen.contains(title + u" - Verzeichnisbestätigung"_s));
     QVERIFY(seen.contains(title + u" - Vorgangseinstellungen"_s));
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"ziel"_s)));
 }
 
 // The user closes the window while a started deploy runs a captured program:

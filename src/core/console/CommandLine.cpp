@@ -18,7 +18,9 @@ void ProcessCommandLine(Project &project, const QStringList &arguments)
             if (argument.size() > 3 && QFileInfo(path).isFile())
                 LoadProject(project, path);
         }
-        if (upper.contains(u"/AUTO"))
+        // Linux paths hold "/": /P:/srv/automation/app.prj names a path and
+        // nothing else.
+        if (upper.contains(u"/AUTO") && !upper.startsWith(u"/P:"))
             TheRunState().autoMode = true;
     }
 }

@@ -152,7 +152,7 @@ private:
     {
         const QString upper = UpperAsciiLetters(argument);
         const bool project = upper.startsWith(u"/P:");
-        const bool autoMode = upper.contains(u"/AUTO");
+        const bool autoMode = !project && upper.contains(u"/AUTO");
         if (project && !once(m_given.project, argument, u"/P:"_s))
             return false;
         if (autoMode &&

@@ -9,10 +9,10 @@
 
 // The command line of zielwerk-cli, read strictly, so that a typo never
 // deploys: "/" arguments as the window program reads them (one that begins
-// with /P: names the project, one that holds /AUTO in any letter case sets
-// unattended mode), the documented "-" options, and nothing else. Anything
-// else is refused with a fault that names the argument, before anything is
-// loaded or written.
+// with /P: names the project, even when its path holds /AUTO; any other that
+// holds /AUTO in any letter case sets unattended mode), the documented "-"
+// options, and nothing else. Anything else is refused with a fault that
+// names the argument, before anything is loaded or written.
 struct ConsoleCommand
 {
     enum class Mode

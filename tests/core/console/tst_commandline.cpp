@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,6 +46,7 @@ private slots:
     void refusedCommandLine();
     void unreadableProjectIsRefused();
     void reportNameIsNotReadAsAnArgument();
+    void projectPathHoldingAutoDeploysOnlyWithAuto();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void constantsListDestinationsOfLoadedProject();
@@ -53,6 +55,8 @@ private slots:
     void versionInfo();
 
 private:
+    bool nothingDone(const QString &cache) const;
+
     std::optional<ScopedRunState> m_runState; // fresh for every test function
     QTemporaryDir m_dir;
     QString m_previousDir;
@@ -66,9 +70,12 @@ void TestCommandLine::initTestCase()
     // refused command line must do neither.
     writeFile(m_dir.filePath(u"quelle/datei.txt"_s), "Inhalt");
     writeFile(m_dir.filePath(u"bin/markiert.sh"_s), "#!/bin/sh\ntouch \"$0.lief\"\n", true);
-    writeProject(m_dir.filePath(u"gut.prj"_s), m_dir.filePath(u"ziel"_s),
-                 {m_dir.filePath(u"quelle/datei.txt;{main}"_s)},
-                 {u"1;%1;;;CaptureOutput "_s.arg(m_dir.filePath(u"bin/markiert.sh"_s))});
+    // The same in folders whose names hold /AUTO.
+    for (const QString &project : {u"gut.prj"_s, u"automation/gut.prj"_s, u"AUTOBACKUP/gut.prj"_s})
+        writeProject(m_dir.filePath(project), m_dir.filePath(u"ziel"_s),
+                     {m_dir.filePath(u"quelle/datei.txt;{main}"_s)},
+                     {u"1;%1;;;CaptureOutput "_s.arg(m_dir.filePath(u"bin/markiert.sh"_s))});
+    writeProject(m_dir.filePath(u"Autos/c.prj"_s), u"/from/c"_s);
     writeFile(m_dir.filePath(u"Verzeichnis.prj/x"_s));
     m_previousDir = QDir::currentPath();
 }
@@ -102,7 +109,12 @@ void TestCommandLine::processCommandLine_data()
     QTest::newRow("auto lower case") << QStringList{u"/auto"_s} << QString() << true;
     QTest::newRow("auto mixed case") << QStringList{u"/Auto"_s} << QString() << true;
     QTest::newRow("auto as a prefix") << QStringList{u"/AUTOMATIC"_s} << QString() << true;
-    QTest::newRow("one argument does both") << QStringList{u"/P:a.prj/AUTO"_s} << QString() << true;
+    QTest::newRow("/AUTO in a path is part of it")
+        << QStringList{u"/P:a.prj/AUTO"_s} << QString() << false;
+    QTest::newRow("path through a folder holding /AUTO")
+        << QStringList{u"/p:"_s + m_dir.filePath(u"Autos/c.prj"_s)} << u"/from/c"_s << false;
+    QTest::newRow("marker not at the start leaves /AUTO")
+        << QStringList{u"-/P:a.prj/AUTO"_s} << QString() << true;
     QTest::newRow("unknown arguments ignored")
         << QStringList{u"--frobnicate"_s, u"/X:y"_s, u"/P:a.prj"_s} << u"/from/a"_s << false;
 }
@@ -211,13 +223,18 @@ void TestCommandLine::refusedCommandLine_data()
     const QString noMode = u"Keine Aufgabe angegeben: /AUTO, --constants, --version-info, "
                            "--version oder --help."_s;
     QTest::newRow("no mode") << QStringList{project} << noMode;
+    QTest::newRow("project path through a folder holding /AUTO")
+        << QStringList{u"/P:automation/gut.prj"_s} << noMode;
+    QTest::newRow("absolute project path holding /AUTO")
+        << QStringList{u"/p:"_s + m_dir.filePath(u"AUTOBACKUP/gut.prj"_s)} << noMode;
     QTest::newRow("nothing at all") << QStringList() << noMode;
     QTest::newRow("project file missing")
         << QStringList{u"/P:fehlt.prj"_s, u"/AUTO"_s}
         << u"\"/P:fehlt.prj\": die Projektdatei \"%1\" wurde nicht gefunden."_s.arg(
                m_dir.filePath(u"fehlt.prj"_s));
-    QTest::newRow("marker and /AUTO in one argument")
-        << QStringList{u"/P:gut.prj/AUTO"_s}
+    QTest::newRow("/AUTO in the project path") << QStringList{u"/P:gut.prj/AUTO"_s} << noMode;
+    QTest::newRow("/AUTO in the path of a missing project")
+        << QStringList{u"/P:gut.prj/AUTO"_s, u"/AUTO"_s}
         << u"\"/P:gut.prj/AUTO\": die Projektdatei \"%1\" wurde nicht gefunden."_s.arg(
                m_dir.filePath(u"gut.prj/AUTO"_s));
     QTest::newRow("project is a directory")
@@ -260,9 +277,14 @@ void TestCommandLine::refusedCommandLine()
     QCOMPARE(cli.finish(), 2);
     QCOMPARE(cli.out, QByteArray());
     QCOMPARE(linesOf(cli.err), (QStringList{fault, callFault}));
-    QVERIFY(!QFileInfo::exists(m_dir.filePath(u"ziel"_s)));
-    QVERIFY(!QFileInfo::exists(cache));
-    QVERIFY(!QFileInfo::exists(m_dir.filePath(u"bin/markiert.sh.lief"_s)));
+    QVERIFY(nothingDone(cache));
+}
+
+// Nothing copied, no program started, no cache made.
+bool TestCommandLine::nothingDone(const QString &cache) const
+{
+    return !QFileInfo::exists(m_dir.filePath(u"ziel"_s)) && !QFileInfo::exists(cache) &&
+           !QFileInfo::exists(m_dir.filePath(u"bin/markiert.sh.lief"_s));
 }
 
 void TestCommandLine::unreadableProjectIsRefused()
@@ -289,6 +311,19 @@ void TestCommandLine::reportNameIsNotReadAsAnArgument()
         CliRun::run({u"/P:a.prj"_s, u"--report"_s, report, u"--constants"_s}, m_dir.path());
     QCOMPARE(cli.exitCode, 2);
     QCOMPARE(linesOf(cli.err).constFirst(), u"\"--report\": nur zusammen mit /AUTO."_s);
+}
+
+// Given /AUTO as an argument of its own, a project in such a folder deploys.
+void TestCommandLine::projectPathHoldingAutoDeploysOnlyWithAuto()
+{
+    const CliRun::Result cli = CliRun::run({u"/P:automation/gut.prj"_s, u"/AUTO"_s}, m_dir.path());
+    const auto cleanUp = qScopeGuard([&] {
+        QDir(m_dir.filePath(u"ziel"_s)).removeRecursively();
+        QFile::remove(m_dir.filePath(u"bin/markiert.sh.lief"_s));
+    });
+    QCOMPARE(cli.exitCode, 0);
+    QCOMPARE(readAll(m_dir.filePath(u"ziel/datei.txt"_s)), QByteArray("Inhalt"));
+    QVERIFY(QFileInfo::exists(m_dir.filePath(u"bin/markiert.sh.lief"_s)));
 }
 
 void TestCommandLine::outputThatCannotBeWritten_data()
