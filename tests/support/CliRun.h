@@ -74,6 +74,9 @@ public:
     void setEnvironment(const QStringList &changes) { m_environmentChanges = changes; }
     // Gives the program fd as its descriptor number (3 and up).
     void passDescriptor(int fd, int number) { m_passed << qMakePair(fd, number); }
+    // Starts the program with descriptor number (3 and up) closed, whatever
+    // this process holds there.
+    void closeDescriptor(int number) { m_closed << number; }
 
     bool start(const QStringList &arguments, const QString &directory = QString(),
                Streams streams = Streams::Pipes, unsigned short columns = 80)
@@ -120,6 +123,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
         for (const auto &[fd, number] : std::as_const(m_passed))
             posix_spawn_file_actions_adddup2(&actions, fd, number);
+        for (const int number : std::as_const(m_closed))
+            posix_spawn_file_actions_addclose(&actions, number);
         if (!dir.isEmpty())
             posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
         const bool started =
@@ -226,4 +231,5 @@ private:
     int m_err = -1;
     QStringList m_environmentChanges;
     QList<QPair<int, int>> m_passed;
+    QList<int> m_closed;
 };

@@ -184,23 +184,28 @@ int constants(const ConsoleCommand &command, QIODevice &out, QIODevice &err)
 
 } // namespace
 
-int RunConsoleProgram(const QStringList &arguments, QIODevice &out, QIODevice &err)
+std::optional<ConsoleCommand> ReadConsoleCommand(const QStringList &arguments, QIODevice &err)
 {
     QString fault;
-    const std::optional<ConsoleCommand> command = ConsoleCommand::parse(arguments, &fault);
+    std::optional<ConsoleCommand> command = ConsoleCommand::parse(arguments, &fault);
     if (!command || !command->checkPlaces(&fault)) {
         err.write(fault.toUtf8() + '\n' + callFault);
-        return 2;
+        return std::nullopt;
     }
-    switch (command->mode) {
+    return command;
+}
+
+int RunConsoleCommand(const ConsoleCommand &command, QIODevice &out, QIODevice &err)
+{
+    switch (command.mode) {
     case ConsoleCommand::Mode::Help:
         return writeResult(out, err, usage) ? 0 : 1;
     case ConsoleCommand::Mode::Version:
         return writeResult(out, err, "zielwerk-cli " ZIELWERK_VERSION "\n") ? 0 : 1;
     case ConsoleCommand::Mode::VersionInfo:
-        return versionInfo(*command, out, err);
+        return versionInfo(command, out, err);
     case ConsoleCommand::Mode::Constants:
-        return constants(*command, out, err);
+        return constants(command, out, err);
     case ConsoleCommand::Mode::Deploy:
         break;
     }
@@ -208,7 +213,13 @@ int RunConsoleProgram(const QStringList &arguments, QIODevice &out, QIODevice &e
     const ScopedUserInterface installed(ui);
     TheRunState().autoMode = true;
     Project project;
-    if (!command->projectPath.isEmpty())
-        LoadProject(project, command->projectPath);
-    return runDeploy(project, *command, ui);
+    if (!command.projectPath.isEmpty())
+        LoadProject(project, command.projectPath);
+    return runDeploy(project, command, ui);
+}
+
+int RunConsoleProgram(const QStringList &arguments, QIODevice &out, QIODevice &err)
+{
+    const std::optional<ConsoleCommand> command = ReadConsoleCommand(arguments, err);
+    return command ? RunConsoleCommand(*command, out, err) : refusedExitCode;
 }

@@ -8,14 +8,24 @@
 
 int main(int argc, char **argv)
 {
-    // Before anything opens a file: one opened on a closed standard stream's
-    // number would receive the status lines.
-    OpenClosedStandardStreams();
-    QCoreApplication app(argc, argv);
     // A reader that goes away (| head) would otherwise end the program between
     // two files; a failed write cancels the run instead.
     std::signal(SIGPIPE, SIG_IGN);
     ConsoleStream out(STDOUT_FILENO);
     ConsoleStream err(STDERR_FILENO);
-    return RunConsoleProgram(app.arguments().mid(1), out, err);
+    // The command line first, before anything opens a descriptor (the standard
+    // streams below, QCoreApplication's event notifier): a descriptor it names
+    // that is closed now is refused, not taken for the file opened later on
+    // its number. The arguments are decoded as QCoreApplication decodes them.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const std::optional<ConsoleCommand> command = ReadConsoleCommand(arguments, err);
+    if (!command)
+        return refusedExitCode;
+    // Before anything opens a file: one opened on a closed standard stream's
+    // number would receive the status lines.
+    OpenClosedStandardStreams();
+    QCoreApplication app(argc, argv);
+    return RunConsoleCommand(*command, out, err);
 }

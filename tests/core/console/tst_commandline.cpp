@@ -47,6 +47,8 @@ private slots:
     void unreadableProjectIsRefused();
     void reportNameIsNotReadAsAnArgument();
     void projectPathHoldingAutoDeploysOnlyWithAuto();
+    void reportDescriptorClosedAtStart_data();
+    void reportDescriptorClosedAtStart();
     void outputThatCannotBeWritten_data();
     void outputThatCannotBeWritten();
     void constantsListDestinationsOfLoadedProject();
@@ -324,6 +326,42 @@ void TestCommandLine::projectPathHoldingAutoDeploysOnlyWithAuto()
     QCOMPARE(cli.exitCode, 0);
     QCOMPARE(readAll(m_dir.filePath(u"ziel/datei.txt"_s)), QByteArray("Inhalt"));
     QVERIFY(QFileInfo::exists(m_dir.filePath(u"bin/markiert.sh.lief"_s)));
+}
+
+void TestCommandLine::reportDescriptorClosedAtStart_data()
+{
+    QTest::addColumn<QStringList>("report");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<bool>("outClosed");
+    QTest::newRow("/dev/fd/3") << QStringList{u"--report"_s, u"/dev/fd/3"_s} << u"/dev/fd/3"_s
+                               << false;
+    QTest::newRow("/proc/self/fd/3")
+        << QStringList{u"--report=/proc/self/fd/3"_s} << u"/proc/self/fd/3"_s << false;
+    QTest::newRow("/dev/stdout, output closed")
+        << QStringList{u"--report"_s, u"/dev/stdout"_s} << u"/dev/stdout"_s << true;
+}
+
+// A descriptor closed at start is not open for the report, whatever the
+// program opens later on its number (its event notifier, /dev/null on a
+// standard stream): refused, and nothing done.
+void TestCommandLine::reportDescriptorClosedAtStart()
+{
+    QFETCH(QStringList, report);
+    QFETCH(QString, place);
+    QFETCH(bool, outClosed);
+    CliRun cli;
+    const QString cache = m_dir.filePath(u"cache"_s);
+    cli.setEnvironment({u"XDG_CACHE_HOME="_s + cache});
+    cli.closeDescriptor(3);
+    QVERIFY(cli.start(QStringList{u"/P:gut.prj"_s, u"/AUTO"_s} + report, m_dir.path(),
+                      outClosed ? CliRun::Streams::OutClosed : CliRun::Streams::Pipes));
+    QCOMPARE(cli.finish(), 2);
+    QCOMPARE(
+        linesOf(cli.err),
+        (QStringList{u"\"--report\": \"%1\" ist nicht geöffnet (Bad file descriptor)."_s.arg(place),
+                     callFault}));
+    QCOMPARE(cli.out, QByteArray());
+    QVERIFY(nothingDone(cache));
 }
 
 void TestCommandLine::outputThatCannotBeWritten_data()
