@@ -226,9 +226,9 @@ void TestCommandLine::refusedCommandLine_data()
                            "--version oder --help."_s;
     QTest::newRow("no mode") << QStringList{project} << noMode;
     QTest::newRow("project path through a folder holding /AUTO")
-        << QStringList{u"/P:automation/gut.prj"_s} << noMode;
-    QTest::newRow("absolute project path holding /AUTO")
-        << QStringList{u"/p:"_s + m_dir.filePath(u"AUTOBACKUP/gut.prj"_s)} << noMode;
+        << QStringList{u"/P:"_s + m_dir.filePath(u"automation/gut.prj"_s)} << noMode;
+    QTest::newRow("relative project path holding /AUTO")
+        << QStringList{u"/p:./AUTOBACKUP/gut.prj"_s} << noMode;
     QTest::newRow("nothing at all") << QStringList() << noMode;
     QTest::newRow("project file missing")
         << QStringList{u"/P:fehlt.prj"_s, u"/AUTO"_s}
@@ -318,7 +318,8 @@ void TestCommandLine::reportNameIsNotReadAsAnArgument()
 // Given /AUTO as an argument of its own, a project in such a folder deploys.
 void TestCommandLine::projectPathHoldingAutoDeploysOnlyWithAuto()
 {
-    const CliRun::Result cli = CliRun::run({u"/P:automation/gut.prj"_s, u"/AUTO"_s}, m_dir.path());
+    const CliRun::Result cli =
+        CliRun::run({u"/P:"_s + m_dir.filePath(u"automation/gut.prj"_s), u"/AUTO"_s}, m_dir.path());
     const auto cleanUp = qScopeGuard([&] {
         QDir(m_dir.filePath(u"ziel"_s)).removeRecursively();
         QFile::remove(m_dir.filePath(u"bin/markiert.sh.lief"_s));
