@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -10,6 +11,15 @@ namespace {
 constexpr quint32 RegSz = 1;
 constexpr quint32 RegExpandSz = 2;
 constexpr quint32 RegBinary = 3;
+
+// A parsed text in UTF-16. Built character by character for every key of a
+// file of some ten thousand, so without QString's growth on each append.
+using Utf16 = QVarLengthArray<char16_t, 256>;
+
+QStringView viewOf(const Utf16 &text)
+{
+    return QStringView(text.constData(), text.size());
+}
 
 bool isSpace(char c)
 {
@@ -102,11 +112,11 @@ char16_t readDigits(QByteArrayView text, qsizetype *at, int base, int maxDigits)
 // One UTF-8 character from text[at] on; a byte that begins none, an
 // incomplete or an overlong one adds nothing, as in Wine. Returns where the
 // next character begins.
-qsizetype appendUtf8(QByteArrayView text, qsizetype at, QString *out)
+qsizetype appendUtf8(QByteArrayView text, qsizetype at, Utf16 *out)
 {
     const auto lead = uchar(text[at++]);
     if (lead < 0x80) {
-        out->append(QLatin1Char(char(lead)));
+        out->append(lead);
         return at;
     }
     const int length = lead >= 0xc2 && lead <= 0xdf   ? 1
@@ -122,14 +132,20 @@ qsizetype appendUtf8(QByteArrayView text, qsizetype at, QString *out)
             return at;
         code = (code << 6) | (uchar(text[at]) ^ 0x80);
     }
-    if (code >= minimum[length] && code <= 0x10ffff)
-        out->append(QString::fromUcs4(&code, 1));
+    if (code >= minimum[length] && code <= 0x10ffff) {
+        if (QChar::requiresSurrogates(code)) {
+            out->append(QChar::highSurrogate(code));
+            out->append(QChar::lowSurrogate(code));
+        } else {
+            out->append(char16_t(code));
+        }
+    }
     return at;
 }
 
 // The escaped text from text[at] up to its unescaped delimiter into *out;
 // the position after the delimiter, or -1 when there is none.
-qsizetype parseString(QByteArrayView text, qsizetype at, char delimiter, QString *out)
+qsizetype parseString(QByteArrayView text, qsizetype at, char delimiter, Utf16 *out)
 {
     out->clear();
     while (at < text.size() && text[at] != delimiter) {
@@ -137,18 +153,18 @@ qsizetype parseString(QByteArrayView text, qsizetype at, char delimiter, QString
             if (++at == text.size())
                 break;
             if (const char16_t control = controlEscape(text[at])) {
-                out->append(QChar(control));
+                out->append(control);
                 ++at;
                 continue;
             }
             if (text[at] == 'x') {
                 ++at;
                 const bool digits = at < text.size() && digitValue(text[at], 16) >= 0;
-                out->append(digits ? QChar(readDigits(text, &at, 16, 4)) : QChar(u'x'));
+                out->append(digits ? readDigits(text, &at, 16, 4) : u'x');
                 continue;
             }
             if (digitValue(text[at], 8) >= 0) {
-                out->append(QChar(readDigits(text, &at, 8, 3)));
+                out->append(readDigits(text, &at, 8, 3));
                 continue;
             }
             // Any other escaped character stands for itself: \\, \", \].
@@ -185,10 +201,11 @@ bool parseHex(QByteArrayView text, Lines &lines, QByteArray *bytes)
     }
 }
 
-QString beforeNul(const QString &text)
+// A string as a Windows program reads it: up to its first NUL.
+QString beforeNul(QStringView text)
 {
     const qsizetype nul = text.indexOf(QChar(0));
-    return nul < 0 ? text : text.left(nul);
+    return (nul < 0 ? text : text.left(nul)).toString();
 }
 
 bool isString(quint32 type)
@@ -206,10 +223,10 @@ std::optional<QString> stringData(QByteArrayView data, Lines &lines)
         quint32 type;
     } quoted[] = {{"\"", RegSz}, {"str:\"", RegSz}, {"str(2):\"", RegExpandSz}, {"str(7):\"", 7}};
     for (const auto &[tag, type] : quoted) {
-        QString text;
+        Utf16 text;
         if (data.startsWith(tag))
             return parseString(data, tag.size(), '"', &text) >= 0 && isString(type)
-                       ? std::optional<QString>(beforeNul(text))
+                       ? std::optional<QString>(beforeNul(viewOf(text)))
                        : std::nullopt;
     }
     quint32 type = RegBinary;
@@ -233,21 +250,9 @@ std::optional<QString> stringData(QByteArrayView data, Lines &lines)
     return beforeNul(text);
 }
 
-bool sameKey(const QString &name, const QStringList &wanted)
-{
-    const QStringList elements = name.split(u'\\', Qt::SkipEmptyParts);
-    if (elements.size() != wanted.size())
-        return false;
-    for (qsizetype i = 0; i < elements.size(); ++i) {
-        if (elements[i].compare(wanted[i], Qt::CaseInsensitive) != 0)
-            return false;
-    }
-    return true;
-}
-
 // The value's name of a line that begins with '@' or '"' at at into *name;
 // where its data begins (after "="), or -1 when the line is no value.
-qsizetype valueData(QByteArrayView line, qsizetype at, QString *name)
+qsizetype valueData(QByteArrayView line, qsizetype at, Utf16 *name)
 {
     name->clear();
     at = line[at] == '@' ? at + 1 : parseString(line, at + 1, '"', name);
@@ -270,21 +275,23 @@ WineRegistryString FindWineRegistryString(const QByteArray &file, const QString 
     if (!lines.next(&line) || line != QByteArrayView("WINE REGISTRY Version 2"))
         return result;
     result.registryFile = true;
-    const QStringList wanted = keyPath.split(u'\\', Qt::SkipEmptyParts);
+    // Wine writes key paths without empty elements.
+    const QString wanted = keyPath.split(u'\\', Qt::SkipEmptyParts).join(u'\\');
     bool inKey = false;
-    QString text;
+    Utf16 text;
     while (lines.next(&line)) {
         const qsizetype at = skipSpaces(line, 0);
         if (at == line.size())
             continue;
         if (line[at] == '[') {
-            inKey = parseString(line, at + 1, ']', &text) >= 0 && sameKey(text, wanted);
+            inKey = parseString(line, at + 1, ']', &text) >= 0 && text.size() == wanted.size() &&
+                    viewOf(text).compare(wanted, Qt::CaseInsensitive) == 0;
             continue;
         }
         if (!inKey || (line[at] != '@' && line[at] != '"'))
             continue;
         const qsizetype data = valueData(line, at, &text);
-        if (data < 0 || text.compare(valueName, Qt::CaseInsensitive) != 0)
+        if (data < 0 || viewOf(text).compare(valueName, Qt::CaseInsensitive) != 0)
             continue;
         const std::optional<QString> value = stringData(line.sliced(data), lines);
         result.found = value.has_value();
