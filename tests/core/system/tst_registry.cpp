@@ -242,13 +242,14 @@ void TestRegistry::noPrefix()
     const QString base = QFileInfo(fixture.path()).path();
     writeFile(base + u"/datei"_s, "x");
     // Wine refuses a relative WINEPREFIX, even where it names a prefix.
+    const QString current = QDir::currentPath();
     QVERIFY(QDir::setCurrent(base));
     const QString path = relative ? prefix : base + u'/' + prefix;
     qputenv("WINEPREFIX", QFile::encodeName(path));
     RegistryLookup lookup;
     const QString found =
         ReadRegistryString(RegistryRoot::ClassesRoot, innoKey, QString(), &lookup);
-    QVERIFY(QDir::setCurrent(QDir::tempPath()));
+    QVERIFY(QDir::setCurrent(current));
     QCOMPARE(found, QString());
     QCOMPARE(lookup.outcome, Outcome::NoPrefix);
     QCOMPARE(lookup.prefix, path);
