@@ -6,12 +6,16 @@
 class Project;
 class QTextStream;
 
-// One row of the constants list: a placeholder as a project writes it, and
-// what it expands to at the moment.
+// One row of the constants list: a placeholder as a project writes it, what
+// it expands to at the moment, and, where that is empty for want of its
+// source, why (shown in place of the value; the expansion stays empty).
 struct ConstantRow
 {
     QString placeholder;
     QString value;
+    QString note;
+
+    QString shownValue() const { return value.isEmpty() ? note : value; }
 };
 
 // The seven built-in placeholders, then one row per destination of tblDirs
@@ -20,5 +24,6 @@ struct ConstantRow
 // row of tblDirs where it was.
 QList<ConstantRow> ConstantsRows(Project &project);
 
-// The rows for the console: placeholder, a tab and the value, one per line.
+// The rows for the console: placeholder, a tab and the value shown, one per
+// line.
 void PrintConstants(Project &project, QTextStream &out);

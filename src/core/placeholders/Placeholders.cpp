@@ -208,11 +208,7 @@ void expandBuiltIns(Project &project, QString &s, bool SkipReferenceVersion)
     replaceAll(s, u"{%DATE%}", [] { return CurrentDateTime().date().toString(u"yyyy-MM-dd"); });
     replaceAll(s, u"{%TIME%}", [] { return storedTime; });
     replaceAll(s, u"{%SELF%}", [] { return StripTrailingSlash(ProgramDirectory()); });
-    replaceAll(s, u"{%INNOSETUPPATH%}", [] {
-        return InnoSetupDirectory(ReadRegistryString(
-            RegistryRoot::ClassesRoot,
-            QStringLiteral("\\InnoSetupScriptFile\\shell\\Compile\\Command\\"), QString()));
-    });
+    replaceAll(s, u"{%INNOSETUPPATH%}", [] { return InnoSetupDirectory(InnoSetupCommand()); });
     // Asked even without "{%TEMP%}" in the text: the call creates the
     // directory when none exists.
     const QString tempDir = GetTempDir();
@@ -222,7 +218,23 @@ void expandBuiltIns(Project &project, QString &s, bool SkipReferenceVersion)
         expandReferenceVersion(project, s);
 }
 
+qsizetype lastSeparator(const QString &path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        if (path[i] == u'\\' || path[i] == u'/' || path[i] == u':')
+            return i;
+    }
+    return -1;
+}
+
 } // namespace
+
+QString InnoSetupCommand(RegistryLookup *lookup)
+{
+    return ReadRegistryString(RegistryRoot::ClassesRoot,
+                              QStringLiteral("\\InnoSetupScriptFile\\shell\\Compile\\Command\\"),
+                              QString(), lookup);
+}
 
 QString InnoSetupDirectory(const QString &registeredCommand)
 {
@@ -230,7 +242,13 @@ QString InnoSetupDirectory(const QString &registeredCommand)
     command.remove(QStringLiteral("/cc"), Qt::CaseInsensitive);
     command.remove(QStringLiteral("%1"));
     command.remove(u'"');
-    return StripTrailingSlash(DirectoryPart(command));
+    // The registration is Windows': its directory part ends at the last
+    // backslash or colon ("C:\Program Files (x86)\Inno Setup 6\"), where
+    // '/' separates too.
+    QString directory = command.left(lastSeparator(command) + 1);
+    if (directory.endsWith(u'\\') || directory.endsWith(u'/'))
+        directory.chop(1);
+    return directory;
 }
 
 void ClearStoredTime()

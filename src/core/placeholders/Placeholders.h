@@ -3,6 +3,7 @@
 #include <QString>
 
 class Project;
+struct RegistryLookup;
 
 // Expands destination references ("{" + name + "}", rows of tblDirs in table
 // order) and the seven built-in "{%...%}" placeholders, matched without regard
@@ -19,8 +20,14 @@ QString ExpandPlaceholders(Project &project, const QString &text,
 // Empties the stored "{%TIME%}" text; the next expansion stores the time anew.
 void ClearStoredTime();
 
+// The command line registered (HKEY_CLASSES_ROOT) for compiling an Inno Setup
+// script, which "{%INNOSETUPPATH%}" is taken from; *lookup, when given, says
+// where it was looked for and why it is empty.
+QString InnoSetupCommand(RegistryLookup *lookup = nullptr);
+
 // The Inno Setup compiler's directory from the command line registered for
-// compiling a script ("<compiler>" /cc "%1"); the empty text for none.
+// compiling a script ("<compiler>" /cc "%1"), in the form the registration
+// gives it (C:\Program Files (x86)\Inno Setup 6); the empty text for none.
 QString InnoSetupDirectory(const QString &registeredCommand);
 
 // Longest text an expansion builds. Destinations that refer to later ones can

@@ -28,8 +28,13 @@ void ConstantsPage::showConstants(Project &project)
 {
     const QList<ConstantRow> rows = ConstantsRows(project);
     clear();
-    for (const ConstantRow &row : rows)
-        listViewConstants->addTopLevelItem(new QTreeWidgetItem({row.placeholder, row.value}));
+    for (const ConstantRow &row : rows) {
+        auto *item = new QTreeWidgetItem({row.placeholder, row.shownValue()});
+        // A reason in place of an empty value must not pass for a value.
+        if (row.value.isEmpty() && !row.note.isEmpty())
+            item->setForeground(1, listViewConstants->palette().brush(QPalette::PlaceholderText));
+        listViewConstants->addTopLevelItem(item);
+    }
 }
 
 void ConstantsPage::clear()

@@ -1,5 +1,7 @@
+#include "CliRun.h"
 #include "FixedClock.h"
 #include "ProjectFixture.h"
+#include "WinePrefixFixture.h"
 #include "core/placeholders/Constants.h"
 #include "core/placeholders/Placeholders.h"
 
@@ -34,6 +36,10 @@ private slots:
     void timeOfTheCall();
     void currentRowRestored();
     void printedLines();
+    void innoSetupReason_data();
+    void innoSetupReason();
+    void innoSetupThroughTheConsole_data();
+    void innoSetupThroughTheConsole();
 
 private:
     QTemporaryDir m_temp;
@@ -129,6 +135,105 @@ void TestConstants::printedLines()
     QCOMPARE(lines.at(7), u"{MAIN}\t/ziel"_s);
     QCOMPARE(lines.at(8), u"{LEER}\t"_s);
     QCOMPARE(lines.at(9), QString());
+}
+
+namespace {
+
+const QString innoDirectory = uR"(C:\Program Files (x86)\Inno Setup 6)"_s;
+
+// How a test's prefix is made: none, a directory without system.reg, one
+// whose system.reg holds sections, or no prefix named at all.
+enum class PrefixState
+{
+    Missing,
+    WithoutRegistry,
+    WithRegistry,
+    NotNamed
+};
+
+void makePrefix(const WinePrefixFixture &prefix, PrefixState state, const QByteArray &sections)
+{
+    if (state == PrefixState::WithoutRegistry)
+        QVERIFY(QDir().mkpath(prefix.path()));
+    if (state == PrefixState::WithRegistry)
+        QVERIFY(prefix.writeSystemReg(sections));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PrefixState)
+
+void TestConstants::innoSetupReason_data()
+{
+    QTest::addColumn<PrefixState>("state");
+    QTest::addColumn<QByteArray>("sections"); // of system.reg
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("shown"); // "$PREFIX": the prefix's path
+    QTest::newRow("registriert") << PrefixState::WithRegistry << InnoSetupRegistration
+                                 << innoDirectory << innoDirectory;
+    QTest::newRow("kein Präfix") << PrefixState::Missing << QByteArray() << QString()
+                                 << u"(kein Wine-Präfix unter $PREFIX)"_s;
+    QTest::newRow("weder WINEPREFIX noch HOME")
+        << PrefixState::NotNamed << QByteArray() << QString()
+        << u"(kein Wine-Präfix: weder WINEPREFIX noch HOME gesetzt)"_s;
+    QTest::newRow("Präfix ohne system.reg")
+        << PrefixState::WithoutRegistry << QByteArray() << QString()
+        << u"(keine lesbare system.reg im Wine-Präfix $PREFIX)"_s;
+    QTest::newRow("nicht registriert")
+        << PrefixState::WithRegistry << QByteArray("\n[Software\\\\Wine] 1799024403\n") << QString()
+        << u"(Inno Setup ist im Wine-Präfix $PREFIX nicht registriert)"_s;
+    QTest::newRow("Befehl ohne Verzeichnis")
+        << PrefixState::WithRegistry
+        << QByteArray(InnoSetupRegistration)
+               .replace(R"(C:\\Program Files (x86)\\Inno Setup 6\\)", "")
+        << QString()
+        << uR"((der registrierte Befehl nennt kein Verzeichnis: "Compil32.exe" /cc "%1"))"_s;
+}
+
+// The value stays empty; the reason is shown in its place.
+void TestConstants::innoSetupReason()
+{
+    QFETCH(PrefixState, state);
+    QFETCH(QByteArray, sections);
+    QFETCH(QString, value);
+    QFETCH(QString, shown);
+    const WinePrefixFixture prefix;
+    makePrefix(prefix, state, sections);
+    if (state == PrefixState::NotNamed) {
+        qunsetenv("WINEPREFIX");
+        qunsetenv("HOME");
+    }
+    Project project;
+    const ConstantRow row = ConstantsRows(project).at(6);
+    QCOMPARE(row.placeholder, u"{%INNOSETUPPATH%}"_s);
+    QCOMPARE(row.value, value);
+    QCOMPARE(row.shownValue(), QString(shown).replace(u"$PREFIX"_s, prefix.path()));
+    QCOMPARE(ExpandPlaceholders(project, u"{%INNOSETUPPATH%}"_s), value);
+}
+
+void TestConstants::innoSetupThroughTheConsole_data()
+{
+    QTest::addColumn<PrefixState>("state");
+    QTest::addColumn<QString>("line"); // "$PREFIX": the prefix's path
+    QTest::newRow("registriert") << PrefixState::WithRegistry
+                                 << u"{%INNOSETUPPATH%}\t"_s + innoDirectory;
+    QTest::newRow("kein Präfix") << PrefixState::Missing
+                                 << u"{%INNOSETUPPATH%}\t(kein Wine-Präfix unter $PREFIX)"_s;
+}
+
+// The real console program, in the environment the fixture sets.
+void TestConstants::innoSetupThroughTheConsole()
+{
+    QFETCH(PrefixState, state);
+    QFETCH(QString, line);
+    const WinePrefixFixture prefix;
+    makePrefix(prefix, state, InnoSetupRegistration);
+    const CliRun::Result cli = CliRun::run({u"--constants"_s}, m_temp.path());
+    QCOMPARE(cli.exitCode, 0);
+    QCOMPARE(cli.err, QByteArray());
+    const QStringList lines = QString::fromUtf8(cli.out).split(u'\n');
+    QCOMPARE(lines.size(), 8); // seven rows and the end of the last line
+    QCOMPARE(lines.at(6), QString(line).replace(u"$PREFIX"_s, prefix.path()));
 }
 
 QTEST_GUILESS_MAIN(TestConstants)

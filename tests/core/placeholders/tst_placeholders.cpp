@@ -1,6 +1,7 @@
 #include "FixedClock.h"
 #include "ProjectFixture.h"
 #include "RecordingUi.h"
+#include "WinePrefixFixture.h"
 #include "core/placeholders/Placeholders.h"
 
 #include <QDir>
@@ -41,6 +42,8 @@ private slots:
     void growingChainStopsAtLimit();
     void innoSetupDirectory_data();
     void innoSetupDirectory();
+    void innoSetupPathFromPrefix_data();
+    void innoSetupPathFromPrefix();
 
 private:
     // "$TEMP", "$SELF", "$COMSPEC", "$DATE" and "$DIR" (a scratch directory)
@@ -341,6 +344,12 @@ void TestPlaceholders::innoSetupDirectory_data()
     QTest::newRow("Compiler mit /cc und %1")
         << u"\"/opt/Inno Setup 5/ISCC.exe\" /cc \"%1\""_s << u"/opt/Inno Setup 5"_s;
     QTest::newRow("/CC groß") << u"/opt/inno/iscc /CC %1"_s << u"/opt/inno"_s;
+    QTest::newRow("Windows-Form, wie registriert")
+        << uR"("C:\Program Files (x86)\Inno Setup 6\Compil32.exe" /cc "%1")"_s
+        << uR"(C:\Program Files (x86)\Inno Setup 6)"_s;
+    QTest::newRow("Wurzel eines Laufwerks") << uR"("C:\Compil32.exe" /cc "%1")"_s << u"C:"_s;
+    QTest::newRow("Laufwerk ohne Backslash") << uR"(D:Compil32.exe /cc "%1")"_s << u"D:"_s;
+    QTest::newRow("ohne Verzeichnis") << uR"(Compil32.exe /cc "%1")"_s << QString();
 }
 
 void TestPlaceholders::innoSetupDirectory()
@@ -348,6 +357,32 @@ void TestPlaceholders::innoSetupDirectory()
     QFETCH(QString, command);
     QFETCH(QString, expected);
     QCOMPARE(InnoSetupDirectory(command), expected);
+}
+
+void TestPlaceholders::innoSetupPathFromPrefix_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("registriert") << true << uR"({%INNOSETUPPATH%}\ISCC.exe)"_s
+                                 << uR"(C:\Program Files (x86)\Inno Setup 6\ISCC.exe)"_s;
+    QTest::newRow("klein geschrieben")
+        << true << u"[{%innosetuppath%}]"_s << uR"([C:\Program Files (x86)\Inno Setup 6])"_s;
+    QTest::newRow("Präfix ohne Registrierung")
+        << false << uR"({%INNOSETUPPATH%}\ISCC.exe)"_s << uR"(\ISCC.exe)"_s;
+}
+
+// The registration as the Inno Setup installer or `wine reg add` leaves it in
+// the prefix that WINEPREFIX names.
+void TestPlaceholders::innoSetupPathFromPrefix()
+{
+    QFETCH(bool, registered);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const WinePrefixFixture prefix;
+    QVERIFY(prefix.writeSystemReg(registered ? InnoSetupRegistration : QByteArray()));
+    Project project;
+    QCOMPARE(ExpandPlaceholders(project, text), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPlaceholders)
