@@ -7,6 +7,7 @@
 #include "core/project/Project.h"
 #include "core/system/FileDescriptor.h"
 #include "core/system/SystemError.h"
+#include "core/system/SystemPaths.h"
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
@@ -26,20 +27,16 @@ namespace {
 
 using Components = QList<QByteArray>;
 
-// The steps of an absolute path; false for a relative one or one with "..",
-// which could lead anywhere.
+// The steps of the root or of a plain absolute path (IsPlainAbsolutePath);
+// false for any other, which could lead elsewhere than it reads.
 bool splitPath(const QByteArray &path, Components *steps)
 {
     steps->clear();
-    if (!path.startsWith('/'))
+    if (path == "/")
+        return true;
+    if (!IsPlainAbsolutePath(path))
         return false;
-    for (const QByteArray &step : path.split('/')) {
-        if (step.isEmpty() || step == ".")
-            continue;
-        if (step == "..")
-            return false;
-        steps->append(step);
-    }
+    *steps = path.mid(1).split('/');
     return true;
 }
 
@@ -330,7 +327,7 @@ Placed placedNow(const QList<QByteArray> &targets)
     states.reserve(targets.size());
     for (const QByteArray &target : targets) {
         FileState state;
-        if (ReadFileState(target, &state))
+        if (ReadFileState(WithoutEmptySteps(target), &state))
             states.append(state);
     }
     return placedOnce(std::move(states));

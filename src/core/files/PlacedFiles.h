@@ -10,7 +10,8 @@
 #include <utility>
 
 // What the copies of one deploy run put in place: every target written or
-// found equal, and every directory that had to be created for them. A deploy
+// found equal, and every directory that had to be created for them, each
+// path without empty or "." steps. A deploy
 // holds one for its copy phase; the copies tell the active one, and nothing
 // happens while none is active (a tree copy on its own, a dry run). The notes
 // may come from several threads at once.

@@ -99,6 +99,7 @@ private slots:
     void unusableManifest_data();
     void unusableManifest();
     void dryRunListsWhatTheRunRemoves();
+    void manifestHoldsPlainPaths();
 
 private:
     // A source with two files and a tree, deployed into m_dst by m_project.
@@ -510,6 +511,46 @@ void TestStaleFiles::dryRunListsWhatTheRunRemoves()
     QCOMPARE(sweepLines(ui.statusLines), listed);
     QCOMPARE(listed.size(), 5);
     QVERIFY(!QFileInfo::exists(m_dst + u"/baum/unter"_s));
+}
+
+void TestStaleFiles::manifestHoldsPlainPaths()
+{
+    for (const char *name : {"a", "b", "c", "d"})
+        writeFile(m_src + u'/' + QLatin1StringView(name) + u".txt"_s, name);
+    QVERIFY(QDir().mkpath(m_dst + u"/sub"_s));
+    Project project;
+    // "{main}/x" has an empty step, as the destination ends in a slash.
+    fillTable(project.tblDirs, {{u"main"_s, m_dst + u'/'}});
+    fillTable(project.tblFiles, {{m_src + u"/a.txt"_s, u"{main}/x"_s},
+                                 {m_src + u"/b.txt"_s, u"{main}/./y"_s},
+                                 {m_src + u"/c.txt"_s, u"{main}/sub/../z"_s},
+                                 {m_src + u"/d.txt"_s, u"{main}"_s}});
+    project.ProjectPath = m_base + u"/projekt.prj"_s;
+    project.RemoveStaleFiles = true;
+    RecordingUi ui;
+    deploy(project, ui);
+
+    DeployManifest manifest;
+    QCOMPARE(ReadManifest(project.ProjectPath, &manifest), ManifestLoad::Loaded);
+    QStringList listed;
+    for (const FileState &file : std::as_const(manifest.files))
+        listed << QString::fromUtf8(file.path);
+    for (const QByteArray &directory : std::as_const(manifest.directories))
+        listed << QString::fromUtf8(directory);
+    listed.sort();
+    // The path through ".." is left out: it could never be removed.
+    QCOMPARE(listed, QStringList({m_dst + u"/d.txt"_s, m_dst + u"/x"_s, m_dst + u"/x/a.txt"_s,
+                                  m_dst + u"/y"_s, m_dst + u"/y/b.txt"_s}));
+
+    for (const char *name : {"a", "b", "c"})
+        dropEntry(project, m_src + u'/' + QLatin1StringView(name) + u".txt"_s);
+    deploy(project, ui);
+    QStringList swept = sweepLines(ui.statusLines);
+    swept.sort();
+    QCOMPARE(swept,
+             QStringList({directoryLine(m_dst + u"/x"_s), directoryLine(m_dst + u"/y"_s),
+                          removedLine(m_dst + u"/x/a.txt"_s), removedLine(m_dst + u"/y/b.txt"_s)}));
+    QCOMPARE(readAll(m_dst + u"/z/c.txt"_s), "c");
 }
 
 QTEST_GUILESS_MAIN(TestStaleFiles)
