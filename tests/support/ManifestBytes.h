@@ -13,16 +13,16 @@
 class ManifestBytes
 {
 public:
-    ManifestBytes(quint32 version, const QByteArray &projectPath)
+    ManifestBytes(quint32 version, const QByteArray &projectPath) : m_version(version)
     {
         m_bytes = "ZWDM";
         u32(version).text(projectPath);
     }
 
     // A file entry with the state st of a file as it is now.
-    ManifestBytes &file(const QByteArray &path, const struct stat &st)
+    ManifestBytes &file(const QByteArray &path, const struct stat &st, bool written = true)
     {
-        m_files << entry(path, st);
+        m_files << entry(path, st, written);
         return *this;
     }
     ManifestBytes &directory(const QByteArray &path)
@@ -63,16 +63,19 @@ private:
         return *this;
     }
 
-    QByteArray entry(const QByteArray &path, const struct stat &st) const
+    QByteArray entry(const QByteArray &path, const struct stat &st, bool written) const
     {
         ManifestBytes out(*this);
         out.m_bytes.clear();
         out.text(path).u64(st.st_dev).u64(st.st_ino).u64(quint64(st.st_size));
         out.u64(quint64(st.st_mtim.tv_sec) * 1000000000 + quint64(st.st_mtim.tv_nsec));
         out.u64(quint64(st.st_ctim.tv_sec) * 1000000000 + quint64(st.st_ctim.tv_nsec));
+        if (m_version >= 2)
+            out.m_bytes += char(written ? 1 : 0);
         return out.m_bytes;
     }
 
+    quint32 m_version;
     QByteArray m_bytes;
     QList<QByteArray> m_files;
     QList<QByteArray> m_directories;

@@ -7,10 +7,10 @@
 #include <QString>
 
 // What the last deploy of a project left in its targets: each file it put in
-// place or found equal with the state it left the file in, and the
-// directories deploys created. Kept per project (by the project file's
-// absolute path) in the user's state directory, made for the user alone,
-// replaced whole by a rename.
+// place or found equal with the state it left the file in and whether a
+// deploy of the project wrote it, and the directories deploys created. Kept
+// per project (by the project file's absolute path) in the user's state
+// directory, made for the user alone, replaced whole by a rename.
 //
 // Layout, integers big-endian, a byte string being a u32 length and its bytes:
 //   "ZWDM"            4 bytes
@@ -22,6 +22,9 @@
 //     size            i64
 //     modified        i64, nanoseconds since 1970
 //     changed         i64, nanoseconds since 1970 (status change)
+//     written         u8, 1 when a deploy of the project wrote the file, else
+//                     0 (not in version 1, whose files count as not written:
+//                     that version kept no such mark)
 //   directory count   u32, then per directory its path as a byte string
 //   check sum         20 bytes, SHA-1 of everything before it
 //
@@ -29,7 +32,7 @@
 // other is damaged. Writing leaves out the paths with a ".." step, which
 // could never be removed.
 
-inline constexpr quint32 ManifestVersion = 1;
+inline constexpr quint32 ManifestVersion = 2;
 
 struct DeployManifest
 {

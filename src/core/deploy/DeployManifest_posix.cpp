@@ -69,15 +69,19 @@ ManifestLoad ReadManifest(const QString &projectPath, DeployManifest *manifest)
     QByteArray project;
     quint32 count = 0;
     in >> version >> project >> count;
-    if (version != ManifestVersion || project != absoluteProjectPath(projectPath))
+    if ((version != 1 && version != ManifestVersion) || project != absoluteProjectPath(projectPath))
         return ManifestLoad::Damaged;
     DeployManifest result;
     bool plain = true;
     for (quint32 i = 0; i < count && plain && in.status() == QDataStream::Ok; ++i) {
         FileState entry;
+        quint8 written = 0;
         in >> entry.path >> entry.device >> entry.inode >> entry.size >> entry.modified >>
             entry.changed;
-        plain = IsPlainAbsolutePath(entry.path);
+        if (version >= 2)
+            in >> written;
+        entry.written = written == 1;
+        plain = IsPlainAbsolutePath(entry.path) && written <= 1;
         result.files.append(entry);
     }
     in >> count;
@@ -108,7 +112,7 @@ bool WriteManifest(const QString &projectPath, const DeployManifest &manifest, Q
         out << ManifestVersion << absoluteProjectPath(projectPath) << quint32(plain.files.size());
         for (const FileState &entry : plain.files)
             out << entry.path << entry.device << entry.inode << entry.size << entry.modified
-                << entry.changed;
+                << entry.changed << quint8(entry.written ? 1 : 0);
         out << quint32(plain.directories.size());
         for (const QByteArray &directory : plain.directories)
             out << directory;

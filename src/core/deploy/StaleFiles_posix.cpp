@@ -160,7 +160,8 @@ void reportNotTouched(Found found, const QByteArray &path, int error, Sweep &swe
     }
 }
 
-// One file of the last deploy that this one did not put in place.
+// One file of the last deploy that this one did not put in place; only one a
+// deploy of the project wrote may go.
 void sweepFile(const QList<Root> &roots, const FileState &old, Sweep &sweep)
 {
     FileDescriptor parent;
@@ -177,6 +178,12 @@ void sweepFile(const QList<Root> &roots, const FileState &old, Sweep &sweep)
         return;
     if (error != 0) {
         reportNotTouched(Found::Fault, old.path, error, sweep);
+        return;
+    }
+    if (!old.written) {
+        AddStatusLine(QStringLiteral("    \"%1\" hat kein Deploy dieses Projekts geschrieben und "
+                                     "wird nicht entfernt.")
+                          .arg(shown(old.path)));
         return;
     }
     RunWatcher &watcher = CurrentRunWatcher();
@@ -296,7 +303,7 @@ struct Placed
 };
 
 // Each target once, in the order first placed, with the state the last copy
-// left it in (two entries may place one file).
+// left it in (two entries may place one file), written when any copy wrote it.
 Placed placedOnce(QList<FileState> targets)
 {
     Placed placed;
@@ -307,6 +314,7 @@ Placed placedOnce(QList<FileState> targets)
         placed.ids.insert({target.device, target.inode});
         const auto known = placed.paths.constFind(target.path);
         if (known != placed.paths.cend()) {
+            target.written = target.written || targets[*known].written;
             targets[*known] = std::move(target);
             continue;
         }
@@ -318,6 +326,20 @@ Placed placedOnce(QList<FileState> targets)
     targets.resize(kept);
     placed.files = std::move(targets);
     return placed;
+}
+
+// A file this run found equal stays the project's where the last manifest
+// has the same file there as written by a deploy of the project.
+void carryWritten(Placed &placed, const DeployManifest &old)
+{
+    for (const FileState &file : old.files) {
+        const auto at = placed.paths.constFind(file.path);
+        if (!file.written || at == placed.paths.cend())
+            continue;
+        FileState &now = placed.files[*at];
+        if (now.device == file.device && now.inode == file.inode)
+            now.written = true;
+    }
 }
 
 // The dry run's targets as they are now.
@@ -393,6 +415,7 @@ bool FinishCopyPhase(Project &project, PlacedFiles &placedFiles, bool copyPhaseO
     DeployManifest old;
     const ManifestLoad load = ReadManifest(project.ProjectPath, &old);
     Placed placed = placedOnce(placedFiles.takeFiles());
+    carryWritten(placed, old);
     QList<QByteArray> directories = createdDirectories(old, placedFiles.createdDirectories());
     Sweep result;
     AddStatusLine(QStringLiteral("Veraltete Dateien im Ziel entfernen..."));

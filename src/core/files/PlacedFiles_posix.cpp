@@ -59,11 +59,11 @@ void PlacedFiles::noteDirectoryMadeAhead(const QByteArray &directory)
     activeList->noteMissing(parentOf(path));
 }
 
-void PlacedFiles::notePlaced(const QByteArray &target, const struct stat &state)
+void PlacedFiles::notePlaced(const QByteArray &target, const struct stat &state, bool written)
 {
     const std::lock_guard<SpinningMutex> lock(listLock);
     if (activeList)
-        activeList->m_files.append(FileState::of(WithoutEmptySteps(target), state));
+        activeList->m_files.append(FileState::of(WithoutEmptySteps(target), state, written));
 }
 
 // One look per directory and run: files mostly share theirs.

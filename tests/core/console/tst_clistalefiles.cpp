@@ -1,6 +1,6 @@
-// Removing stale files through the real binary: a manifest that is forged,
-// or anything but a regular file, removes nothing; the state directory is
-// the user's alone.
+// Removing stale files through the real binary: only what a deploy of the
+// project wrote goes, and a manifest that is forged, or anything but a
+// regular file, removes nothing; the state directory is the user's alone.
 #include "CliRun.h"
 #include "FileAttributes.h"
 #include "ManifestBytes.h"
@@ -23,6 +23,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Who put a file with the source's bytes into the target first.
+enum class FirstBy
+{
+    User,
+    OtherProject,
+    ThisProject
+};
+
+QString removedLine(const QString &path)
+{
+    return u"    Veraltete Datei entfernt: \"%1\""_s.arg(path);
+}
+
+QString notWrittenLine(const QString &path)
+{
+    return u"    \"%1\" hat kein Deploy dieses Projekts geschrieben und wird nicht entfernt."_s.arg(
+        path);
+}
+
 QString damagedLine(const QString &manifest)
 {
     return u"    Die Liste des letzten Deploys (\"%1\") ist beschädigt; es werden keine "
@@ -42,6 +61,8 @@ class TestCliStaleFiles : public QObject
 
 private slots:
     void init();
+    void removesOnlyWhatItWrote_data();
+    void removesOnlyWhatItWrote();
     void forgedManifestPath_data();
     void forgedManifestPath();
     void manifestThatIsNoFile_data();
@@ -93,6 +114,86 @@ CliRun::Result TestCliStaleFiles::deploy(const QString &project, const QStringLi
     return result;
 }
 
+void TestCliStaleFiles::removesOnlyWhatItWrote_data()
+{
+    QTest::addColumn<FirstBy>("firstBy");
+    QTest::addColumn<bool>("adjusted"); // the project's run only sets the file's time
+    QTest::addColumn<bool>("removed");
+
+    QTest::newRow("eigene Datei des Benutzers, gleich") << FirstBy::User << false << false;
+    QTest::newRow("eigene Datei des Benutzers, Zeit angepasst") << FirstBy::User << true << false;
+    QTest::newRow("Datei eines anderen Projekts, gleich")
+        << FirstBy::OtherProject << false << false;
+    QTest::newRow("Datei eines anderen Projekts, Zeit angepasst")
+        << FirstBy::OtherProject << true << false;
+    QTest::newRow("früher von diesem Projekt geschrieben, dann gleich")
+        << FirstBy::ThisProject << false << true;
+    QTest::newRow("früher von diesem Projekt geschrieben, dann Zeit angepasst")
+        << FirstBy::ThisProject << true << true;
+}
+
+void TestCliStaleFiles::removesOnlyWhatItWrote()
+{
+    QFETCH(FirstBy, firstBy);
+    QFETCH(bool, adjusted);
+    QFETCH(bool, removed);
+
+    // Both projects ship b.txt with the same bytes, bits and time.
+    writeFile(path(u"A/b.txt"_s), "geteilt");
+    writeFile(path(u"A/d.txt"_s), "d");
+    writeFile(path(u"B/c.txt"_s), "c");
+    QVERIFY(QFile::copy(path(u"A/b.txt"_s), path(u"B/b.txt"_s)));
+    setTime(path(u"A/b.txt"_s), {1600000000, 0});
+    setTime(path(u"B/b.txt"_s), {1600000000, 0});
+    writeStaleProject(u"a.prj"_s, {path(u"A/b.txt;{main}"_s)});
+    writeStaleProject(u"b.prj"_s, {path(u"B/b.txt;{main}"_s), path(u"B/c.txt;{main}"_s)});
+    const QString shipped = m_target + u"/b.txt"_s;
+
+    switch (firstBy) {
+    case FirstBy::User:
+        QVERIFY(QFile::copy(path(u"A/b.txt"_s), shipped));
+        setMode(shipped, lstatOf(path(u"A/b.txt"_s)).st_mode & 0777);
+        setTime(shipped, {1600000000, 0});
+        break;
+    case FirstBy::OtherProject:
+        QCOMPARE(deploy(u"a.prj"_s).exitCode, 0);
+        break;
+    case FirstBy::ThisProject:
+        QCOMPARE(deploy(u"b.prj"_s).exitCode, 0);
+        break;
+    }
+    const ino_t inode = lstatOf(shipped).st_ino;
+    if (adjusted)
+        setTime(path(u"B/b.txt"_s), {1700000000, 0});
+    QCOMPARE(deploy(u"b.prj"_s).exitCode, 0);
+    // Found equal: the file is the one that was there, not written anew.
+    QCOMPARE(lstatOf(shipped).st_ino, inode);
+
+    writeStaleProject(u"b.prj"_s, {path(u"B/c.txt;{main}"_s)});
+    const CliRun::Result dropped = deploy(u"b.prj"_s);
+    QCOMPARE(dropped.exitCode, 0);
+    const QStringList lines = linesOf(dropped.out);
+    QVERIFY2(lines.contains(removed ? removedLine(shipped) : notWrittenLine(shipped)),
+             dropped.out.constData());
+    QVERIFY(lines.contains(u"Veraltete Dateien entfernt: %1, geändert und behalten: 0; leere "
+                           "Verzeichnisse entfernt: 0."_s.arg(removed ? 1 : 0)));
+    QCOMPARE(QFileInfo::exists(shipped), !removed);
+    if (removed)
+        return;
+    QCOMPARE(readAll(shipped), "geteilt");
+    // The other project wrote it: it is that one's to remove, unless its time
+    // moved since.
+    if (firstBy == FirstBy::OtherProject) {
+        writeStaleProject(u"a.prj"_s, {path(u"A/d.txt;{main}"_s)});
+        const CliRun::Result owner = deploy(u"a.prj"_s);
+        const QString kept = u"    Veraltete Datei \"%1\" wurde seit dem letzten Deploy geändert "
+                             "und bleibt erhalten."_s.arg(shipped);
+        QVERIFY2(linesOf(owner.out).contains(adjusted ? kept : removedLine(shipped)),
+                 owner.out.constData());
+        QCOMPARE(QFileInfo::exists(shipped), adjusted);
+    }
+}
+
 void TestCliStaleFiles::forgedManifestPath_data()
 {
     QTest::addColumn<quint32>("version");
@@ -118,9 +219,11 @@ void TestCliStaleFiles::forgedManifestPath_data()
         {"NUL am Ende", QByteArray("@/opfer.txt\0.neu", 16), QByteArray("@/leer\0/x", 9),
          u"ziel/opfer.txt"_s, u"ziel/leer"_s},
     };
-    for (const Forged &row : forged) {
-        QTest::newRow(row.name) << ManifestVersion << row.file << row.directory << row.victim
-                                << row.emptyDirectory;
+    for (quint32 version : {1u, 2u}) {
+        for (const Forged &row : forged) {
+            QTest::addRow("%s, Version %u", row.name, version)
+                << version << row.file << row.directory << row.victim << row.emptyDirectory;
+        }
     }
 }
 
