@@ -8,6 +8,7 @@
 #include "core/system/SpinningMutex.h"
 #include "core/system/SystemPaths.h"
 #include "core/text/ShortKey.h"
+#include "core/ui/UserInterface.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -81,6 +82,7 @@ public:
 
     ~Session()
     {
+        tellIgnored();
         if (!saves())
             return;
         for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
@@ -170,6 +172,18 @@ private:
         ++m_layout;
     }
 
+    // One line for each record file that was there and not read; in the
+    // order of their names, as the order of the looks depends on the workers.
+    void tellIgnored() const
+    {
+        QList<QByteArray> paths(m_ignored.cbegin(), m_ignored.cend());
+        std::sort(paths.begin(), paths.end());
+        for (const QByteArray &path : std::as_const(paths))
+            AddStatusLine(QStringLiteral("Der Kopiervermerk \"%1\" ist keine lesbare gewöhnliche "
+                                         "Datei von höchstens 256 MiB und wird übergangen.")
+                              .arg(QFile::decodeName(path)));
+    }
+
     static QByteArray recordsDirectory()
     {
         const QString cache = UserCacheDirectory();
@@ -205,8 +219,11 @@ private:
         QByteArray data;
         if (auto waiting = m_writer.waiting(name))
             data = std::move(*waiting);
-        else if (ReadOwnFile(m_directory + name, &data) != 0)
+        else if (const int error = ReadOwnFile(m_directory + name, &data)) {
+            if (error != ENOENT)
+                m_ignored.insert(m_directory + name);
             return record;
+        }
         // A foreign or damaged record: as if there were none.
         if (auto entries = CopyRecordFormat::decode(data, header(directory, *st)))
             record.entries = std::move(*entries);
@@ -309,9 +326,10 @@ private:
 
     CopyRecordSession::Mode m_mode;
     bool m_trustEntries = true;
-    QByteArray m_owner;       // empty: nothing is recorded
-    QSet<QByteArray> m_saved; // names of the record files this session wrote
-    QByteArray m_directory;   // empty: records are neither read nor kept
+    QByteArray m_owner;         // empty: nothing is recorded
+    QSet<QByteArray> m_saved;   // names of the record files this session wrote
+    QSet<QByteArray> m_ignored; // record files that were there and not read
+    QByteArray m_directory;     // empty: records are neither read nor kept
     bool m_directoryMade = false;
     RecordFileWriter m_writer{m_directory};
     QHash<NameKey, DirectoryRecord> m_records;
