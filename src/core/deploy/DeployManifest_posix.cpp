@@ -1,14 +1,17 @@
 #include "DeployManifest.h"
 
+#include "core/system/OwnFiles.h"
+#include "core/system/SystemError.h"
 #include "core/system/SystemPaths.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace {
@@ -19,6 +22,18 @@ constexpr int checksumSize = 20;
 QByteArray absoluteProjectPath(const QString &projectPath)
 {
     return QFileInfo(projectPath).absoluteFilePath().toUtf8();
+}
+
+// The manifest without the paths it cannot keep: those with a ".." step
+// (the user's own way out of a destination directory) could never be removed.
+DeployManifest withPlainPaths(const DeployManifest &manifest)
+{
+    DeployManifest plain;
+    std::copy_if(manifest.files.cbegin(), manifest.files.cend(), std::back_inserter(plain.files),
+                 [](const FileState &file) { return IsPlainAbsolutePath(file.path); });
+    std::copy_if(manifest.directories.cbegin(), manifest.directories.cend(),
+                 std::back_inserter(plain.directories), IsPlainAbsolutePath);
+    return plain;
 }
 
 } // namespace
@@ -37,13 +52,13 @@ ManifestLoad ReadManifest(const QString &projectPath, DeployManifest *manifest)
 {
     *manifest = {};
     const QString path = ManifestPath(projectPath);
-    QFile file(path);
-    if (path.isEmpty() || !file.exists())
+    if (path.isEmpty())
         return ManifestLoad::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return ManifestLoad::Damaged;
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() < magic.size() + checksumSize || !bytes.startsWith(magic))
+    QByteArray bytes;
+    const int error = ReadOwnFile(QFile::encodeName(path), &bytes);
+    if (error == ENOENT)
+        return ManifestLoad::Missing;
+    if (error != 0 || bytes.size() < magic.size() + checksumSize || !bytes.startsWith(magic))
         return ManifestLoad::Damaged;
     const QByteArray body = bytes.first(bytes.size() - checksumSize);
     if (QCryptographicHash::hash(body, QCryptographicHash::Sha1) != bytes.last(checksumSize))
@@ -54,22 +69,29 @@ ManifestLoad ReadManifest(const QString &projectPath, DeployManifest *manifest)
     QByteArray project;
     quint32 count = 0;
     in >> version >> project >> count;
-    if (version != ManifestVersion || project != absoluteProjectPath(projectPath))
+    if ((version != 1 && version != ManifestVersion) || project != absoluteProjectPath(projectPath))
         return ManifestLoad::Damaged;
     DeployManifest result;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+    bool plain = true;
+    for (quint32 i = 0; i < count && plain && in.status() == QDataStream::Ok; ++i) {
         FileState entry;
+        quint8 written = 0;
         in >> entry.path >> entry.device >> entry.inode >> entry.size >> entry.modified >>
             entry.changed;
+        if (version >= 2)
+            in >> written;
+        entry.written = written == 1;
+        plain = IsPlainAbsolutePath(entry.path) && written <= 1;
         result.files.append(entry);
     }
     in >> count;
-    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+    for (quint32 i = 0; i < count && plain && in.status() == QDataStream::Ok; ++i) {
         QByteArray directory;
         in >> directory;
+        plain = IsPlainAbsolutePath(directory);
         result.directories.append(directory);
     }
-    if (in.status() != QDataStream::Ok || !in.atEnd())
+    if (!plain || in.status() != QDataStream::Ok || !in.atEnd())
         return ManifestLoad::Damaged;
     *manifest = result;
     return ManifestLoad::Loaded;
@@ -84,26 +106,26 @@ bool WriteManifest(const QString &projectPath, const DeployManifest &manifest, Q
     }
     QByteArray body;
     {
+        const DeployManifest plain = withPlainPaths(manifest);
         QDataStream out(&body, QIODevice::WriteOnly);
         out.writeRawData(magic.constData(), int(magic.size()));
-        out << ManifestVersion << absoluteProjectPath(projectPath)
-            << quint32(manifest.files.size());
-        for (const FileState &entry : manifest.files)
+        out << ManifestVersion << absoluteProjectPath(projectPath) << quint32(plain.files.size());
+        for (const FileState &entry : plain.files)
             out << entry.path << entry.device << entry.inode << entry.size << entry.modified
-                << entry.changed;
-        out << quint32(manifest.directories.size());
-        for (const QByteArray &directory : manifest.directories)
+                << entry.changed << quint8(entry.written ? 1 : 0);
+        out << quint32(plain.directories.size());
+        for (const QByteArray &directory : plain.directories)
             out << directory;
     }
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() ||
-        file.write(QCryptographicHash::hash(body, QCryptographicHash::Sha1)) != checksumSize ||
-        !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    body += QCryptographicHash::hash(body, QCryptographicHash::Sha1);
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray directory = file.left(file.lastIndexOf('/') + 1);
+    int code = MakePrivateDirectory(directory, 2);
+    if (code == 0)
+        code = WriteOwnFile(directory, file.mid(directory.size()), body);
+    if (code != 0)
+        *error = SystemErrorText(code);
+    return code == 0;
 }
 
 bool ReadFileState(const QByteArray &path, FileState *state)

@@ -7,8 +7,9 @@ class PlacedFiles;
 class Project;
 
 // Removal of what the last deploy of a project put in its targets and this
-// one no longer does. Only files the manifest (DeployManifest.h) lists and
-// that are still exactly in their recorded state go, then the directories
+// one no longer does. Only files the manifest (DeployManifest.h) lists as
+// written by a deploy of the project (not merely found equal or adjusted)
+// and that are still exactly in their recorded state go, then the directories
 // deploys created once they are empty, deepest first; never anything outside
 // the project's destination directories nor anything reached through a
 // symbolic link below them.

@@ -7,6 +7,7 @@
 #include "core/project/Project.h"
 #include "core/system/FileDescriptor.h"
 #include "core/system/SystemError.h"
+#include "core/system/SystemPaths.h"
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
@@ -26,20 +27,16 @@ namespace {
 
 using Components = QList<QByteArray>;
 
-// The steps of an absolute path; false for a relative one or one with "..",
-// which could lead anywhere.
+// The steps of the root or of a plain absolute path (IsPlainAbsolutePath);
+// false for any other, which could lead elsewhere than it reads.
 bool splitPath(const QByteArray &path, Components *steps)
 {
     steps->clear();
-    if (!path.startsWith('/'))
+    if (path == "/")
+        return true;
+    if (!IsPlainAbsolutePath(path))
         return false;
-    for (const QByteArray &step : path.split('/')) {
-        if (step.isEmpty() || step == ".")
-            continue;
-        if (step == "..")
-            return false;
-        steps->append(step);
-    }
+    *steps = path.mid(1).split('/');
     return true;
 }
 
@@ -163,7 +160,8 @@ void reportNotTouched(Found found, const QByteArray &path, int error, Sweep &swe
     }
 }
 
-// One file of the last deploy that this one did not put in place.
+// One file of the last deploy that this one did not put in place; only one a
+// deploy of the project wrote may go.
 void sweepFile(const QList<Root> &roots, const FileState &old, Sweep &sweep)
 {
     FileDescriptor parent;
@@ -180,6 +178,12 @@ void sweepFile(const QList<Root> &roots, const FileState &old, Sweep &sweep)
         return;
     if (error != 0) {
         reportNotTouched(Found::Fault, old.path, error, sweep);
+        return;
+    }
+    if (!old.written) {
+        AddStatusLine(QStringLiteral("    \"%1\" hat kein Deploy dieses Projekts geschrieben und "
+                                     "wird nicht entfernt.")
+                          .arg(shown(old.path)));
         return;
     }
     RunWatcher &watcher = CurrentRunWatcher();
@@ -299,7 +303,7 @@ struct Placed
 };
 
 // Each target once, in the order first placed, with the state the last copy
-// left it in (two entries may place one file).
+// left it in (two entries may place one file), written when any copy wrote it.
 Placed placedOnce(QList<FileState> targets)
 {
     Placed placed;
@@ -310,6 +314,7 @@ Placed placedOnce(QList<FileState> targets)
         placed.ids.insert({target.device, target.inode});
         const auto known = placed.paths.constFind(target.path);
         if (known != placed.paths.cend()) {
+            target.written = target.written || targets[*known].written;
             targets[*known] = std::move(target);
             continue;
         }
@@ -323,6 +328,20 @@ Placed placedOnce(QList<FileState> targets)
     return placed;
 }
 
+// A file this run found equal stays the project's where the last manifest
+// has the same file there as written by a deploy of the project.
+void carryWritten(Placed &placed, const DeployManifest &old)
+{
+    for (const FileState &file : old.files) {
+        const auto at = placed.paths.constFind(file.path);
+        if (!file.written || at == placed.paths.cend())
+            continue;
+        FileState &now = placed.files[*at];
+        if (now.device == file.device && now.inode == file.inode)
+            now.written = true;
+    }
+}
+
 // The dry run's targets as they are now.
 Placed placedNow(const QList<QByteArray> &targets)
 {
@@ -330,7 +349,7 @@ Placed placedNow(const QList<QByteArray> &targets)
     states.reserve(targets.size());
     for (const QByteArray &target : targets) {
         FileState state;
-        if (ReadFileState(target, &state))
+        if (ReadFileState(WithoutEmptySteps(target), &state))
             states.append(state);
     }
     return placedOnce(std::move(states));
@@ -396,6 +415,7 @@ bool FinishCopyPhase(Project &project, PlacedFiles &placedFiles, bool copyPhaseO
     DeployManifest old;
     const ManifestLoad load = ReadManifest(project.ProjectPath, &old);
     Placed placed = placedOnce(placedFiles.takeFiles());
+    carryWritten(placed, old);
     QList<QByteArray> directories = createdDirectories(old, placedFiles.createdDirectories());
     Sweep result;
     AddStatusLine(QStringLiteral("Veraltete Dateien im Ziel entfernen..."));

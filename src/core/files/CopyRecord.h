@@ -16,10 +16,11 @@
 // entries but never corrupt them.
 //
 // The records directory is made for the user alone. A record file is read
-// only when it is a regular file of at most 256 MiB; anything else is
-// ignored like a damaged one. When a writing session ends it removes the
-// records of directories that no longer exist or are another directory now,
-// and the oldest ones while all together hold more than 64 MiB.
+// as ReadOwnFile (OwnFiles.h) reads: only a regular file of at most 256 MiB;
+// anything else is ignored like a damaged one, with a status line when the
+// session ends. When a writing session ends it removes the records of
+// directories that no longer exist or are another directory now, and the
+// oldest ones while all together hold more than 64 MiB.
 
 // Makes records available from construction to destruction (one deploy run,
 // one tree copy); without a session nothing is recorded or vouched for.

@@ -4,9 +4,11 @@
 #include "core/files/CopyRecordTrust.h"
 #include "core/files/RecordFileWriter.h"
 #include "core/system/FileDescriptor.h"
+#include "core/system/OwnFiles.h"
 #include "core/system/SpinningMutex.h"
 #include "core/system/SystemPaths.h"
 #include "core/text/ShortKey.h"
+#include "core/ui/UserInterface.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,53 +35,8 @@ const char *pathOf(const QByteArray &directory)
     return directory.isEmpty() ? "." : directory.constData();
 }
 
-// The most a record file may hold: about a million entries. Anything larger
-// is taken for damaged without being read.
-constexpr qint64 maxRecordSize = qint64(256) << 20;
-
-// Reads a record file whole. Only a regular file qualifies (a FIFO put in
-// its place would block the open, a link to /dev/zero never end), opened
-// without following a link and without waiting, and only up to the bound.
-bool readRecordFile(const QByteArray &path, QByteArray *data)
-{
-    const FileDescriptor fd(
-        ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st;
-    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size > maxRecordSize)
-        return false;
-    data->resize(qsizetype(st.st_size));
-    qsizetype done = 0;
-    while (done < data->size()) {
-        const ssize_t n = ::read(fd.get(), data->data() + done, size_t(data->size() - done));
-        if (n > 0)
-            done += n;
-        else if (n == 0 || errno != EINTR)
-            return false; // shorter than it said, or unreadable: as if damaged
-    }
-    return true;
-}
-
 // The bound on all records together; beyond it the oldest go.
 constexpr qint64 maxCacheSize = qint64(64) << 20;
-
-// Creates the records directory and its missing parents for this user alone
-// (the cache holds the names of every target deployed to); tightens ours
-// where an earlier version made them open to others.
-bool makePrivateDirectory(const QByteArray &records)
-{
-    for (qsizetype end = records.indexOf('/', 1); end >= 0; end = records.indexOf('/', end + 1))
-        ::mkdir(records.left(end).constData(), 0700);
-    const QByteArray ours = records.left(records.lastIndexOf('/', records.size() - 2) + 1);
-    for (const QByteArray &directory : {ours, records}) {
-        struct stat st;
-        if (::lstat(directory.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return false;
-        if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid())
-            ::chmod(directory.constData(), 0700);
-    }
-    return true;
-}
 
 // Where path's name begins: after its last '/'. Asked several times per
 // file of a deploy, so found with memrchr.
@@ -125,6 +82,7 @@ public:
 
     ~Session()
     {
+        tellIgnored();
         if (!saves())
             return;
         for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
@@ -214,6 +172,18 @@ private:
         ++m_layout;
     }
 
+    // One line for each record file that was there and not read; in the
+    // order of their names, as the order of the looks depends on the workers.
+    void tellIgnored() const
+    {
+        QList<QByteArray> paths(m_ignored.cbegin(), m_ignored.cend());
+        std::sort(paths.begin(), paths.end());
+        for (const QByteArray &path : std::as_const(paths))
+            AddStatusLine(QStringLiteral("Der Kopiervermerk \"%1\" ist keine lesbare gewöhnliche "
+                                         "Datei von höchstens 256 MiB und wird übergangen.")
+                              .arg(QFile::decodeName(path)));
+    }
+
     static QByteArray recordsDirectory()
     {
         const QString cache = UserCacheDirectory();
@@ -249,8 +219,11 @@ private:
         QByteArray data;
         if (auto waiting = m_writer.waiting(name))
             data = std::move(*waiting);
-        else if (!readRecordFile(m_directory + name, &data))
+        else if (const int error = ReadOwnFile(m_directory + name, &data)) {
+            if (error != ENOENT)
+                m_ignored.insert(m_directory + name);
             return record;
+        }
         // A foreign or damaged record: as if there were none.
         if (auto entries = CopyRecordFormat::decode(data, header(directory, *st)))
             record.entries = std::move(*entries);
@@ -263,7 +236,7 @@ private:
         if (m_owner.isEmpty() || ::stat(pathOf(directory), &st) != 0)
             return;
         if (!m_directoryMade)
-            m_directoryMade = makePrivateDirectory(m_directory);
+            m_directoryMade = MakePrivateDirectory(m_directory, 2) == 0;
         if (m_directoryMade)
             m_writer.write(fileNameFor(directory),
                            CopyRecordFormat::encode(header(directory, st), record.entries));
@@ -353,9 +326,10 @@ private:
 
     CopyRecordSession::Mode m_mode;
     bool m_trustEntries = true;
-    QByteArray m_owner;       // empty: nothing is recorded
-    QSet<QByteArray> m_saved; // names of the record files this session wrote
-    QByteArray m_directory;   // empty: records are neither read nor kept
+    QByteArray m_owner;         // empty: nothing is recorded
+    QSet<QByteArray> m_saved;   // names of the record files this session wrote
+    QSet<QByteArray> m_ignored; // record files that were there and not read
+    QByteArray m_directory;     // empty: records are neither read nor kept
     bool m_directoryMade = false;
     RecordFileWriter m_writer{m_directory};
     QHash<NameKey, DirectoryRecord> m_records;

@@ -431,8 +431,9 @@ bool ReportCopiedFile(const CopiedFile &file)
         watcher.fileFinished(file.source, file.target, CopyOutcome::Failed, file.bytes, file.error);
         return false;
     }
-    PlacedFiles::notePlaced(file.targetPath, file.copy.left);
     const TargetState found = file.copy.found;
+    PlacedFiles::notePlaced(file.targetPath, file.copy.left,
+                            found == TargetState::New || found == TargetState::Changed);
     const CopyOutcome outcome = found == TargetState::Equal      ? CopyOutcome::Equal
                                 : found == TargetState::Adjusted ? CopyOutcome::Adjusted
                                                                  : CopyOutcome::Copied;

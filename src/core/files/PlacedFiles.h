@@ -10,7 +10,8 @@
 #include <utility>
 
 // What the copies of one deploy run put in place: every target written or
-// found equal, and every directory that had to be created for them. A deploy
+// found equal (which of the two it was), and every directory that had to be
+// created for them, each path without empty or "." steps. A deploy
 // holds one for its copy phase; the copies tell the active one, and nothing
 // happens while none is active (a tree copy on its own, a dry run). The notes
 // may come from several threads at once.
@@ -29,8 +30,9 @@ public:
     // At the turn of an entry whose directory a worker made ahead of it (in
     // a parent that was there): notes it as noteDirectoryAhead would have.
     static void noteDirectoryMadeAhead(const QByteArray &directory);
-    // After a copy put target in place or found it equal, leaving it in state.
-    static void notePlaced(const QByteArray &target, const struct stat &state);
+    // After a copy put target in place (written: copied or replaced) or found
+    // it equal (only its bits or time set at most), leaving it in state.
+    static void notePlaced(const QByteArray &target, const struct stat &state, bool written);
 
     const QList<FileState> &files() const { return m_files; }
     // The files, leaving none: the list a deploy hands on whole.

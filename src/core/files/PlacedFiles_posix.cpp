@@ -36,14 +36,14 @@ void PlacedFiles::noteTargetAhead(const QByteArray &target)
 {
     const std::lock_guard<SpinningMutex> lock(listLock);
     if (activeList)
-        activeList->noteMissing(parentOf(target));
+        activeList->noteMissing(parentOf(WithoutEmptySteps(target)));
 }
 
 void PlacedFiles::noteDirectoryAhead(const QByteArray &directory)
 {
     const std::lock_guard<SpinningMutex> lock(listLock);
     if (activeList)
-        activeList->noteMissing(WithoutTrailingSlashes(directory));
+        activeList->noteMissing(WithoutEmptySteps(directory));
 }
 
 void PlacedFiles::noteDirectoryMadeAhead(const QByteArray &directory)
@@ -51,7 +51,7 @@ void PlacedFiles::noteDirectoryMadeAhead(const QByteArray &directory)
     const std::lock_guard<SpinningMutex> lock(listLock);
     if (!activeList)
         return;
-    const QByteArray path = WithoutTrailingSlashes(directory);
+    const QByteArray path = WithoutEmptySteps(directory);
     if (activeList->m_known.contains(path))
         return;
     activeList->m_known.insert(path);
@@ -59,11 +59,11 @@ void PlacedFiles::noteDirectoryMadeAhead(const QByteArray &directory)
     activeList->noteMissing(parentOf(path));
 }
 
-void PlacedFiles::notePlaced(const QByteArray &target, const struct stat &state)
+void PlacedFiles::notePlaced(const QByteArray &target, const struct stat &state, bool written)
 {
     const std::lock_guard<SpinningMutex> lock(listLock);
     if (activeList)
-        activeList->m_files.append(FileState::of(target, state));
+        activeList->m_files.append(FileState::of(WithoutEmptySteps(target), state, written));
 }
 
 // One look per directory and run: files mostly share theirs.

@@ -1,13 +1,7 @@
 #include "core/files/RecordFileWriter.h"
 
 #include "core/files/WorkerThreads.h"
-#include "core/system/FileDescriptor.h"
-#include "core/system/WriteAll.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
+#include "core/system/OwnFiles.h"
 
 RecordFileWriter::RecordFileWriter(QByteArray directory) : m_directory(std::move(directory)) {}
 
@@ -67,15 +61,8 @@ void RecordFileWriter::run()
 
 void RecordFileWriter::writeFile(const QByteArray &name, const QByteArray &bytes)
 {
-    QByteArray temp = m_directory + ".neu-XXXXXX";
-    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (!fd.isOpen())
+    if (WriteOwnFile(m_directory, name, bytes) != 0)
         return;
-    if (WriteAll(fd.get(), bytes) != 0 || fd.close() != 0 ||
-        ::rename(temp.constData(), (m_directory + name).constData()) != 0) {
-        ::unlink(temp.constData());
-        return;
-    }
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_writtenNames.insert(name);
 }

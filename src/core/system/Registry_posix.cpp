@@ -1,16 +1,12 @@
 #include "Registry.h"
 
-#include "RegularFile.h"
+#include "OwnFiles.h"
 #include "WinePrefix.h"
 #include "WineRegistryFile.h"
 
 #include <QFile>
 
 namespace {
-
-// A prefix's system.reg is about 2 MiB when new and grows by the software
-// installed into it; beyond this it is taken for something else, unread.
-constexpr qint64 maxRegistryFileSize = qint64(256) << 20;
 
 // The value as the registry file of looked's prefix holds it; sets the
 // outcome.
@@ -27,8 +23,9 @@ WineRegistryString lookUp(RegistryRoot root, const QString &keyPath, const QStri
                                    : keyPath;
     QByteArray text;
     WineRegistryString found;
-    if (ReadRegularFile(QFile::encodeName(looked->prefix + u'/' + looked->file),
-                        maxRegistryFileSize, &text))
+    // A prefix's system.reg is about 2 MiB when new; it is read as guarded as
+    // the program's own files, as anything may stand in its place.
+    if (ReadOwnFile(QFile::encodeName(looked->prefix + u'/' + looked->file), &text) == 0)
         found = FindWineRegistryString(text, branchPath, valueName);
     looked->outcome = !found.registryFile ? RegistryLookup::Outcome::NoRegistryFile
                       : found.found       ? RegistryLookup::Outcome::Found

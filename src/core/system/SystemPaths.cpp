@@ -45,6 +45,31 @@ QByteArray WithoutTrailingSlashes(QByteArray path)
     return withoutTrailingSlashes(std::move(path));
 }
 
+QByteArray WithoutEmptySteps(QByteArray path)
+{
+    // Asked for every placed file: most paths have nothing to drop.
+    if (!path.contains("//") && !path.contains("/.") && !path.endsWith('/'))
+        return path;
+    QList<QByteArray> kept;
+    for (const QByteArray &step : path.split('/')) {
+        if (!step.isEmpty() && step != ".")
+            kept.append(step);
+    }
+    const QByteArray joined = kept.join('/');
+    return path.startsWith('/') ? '/' + joined : joined.isEmpty() ? QByteArrayLiteral(".") : joined;
+}
+
+bool IsPlainAbsolutePath(const QByteArray &path)
+{
+    if (!path.startsWith('/') || path.contains('\0'))
+        return false;
+    for (const QByteArray &step : path.mid(1).split('/')) {
+        if (step.isEmpty() || step == "." || step == "..")
+            return false;
+    }
+    return true;
+}
+
 QString DirectoryPart(const QString &path)
 {
     return path.left(path.lastIndexOf(u'/') + 1);

@@ -19,6 +19,13 @@ QString StripTrailingSlash(const QString &path);
 // The path without any trailing separators; the root stays "/".
 QString WithoutTrailingSlashes(QString path);
 QByteArray WithoutTrailingSlashes(QByteArray path); // the same on a path's bytes
+// The path without empty and "." steps ("/a//b/./c" is "/a/b/c"), which
+// lexically name the same file; a ".." step stays, as a link before it
+// would lead elsewhere than the text reads.
+QByteArray WithoutEmptySteps(QByteArray path);
+// True for an absolute path whose every step is a name: no empty step, no
+// "." or "..", no NUL byte (the system would end the path there).
+bool IsPlainAbsolutePath(const QByteArray &path);
 // Everything up to and including the last separator; empty when there is none.
 QString DirectoryPart(const QString &path);
 // Everything after the last separator; the whole path when there is none.

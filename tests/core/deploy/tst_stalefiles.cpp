@@ -5,6 +5,7 @@
 #include "core/ui/UserInterface.h"
 
 #include "FileAttributes.h"
+#include "ManifestBytes.h"
 #include "ProjectText.h"
 #include "RecordingUi.h"
 #include "TestFiles.h"
@@ -53,6 +54,12 @@ QString keptLine(const QString &path)
            "erhalten."_s.arg(path);
 }
 
+QString notWrittenLine(const QString &path)
+{
+    return u"    \"%1\" hat kein Deploy dieses Projekts geschrieben und wird nicht entfernt."_s.arg(
+        path);
+}
+
 QString directoryLine(const QString &path)
 {
     return u"    Leeres Verzeichnis entfernt: \"%1\""_s.arg(path);
@@ -99,6 +106,8 @@ private slots:
     void unusableManifest_data();
     void unusableManifest();
     void dryRunListsWhatTheRunRemoves();
+    void versionOneManifest();
+    void manifestHoldsPlainPaths();
 
 private:
     // A source with two files and a tree, deployed into m_dst by m_project.
@@ -510,6 +519,75 @@ void TestStaleFiles::dryRunListsWhatTheRunRemoves()
     QCOMPARE(sweepLines(ui.statusLines), listed);
     QCOMPARE(listed.size(), 5);
     QVERIFY(!QFileInfo::exists(m_dst + u"/baum/unter"_s));
+}
+
+void TestStaleFiles::versionOneManifest()
+{
+    RecordingUi ui;
+    Project project;
+    makeProject(project);
+    deploy(project, ui);
+    // The same files and directories as an earlier version listed them,
+    // without a mark of which ones a deploy wrote.
+    DeployManifest current;
+    QCOMPARE(ReadManifest(project.ProjectPath, &current), ManifestLoad::Loaded);
+    ManifestBytes earlier(1, project.ProjectPath.toUtf8());
+    for (const FileState &file : std::as_const(current.files))
+        earlier.file(file.path, lstatOf(QString::fromUtf8(file.path)));
+    for (const QByteArray &directory : std::as_const(current.directories))
+        earlier.directory(directory);
+    writeFile(ManifestPath(project.ProjectPath), earlier.bytes());
+
+    dropEntry(project, m_src + u"/b.txt"_s);
+    QVERIFY(QFile::remove(m_src + u"/baum/unter/y.txt"_s));
+    QVERIFY(QFile::remove(m_dst + u"/baum/unter/y.txt"_s));
+    deploy(project, ui);
+    // Its files count as found, never removed; a directory a deploy made goes
+    // once empty.
+    QCOMPARE(sweepLines(ui.statusLines), QStringList({notWrittenLine(m_dst + u"/tief/b.txt"_s),
+                                                      directoryLine(m_dst + u"/baum/unter"_s)}));
+    QVERIFY(ui.statusLines.contains(countsLine(0, 0, 1)));
+    QCOMPARE(readAll(m_dst + u"/tief/b.txt"_s), "bb");
+}
+
+void TestStaleFiles::manifestHoldsPlainPaths()
+{
+    for (const char *name : {"a", "b", "c", "d"})
+        writeFile(m_src + u'/' + QLatin1StringView(name) + u".txt"_s, name);
+    QVERIFY(QDir().mkpath(m_dst + u"/sub"_s));
+    Project project;
+    // "{main}/x" has an empty step, as the destination ends in a slash.
+    fillTable(project.tblDirs, {{u"main"_s, m_dst + u'/'}});
+    fillTable(project.tblFiles, {{m_src + u"/a.txt"_s, u"{main}/x"_s},
+                                 {m_src + u"/b.txt"_s, u"{main}/./y"_s},
+                                 {m_src + u"/c.txt"_s, u"{main}/sub/../z"_s},
+                                 {m_src + u"/d.txt"_s, u"{main}"_s}});
+    project.ProjectPath = m_base + u"/projekt.prj"_s;
+    project.RemoveStaleFiles = true;
+    RecordingUi ui;
+    deploy(project, ui);
+
+    DeployManifest manifest;
+    QCOMPARE(ReadManifest(project.ProjectPath, &manifest), ManifestLoad::Loaded);
+    QStringList listed;
+    for (const FileState &file : std::as_const(manifest.files))
+        listed << QString::fromUtf8(file.path);
+    for (const QByteArray &directory : std::as_const(manifest.directories))
+        listed << QString::fromUtf8(directory);
+    listed.sort();
+    // The path through ".." is left out: it could never be removed.
+    QCOMPARE(listed, QStringList({m_dst + u"/d.txt"_s, m_dst + u"/x"_s, m_dst + u"/x/a.txt"_s,
+                                  m_dst + u"/y"_s, m_dst + u"/y/b.txt"_s}));
+
+    for (const char *name : {"a", "b", "c"})
+        dropEntry(project, m_src + u'/' + QLatin1StringView(name) + u".txt"_s);
+    deploy(project, ui);
+    QStringList swept = sweepLines(ui.statusLines);
+    swept.sort();
+    QCOMPARE(swept,
+             QStringList({directoryLine(m_dst + u"/x"_s), directoryLine(m_dst + u"/y"_s),
+                          removedLine(m_dst + u"/x/a.txt"_s), removedLine(m_dst + u"/y/b.txt"_s)}));
+    QCOMPARE(readAll(m_dst + u"/z/c.txt"_s), "c");
 }
 
 QTEST_GUILESS_MAIN(TestStaleFiles)

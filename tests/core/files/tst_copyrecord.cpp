@@ -480,8 +480,8 @@ void TestCopyRecord::sourceWithoutReliableChangeTimes()
 }
 
 // A FIFO or a link to a device in a record's place is ignored like a damaged
-// record: the run neither hangs in the open nor reads without end. Run as a
-// program with a time limit around it.
+// record, with one line: the run neither hangs in the open nor reads without
+// end. Run as a program with a time limit around it.
 void TestCopyRecord::recordThatIsNoFile_data()
 {
     QTest::addColumn<QString>("kind");
@@ -498,6 +498,7 @@ void TestCopyRecord::recordThatIsNoFile()
     writeFile(dir.filePath(u"quelle/a.txt"_s), "a\n");
     writeFile(dir.filePath(u"app.prj"_s),
               projectText(dir.filePath(u"ziel"_s), {dir.filePath(u"quelle/*.*;{main}"_s)}));
+    QByteArray output;
     const auto run = [&](int timeoutMs) {
         QProcess cli;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -510,6 +511,7 @@ void TestCopyRecord::recordThatIsNoFile()
             cli.waitForFinished();
             return -1;
         }
+        output = cli.readAllStandardOutput();
         return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -2;
     };
     QCOMPARE(run(60'000), 0);
@@ -530,6 +532,10 @@ void TestCopyRecord::recordThatIsNoFile()
     QCOMPARE(run(20'000), 0);
 
     QCOMPARE(readAll(dir.filePath(u"ziel/a.txt"_s)), QByteArray("a\n"));
+    QCOMPARE(
+        QString::fromUtf8(output).split(u'\n').filter(u"Kopiervermerk"_s),
+        QStringList{u"Der Kopiervermerk \"%1\" ist keine lesbare gewöhnliche Datei von "
+                    "höchstens 256 MiB und wird übergangen."_s.arg(QFile::decodeName(record))});
 }
 
 // Records of target directories that are gone, or are another directory

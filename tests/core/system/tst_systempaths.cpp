@@ -40,6 +40,8 @@ private slots:
     void cleanup();
     void pathParts_data();
     void pathParts();
+    void plainSteps_data();
+    void plainSteps();
     void getTempDir_data();
     void getTempDir();
     void tempDirFromCreatesMissingFallback();
@@ -97,6 +99,33 @@ void TestSystemPaths::pathParts()
     QFETCH(QString, directory);
     QCOMPARE(StripTrailingSlash(path), stripped);
     QCOMPARE(DirectoryPart(path), directory);
+}
+
+void TestSystemPaths::plainSteps_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("withoutEmptySteps");
+    QTest::addColumn<bool>("plain");
+
+    QTest::newRow("schlicht") << QByteArray("/a/b.txt") << QByteArray("/a/b.txt") << true;
+    QTest::newRow("versteckte Namen") << QByteArray("/.a/..b") << QByteArray("/.a/..b") << true;
+    QTest::newRow("leerer Schritt") << QByteArray("/a//b") << QByteArray("/a/b") << false;
+    QTest::newRow("Punkt") << QByteArray("/a/./b/.") << QByteArray("/a/b") << false;
+    QTest::newRow("Schrägstrich am Ende") << QByteArray("/a/b//") << QByteArray("/a/b") << false;
+    QTest::newRow("zwei Punkte bleiben")
+        << QByteArray("/a//../b") << QByteArray("/a/../b") << false;
+    QTest::newRow("NUL-Byte") << QByteArray("/a/..\0/b", 8) << QByteArray("/a/..\0/b", 8) << false;
+    QTest::newRow("relativ") << QByteArray("a/./b") << QByteArray("a/b") << false;
+    QTest::newRow("Wurzel") << QByteArray("/") << QByteArray("/") << false;
+}
+
+void TestSystemPaths::plainSteps()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, withoutEmptySteps);
+    QFETCH(bool, plain);
+    QCOMPARE(WithoutEmptySteps(path), withoutEmptySteps);
+    QCOMPARE(IsPlainAbsolutePath(path), plain);
 }
 
 void TestSystemPaths::getTempDir_data()
