@@ -5,6 +5,7 @@
 #include "core/files/CopyRecordTrust.h"
 #include "core/files/LeftoverSweep.h"
 #include "core/system/FileDescriptor.h"
+#include "core/system/SystemError.h"
 #include "core/text/ShortKey.h"
 
 #include <QByteArray>
@@ -743,6 +744,13 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyRe
     }
     r.found = existed ? TargetState::Changed : TargetState::New;
     return copyOver(in.get(), st, seen, target, source.path, r);
+}
+
+QString CopyErrorText(int error)
+{
+    return error == SourceChangedWhileCopied
+               ? QStringLiteral("die Quelldatei wurde während des Kopierens geändert")
+               : SystemErrorText(error);
 }
 
 ContentsCopiedHook SetContentsCopiedHook(ContentsCopiedHook hook)
