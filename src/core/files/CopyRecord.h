@@ -63,6 +63,9 @@ private:
 // True when the session's record holds an entry for target that may vouch;
 // spares the look at both files where it holds none.
 bool RecordKnows(const QByteArray &target);
+// True when the session's record holds an entry for target, trusted or not:
+// a deploy wrote the file there or found it equal.
+bool RecordHolds(const QByteArray &target);
 // True when the session's record of directory (ending in "/") holds any
 // entry that may vouch: its files are worth settling in runs.
 bool RecordKnowsSomeIn(const QByteArray &directory);

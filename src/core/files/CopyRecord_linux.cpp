@@ -419,6 +419,12 @@ bool RecordKnows(const QByteArray &target)
     return it != record.entries.cend() && it->vouches;
 }
 
+bool RecordHolds(const QByteArray &target)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    return current && current->ofTarget(target).entries.contains(nameIn(target));
+}
+
 bool RecordKnowsSomeIn(const QByteArray &directory)
 {
     const std::lock_guard<SpinningMutex> lock(sessionLock);
