@@ -1,5 +1,6 @@
 #include "core/files/CopyRecord.h"
 
+#include "core/files/ContentCheck.h"
 #include "core/files/CopyRecordFormat.h"
 #include "core/files/CopyRecordTrust.h"
 #include "core/files/RecordFileWriter.h"
@@ -513,6 +514,30 @@ int stickyBarrier(const struct stat &directory, const struct stat &target)
                : 0;
 }
 
+// The directory of target as the session first found it; nullopt where it
+// is missing.
+std::optional<struct stat> directoryStatOf(const QByteArray &target)
+{
+    const QByteArray directory = directoryOf(target);
+    if (!current) {
+        struct stat dir;
+        if (::stat(pathOf(directory), &dir) != 0)
+            return std::nullopt;
+        return dir;
+    }
+    return current->directoryStat(directory, current->ofTarget(target));
+}
+
+bool ownedAsNew(const QByteArray &target, const struct stat &targetStat)
+{
+    // Only root is held to it (OwnedAsNew), and asks for the directory.
+    static const bool root = ::geteuid() == 0;
+    if (!root)
+        return true;
+    const std::optional<struct stat> dir = directoryStatOf(target);
+    return dir && OwnedAsNew(*dir, targetStat);
+}
+
 int replaceBarrier(const QByteArray &target, const struct stat &targetStat)
 {
     const QByteArray directory = directoryOf(target);
@@ -563,11 +588,17 @@ int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
     return replaceBarrier(target, targetStat);
 }
 
+bool RecordOwnedAsNew(const QByteArray &target, const struct stat &targetStat)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    return ownedAsNew(target, targetStat);
+}
+
 int RecordSettleVouched(const QByteArray &target, const struct stat &sourceStat,
                         const struct stat &targetStat, const timespec &seen)
 {
     const std::lock_guard<SpinningMutex> lock(sessionLock);
-    if (!vouches(target, sourceStat, targetStat))
+    if (!vouches(target, sourceStat, targetStat) || !ownedAsNew(target, targetStat))
         return -1;
     if (const int code = replaceBarrier(target, targetStat))
         return code;
