@@ -129,7 +129,9 @@ bool LeftoverSweep::isTemporaryName(const char *name)
 
 void LeftoverSweep::copiesTo(const QByteArray &target)
 {
-    if (!isTemporaryName(target.constData() + target.lastIndexOf('/') + 1))
+    // Asked for every file of a run: the name is found with memrchr.
+    const void *slash = ::memrchr(target.constData(), '/', size_t(target.size()));
+    if (!isTemporaryName(slash ? static_cast<const char *>(slash) + 1 : target.constData()))
         return;
     const std::lock_guard<SpinningMutex> lock(sweptLock);
     if (current)
