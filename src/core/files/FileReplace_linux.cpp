@@ -723,7 +723,7 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyRe
 {
     CopyResult unused;
     CopyResult &r = result ? *result : unused;
-    LeftoverSweep::copiesTo(target.path);
+    LeftoverSweep::copiesTo(target.directory, target.path);
     const timespec seen = RecordClock();
     if (!target.maker) {
         // Named ahead: no earlier entry wrote that name, so the record knows

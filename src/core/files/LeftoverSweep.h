@@ -25,9 +25,10 @@ public:
     // name, by which a directory is looked at once) unless it was already.
     static void directoryWritten(int directory, const QByteArray &path);
 
-    // Notes that this run copies to target (its whole path): what stands
-    // there is the run's own file, whatever its name.
-    static void copiesTo(const QByteArray &target);
+    // Notes that this run copies to target (its whole path; looked up from
+    // directory, AT_FDCWD: the path is whole): what stands there is the
+    // run's own file, whatever its name or the path that leads to it.
+    static void copiesTo(int directory, const QByteArray &target);
 
     // True for a name this program gives its temporary files.
     static bool isTemporaryName(const char *name);

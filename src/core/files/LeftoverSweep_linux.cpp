@@ -26,6 +26,7 @@ struct Found
     // Held only where the path is too long to be opened whole.
     std::shared_ptr<FileDescriptor> handle;
     QByteArray name;
+    QByteArray key; // placeKey's
     dev_t device = 0;
     ino_t inode = 0;
 };
@@ -34,9 +35,17 @@ struct Sweep
 {
     timespec start{};
     QSet<NameKey> swept;
-    QSet<NameKey> copied; // this run's targets that carry a temporary name
+    QSet<NameKey> copied; // placeKeys of this run's targets that carry a temporary name
     QList<Found> found;
 };
+
+// A name in a directory, by the directory's identity: the same whatever
+// path leads there.
+QByteArray placeKey(const struct stat &directory, const char *name)
+{
+    return QByteArray::number(quint64(directory.st_dev)) + ':' +
+           QByteArray::number(quint64(directory.st_ino)) + '/' + name;
+}
 
 Sweep *current = nullptr;
 // Copies on several threads write into directories; a sweep is begun and
@@ -84,8 +93,7 @@ void removeIfLeft(const Found &found, const timespec &start)
 void removeLeftovers(const Sweep &sweep)
 {
     for (const Found &found : sweep.found) {
-        const QByteArray target = found.directory + found.name;
-        if (!sweep.copied.contains(target) && !RecordHolds(target))
+        if (!sweep.copied.contains(found.key) && !RecordHolds(found.directory + found.name))
             removeIfLeft(found, sweep.start);
     }
 }
@@ -127,15 +135,22 @@ bool LeftoverSweep::isTemporaryName(const char *name)
     return length >= 1 && length <= 13;
 }
 
-void LeftoverSweep::copiesTo(const QByteArray &target)
+void LeftoverSweep::copiesTo(int directory, const QByteArray &target)
 {
     // Asked for every file of a run: the name is found with memrchr.
     const void *slash = ::memrchr(target.constData(), '/', size_t(target.size()));
-    if (!isTemporaryName(slash ? static_cast<const char *>(slash) + 1 : target.constData()))
+    const char *name = slash ? static_cast<const char *>(slash) + 1 : target.constData();
+    if (!isTemporaryName(name))
+        return;
+    // A directory still missing holds nothing older than the sweep.
+    struct stat st;
+    const QByteArray path = target.left(name - target.constData());
+    if (directory != AT_FDCWD ? ::fstat(directory, &st) != 0
+                              : ::stat(path.isEmpty() ? "." : path.constData(), &st) != 0)
         return;
     const std::lock_guard<SpinningMutex> lock(sweptLock);
     if (current)
-        current->copied.insert(target);
+        current->copied.insert(placeKey(st, name));
 }
 
 void LeftoverSweep::directoryWritten(int directory, const QByteArray &path)
@@ -166,6 +181,9 @@ void LeftoverSweep::directoryWritten(int directory, const QByteArray &path)
     ::closedir(dir);
     if (names.isEmpty())
         return;
+    struct stat directoryStat;
+    if (::fstat(fd.get(), &directoryStat) != 0)
+        return;
     std::shared_ptr<FileDescriptor> handle;
     if (path.size() >= PATH_MAX)
         handle = std::make_shared<FileDescriptor>(::dup(fd.get()));
@@ -173,7 +191,8 @@ void LeftoverSweep::directoryWritten(int directory, const QByteArray &path)
     for (const QByteArray &name : std::as_const(names)) {
         struct stat st;
         if (olderRegularFile(fd.get(), name.constData(), start, &st))
-            found.append({path, handle, name, st.st_dev, st.st_ino});
+            found.append({path, handle, name, placeKey(directoryStat, name.constData()), st.st_dev,
+                          st.st_ino});
     }
     const std::lock_guard<SpinningMutex> lock(sweptLock);
     if (current)

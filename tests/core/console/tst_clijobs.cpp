@@ -694,9 +694,13 @@ void TestCliJobs::leftoverNamedSourcesDeploy_data()
 {
     QTest::addColumn<QString>("jobs");
     QTest::addColumn<bool>("tree"); // one tree entry, else an entry per file
+    // The entries of the leftover-named files spell their directory "{main}/."
+    QTest::addColumn<bool>("otherSpelling");
     for (const QString &jobs : {u"1"_s, u"8"_s}) {
-        QTest::addRow("files, --jobs %s", qPrintable(jobs)) << jobs << false;
-        QTest::addRow("tree, --jobs %s", qPrintable(jobs)) << jobs << true;
+        QTest::addRow("files, --jobs %s", qPrintable(jobs)) << jobs << false << false;
+        QTest::addRow("files, a directory spelled two ways, --jobs %s", qPrintable(jobs))
+            << jobs << false << true;
+        QTest::addRow("tree, --jobs %s", qPrintable(jobs)) << jobs << true << false;
     }
 }
 
@@ -707,6 +711,7 @@ void TestCliJobs::leftoverNamedSourcesDeploy()
 {
     QFETCH(QString, jobs);
     QFETCH(bool, tree);
+    QFETCH(bool, otherSpelling);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString source = dir.filePath(u"quelle"_s);
@@ -719,8 +724,10 @@ void TestCliJobs::leftoverNamedSourcesDeploy()
         writeFile(source + u'/' + name, name.toUtf8());
         // A load puts the rows in the reverse order of the file.
         const QString subDirectory = name.section(u'/', 0, -2);
+        const bool spelledOtherwise = otherSpelling && name.contains(u".zielwerk-"_s);
         if (!tree)
             rows.prepend(source + u'/' + name + u";{main}"_s +
+                         (spelledOtherwise ? u"/."_s : QString()) +
                          (subDirectory.isEmpty() ? QString() : u'/' + subDirectory));
     }
     writeProject(dir.filePath(u"projekt.prj"_s), dir.filePath(u"ziel"_s), rows);
@@ -739,7 +746,8 @@ void TestCliJobs::leftoverNamedSourcesDeploy()
         const QJsonArray files =
             QJsonDocument::fromJson(deployed.report).object().value(u"files"_s).toArray();
         for (const QJsonValue &file : files)
-            written << file.toObject().value(u"target"_s).toString().mid(dir.path().size() + 6);
+            written << QDir::cleanPath(file.toObject().value(u"target"_s).toString())
+                           .mid(dir.path().size() + 6);
         written.sort();
         // Unchanged, the leftover-named sources count as equal: written once.
         const QStringList expected = run == 0 ? names : QStringList{u"a.txt"_s, u"unter/b.txt"_s};
