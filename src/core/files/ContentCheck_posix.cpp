@@ -125,8 +125,9 @@ bool HolesKept(int sourceDirectory, const QByteArray &source, const struct stat 
     const off_t block = std::max<off_t>(targetStat.st_blksize, 1);
     for (off_t at = 0; at < size;) {
         const off_t hole = ::lseek(in.get(), at, SEEK_HOLE);
+        // Where the source's file system cannot tell holes, the copy has none.
         if (hole < 0)
-            return false;
+            return at == 0 && (errno == EINVAL || errno == EOPNOTSUPP);
         if (hole >= size)
             return true;
         const off_t data = dataAfter(in.get(), hole, size);

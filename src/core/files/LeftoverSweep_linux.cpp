@@ -26,7 +26,7 @@ struct Found
     // Held only where the path is too long to be opened whole.
     std::shared_ptr<FileDescriptor> handle;
     QByteArray name;
-    QByteArray key; // placeKey's
+    QByteArray key; // its placeKey
     dev_t device = 0;
     ino_t inode = 0;
 };
