@@ -104,6 +104,16 @@ auto limitFileSize(rlim_t bytes)
     });
 }
 
+// count directory names of 200 bytes each, for paths longer than the system
+// takes whole.
+QByteArrayList deepNames(int count)
+{
+    QByteArrayList names;
+    for (int i = 0; i < count; ++i)
+        names << QByteArray::number(i).rightJustified(3, '0') + QByteArray(197, 'v');
+    return names;
+}
+
 // Makes the directories of names one in another from dir, relative to each
 // open parent (the whole path may be longer than the system takes), and
 // writes file with contents in the last one; directories already there are
@@ -727,9 +737,7 @@ void TestFileCopy::linkInTargetIsNotFollowed()
 void TestFileCopy::copyTreeOfDeepPaths()
 {
     QTemporaryDir dir;
-    QByteArrayList names;
-    for (int i = 0; i < 50; ++i)
-        names << QByteArray::number(i).rightJustified(3, '0') + QByteArray(197, 'v');
+    const QByteArrayList names = deepNames(50);
     const FileDescriptorGuard top(::open(QFile::encodeName(dir.path()), O_RDONLY | O_DIRECTORY));
     QVERIFY(top.fd >= 0);
     const auto cleanUp = qScopeGuard([&] { removeBelow(top.fd); });
@@ -752,9 +760,7 @@ void TestFileCopy::copyTreeOfDeepPaths()
 void TestFileCopy::leftoverNamedFileInDeepPaths()
 {
     QTemporaryDir dir;
-    QByteArrayList names;
-    for (int i = 0; i < 25; ++i)
-        names << QByteArray::number(i).rightJustified(3, '0') + QByteArray(197, 'v');
+    const QByteArrayList names = deepNames(25);
     const FileDescriptorGuard top(::open(QFile::encodeName(dir.path()), O_RDONLY | O_DIRECTORY));
     QVERIFY(top.fd >= 0);
     const auto cleanUp = qScopeGuard([&] { removeBelow(top.fd); });
