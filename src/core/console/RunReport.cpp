@@ -1,8 +1,8 @@
 #include "RunReport.h"
 
 #include "core/console/ReportFile.h"
+#include "core/files/FileReplace.h"
 #include "core/system/Clock.h"
-#include "core/system/SystemError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,7 +113,7 @@ void RunReport::fileFinished(const QString &source, const QString &target, CopyO
                      {QStringLiteral("action"), actionText(outcome)},
                      {QStringLiteral("bytes"), bytes}};
     if (error != 0)
-        file.insert(QStringLiteral("error"), SystemErrorText(error));
+        file.insert(QStringLiteral("error"), CopyErrorText(error));
     m_files.append(file);
 }
 

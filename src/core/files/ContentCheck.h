@@ -22,3 +22,24 @@ bool SameAttributes(const struct stat &source, const struct stat &target);
 // target is looked up from directory (AT_FDCWD: the working directory).
 bool SameContents(int sourceFd, const struct stat &sourceStat, int directory,
                   const QByteArray &target, const struct stat &targetStat);
+
+// True when a file has fewer blocks than its size needs: it may have holes.
+inline bool MayHaveHoles(const struct stat &st)
+{
+    return st.st_size > 0 && off_t(st.st_blocks) * 512 < st.st_size;
+}
+
+// True when the regular file target (targetStat, from lstat) has a hole
+// wherever the source (sourceStat) has one, as a copy leaves it. Only a source
+// with fewer blocks than its size has holes: only then are the two opened
+// (each looked up from its directory) and their holes looked up, without
+// reading. A file that is no longer the one its stat describes counts as
+// without holes.
+bool HolesKept(int sourceDirectory, const QByteArray &source, const struct stat &sourceStat,
+               int directory, const QByteArray &target, const struct stat &targetStat);
+
+// True when target has the owner and group a new file in directory
+// (directoryStat) gets. Only root is held to it, who alone can own another's
+// file and still make its own: the effective user, and the effective group
+// or, in a set-group-ID directory, the directory's group.
+bool OwnedAsNew(const struct stat &directoryStat, const struct stat &targetStat);

@@ -2,6 +2,7 @@
 
 #include "core/system/FileDescriptor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -36,6 +37,24 @@ ssize_t readAt(int fd, char *buffer, size_t length, off_t offset)
 
 constexpr size_t chunkSize = 256 * 1024;
 
+// A descriptor of the file at name (opened without following a link where
+// follow is false) if it is still in the state st describes, else -1.
+int openAsSeen(int directory, const QByteArray &name, const struct stat &st, bool follow)
+{
+    FileDescriptor fd(
+        ::openat(directory, name.constData(),
+                 O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW)));
+    struct stat now;
+    return fd.isOpen() && ::fstat(fd.get(), &now) == 0 && SameStamp(now, st) ? fd.release() : -1;
+}
+
+// Where the data after at begins in fd; size where only a hole is left.
+off_t dataAfter(int fd, off_t at, off_t size)
+{
+    const off_t data = ::lseek(fd, at, SEEK_DATA);
+    return data < 0 && errno == ENXIO ? size : data;
+}
+
 // Two buffers for each thread that compares (the copy's workers do).
 char *buffers()
 {
@@ -64,11 +83,9 @@ bool SameContents(int sourceFd, const struct stat &sourceStat, int directory,
     if (!S_ISREG(sourceStat.st_mode) || !S_ISREG(targetStat.st_mode) ||
         sourceStat.st_size != targetStat.st_size)
         return false;
-    // O_NOFOLLOW: a link put in the file's place meanwhile is no match.
-    const FileDescriptor in(::openat(directory, target.constData(),
-                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat st;
-    if (!in.isOpen() || ::fstat(in.get(), &st) != 0 || !SameStamp(st, targetStat))
+    // Without following: a link put in the file's place meanwhile is no match.
+    const FileDescriptor in(openAsSeen(directory, target, targetStat, false));
+    if (!in.isOpen())
         return false;
     char *a = buffers();
     char *b = a + chunkSize + 1;
@@ -92,4 +109,48 @@ bool SameContents(int sourceFd, const struct stat &sourceStat, int directory,
     struct stat targetAfter;
     return ::fstat(sourceFd, &sourceAfter) == 0 && SameStamp(sourceAfter, sourceStat) &&
            ::fstat(in.get(), &targetAfter) == 0 && SameStamp(targetAfter, targetStat);
+}
+
+bool HolesKept(int sourceDirectory, const QByteArray &source, const struct stat &sourceStat,
+               int directory, const QByteArray &target, const struct stat &targetStat)
+{
+    if (!MayHaveHoles(sourceStat))
+        return true;
+    const off_t size = sourceStat.st_size;
+    const FileDescriptor in(openAsSeen(sourceDirectory, source, sourceStat, true));
+    const FileDescriptor out(openAsSeen(directory, target, targetStat, false));
+    if (!in.isOpen() || !out.isOpen())
+        return false;
+    // The target's holes cover whole blocks of its own file system.
+    const off_t block = std::max<off_t>(targetStat.st_blksize, 1);
+    for (off_t at = 0; at < size;) {
+        const off_t hole = ::lseek(in.get(), at, SEEK_HOLE);
+        // Where the source's file system cannot tell holes, the copy has none.
+        if (hole < 0)
+            return at == 0 && (errno == EINVAL || errno == EOPNOTSUPP);
+        if (hole >= size)
+            return true;
+        const off_t data = dataAfter(in.get(), hole, size);
+        if (data < 0)
+            return false;
+        const off_t from = (hole + block - 1) / block * block;
+        const off_t to = data == size ? size : data / block * block;
+        if (from < to) {
+            const off_t written = dataAfter(out.get(), from, size);
+            if (written < to)
+                return false;
+        }
+        at = data;
+    }
+    return true;
+}
+
+bool OwnedAsNew(const struct stat &directoryStat, const struct stat &targetStat)
+{
+    static const uid_t user = ::geteuid();
+    static const gid_t group = ::getegid();
+    if (user != 0)
+        return true;
+    const gid_t newGroup = (directoryStat.st_mode & S_ISGID) ? directoryStat.st_gid : group;
+    return targetStat.st_uid == user && targetStat.st_gid == newGroup;
 }

@@ -64,6 +64,9 @@ private:
 // True when the session's record holds an entry for target that may vouch;
 // spares the look at both files where it holds none.
 bool RecordKnows(const QByteArray &target);
+// True when the session's record holds an entry for target, trusted or not:
+// a deploy wrote the file there or found it equal.
+bool RecordHolds(const QByteArray &target);
 // True when the session's record of directory (ending in "/") holds any
 // entry that may vouch: its files are worth settling in runs.
 bool RecordKnowsSomeIn(const QByteArray &directory);
@@ -104,10 +107,15 @@ void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
 // writable, no sticky bit in the way); otherwise the error code it would meet.
 int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat);
 
+// True when target (targetStat) has the owner and group a new file in its
+// directory gets (OwnedAsNew); the directory is looked at once per session.
+bool RecordOwnedAsNew(const QByteArray &target, const struct stat &targetStat);
+
 // For a target whose only name is target and whose bits and time are the
 // source's: RecordVouches, then ReplaceBarrier and, where nothing is in the
 // way, RecordTarget as vouched for, with one look at the record (the copy
-// workers share it). -1 where the record does not vouch, else 0 or the
-// barrier's error code.
+// workers share it). -1 where the record does not vouch or the target's
+// owner is not a new file's (RecordOwnedAsNew), else 0 or the barrier's
+// error code.
 int RecordSettleVouched(const QByteArray &target, const struct stat &sourceStat,
                         const struct stat &targetStat, const timespec &seen);

@@ -1,5 +1,6 @@
 #include "core/files/CopyRecord.h"
 
+#include "core/files/ContentCheck.h"
 #include "core/files/CopyRecordFormat.h"
 #include "core/files/CopyRecordTrust.h"
 #include "core/files/RecordFileWriter.h"
@@ -393,6 +394,12 @@ bool RecordKnows(const QByteArray &target)
     return it != record.entries.cend() && it->vouches;
 }
 
+bool RecordHolds(const QByteArray &target)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    return current && current->ofTarget(target).entries.contains(nameIn(target));
+}
+
 bool RecordKnowsSomeIn(const QByteArray &directory)
 {
     const std::lock_guard<SpinningMutex> lock(sessionLock);
@@ -481,24 +488,53 @@ int stickyBarrier(const struct stat &directory, const struct stat &target)
                : 0;
 }
 
-int replaceBarrier(const QByteArray &target, const struct stat &targetStat)
+// Only root is held to a new file's owner and group (OwnedAsNew).
+bool ownedAsNew(const struct stat &directoryStat, const struct stat &targetStat)
+{
+    static const bool root = ::geteuid() == 0;
+    return !root || OwnedAsNew(directoryStat, targetStat);
+}
+
+// directoryStat, when given, receives the state of target's directory (as
+// the session found it) where nothing is in the way.
+int replaceBarrier(const QByteArray &target, const struct stat &targetStat,
+                   struct stat *directoryStat = nullptr)
 {
     const QByteArray directory = directoryOf(target);
     const QByteArray path = directory.isEmpty() ? QByteArrayLiteral(".") : directory;
+    struct stat dir;
+    int code = 0;
     if (!current) {
-        struct stat dir;
         if (::stat(path.constData(), &dir) != 0)
             return errno;
-        const int code = writeBarrier(path);
-        return code != 0 ? code : stickyBarrier(dir, targetStat);
+        code = writeBarrier(path);
+    } else {
+        DirectoryRecord &record = current->ofTarget(target);
+        const auto &seen = current->directoryStat(directory, record);
+        if (!seen)
+            return ENOENT;
+        dir = *seen;
+        if (!record.barrier)
+            record.barrier = writeBarrier(path);
+        code = *record.barrier;
     }
-    DirectoryRecord &record = current->ofTarget(target);
-    const auto &dir = current->directoryStat(directory, record);
-    if (!dir)
-        return ENOENT;
-    if (!record.barrier)
-        record.barrier = writeBarrier(path);
-    return *record.barrier != 0 ? *record.barrier : stickyBarrier(*dir, targetStat);
+    if (code == 0)
+        code = stickyBarrier(dir, targetStat);
+    if (code == 0 && directoryStat)
+        *directoryStat = dir;
+    return code;
+}
+
+// The state of target's directory, as the session found it; nullopt where
+// it is missing.
+std::optional<struct stat> directoryStatOf(const QByteArray &target)
+{
+    if (current)
+        return current->directoryStat(directoryOf(target), current->ofTarget(target));
+    struct stat dir;
+    if (::stat(pathOf(directoryOf(target)), &dir) != 0)
+        return std::nullopt;
+    return dir;
 }
 
 } // namespace
@@ -531,14 +567,24 @@ int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
     return replaceBarrier(target, targetStat);
 }
 
+bool RecordOwnedAsNew(const QByteArray &target, const struct stat &targetStat)
+{
+    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const std::optional<struct stat> directory = directoryStatOf(target);
+    return directory && ownedAsNew(*directory, targetStat);
+}
+
 int RecordSettleVouched(const QByteArray &target, const struct stat &sourceStat,
                         const struct stat &targetStat, const timespec &seen)
 {
     const std::lock_guard<SpinningMutex> lock(sessionLock);
     if (!vouches(target, sourceStat, targetStat))
         return -1;
-    if (const int code = replaceBarrier(target, targetStat))
+    struct stat directory;
+    if (const int code = replaceBarrier(target, targetStat, &directory))
         return code;
+    if (!ownedAsNew(directory, targetStat))
+        return -1;
     recordTarget(target, sourceStat, seen, targetStat, seen, Settled::Vouched);
     return 0;
 }

@@ -60,13 +60,15 @@ int newFileBarrier(QByteArray directory)
 
 // A target that holds the source's content: kept, its bits and time set in
 // place where the owner may, else copied over.
-TargetState settled(const struct stat &source, const QByteArray &target, const struct stat &old,
-                    int *error)
+TargetState settled(const QByteArray &sourcePath, const struct stat &source,
+                    const QByteArray &target, const struct stat &old, int *error)
 {
     if ((*error = ReplaceBarrier(target, old)))
         return TargetState::Failing;
-    // The copy writes a target anew that another name shares.
-    if (old.st_nlink > 1)
+    // The copy writes a target anew that another name shares, that lacks the
+    // source's holes, or whose owner is not a new file's.
+    if (old.st_nlink > 1 || !HolesKept(AT_FDCWD, sourcePath, source, AT_FDCWD, target, old) ||
+        !RecordOwnedAsNew(target, old))
         return TargetState::Changed;
     if (SameAttributes(source, old))
         return TargetState::Equal;
@@ -106,7 +108,7 @@ TargetState AssessTarget(const QByteArray &sourcePath, const QByteArray &targetP
     if (regular && RecordKnows(targetPath) && ::stat(sourcePath.constData(), &sourceStat) == 0 &&
         RecordVouches(targetPath, sourceStat, targetStat)) {
         CountSettled(Settled::Vouched);
-        return settled(sourceStat, targetPath, targetStat, error);
+        return settled(sourcePath, sourceStat, targetPath, targetStat, error);
     }
     const FileDescriptor in(
         ::open(sourcePath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -119,7 +121,7 @@ TargetState AssessTarget(const QByteArray &sourcePath, const QByteArray &targetP
     if (regular && targetStat.st_size == sourceStat.st_size &&
         SameContents(in.get(), sourceStat, AT_FDCWD, targetPath, targetStat)) {
         CountSettled(Settled::Compared);
-        return settled(sourceStat, targetPath, targetStat, error);
+        return settled(sourcePath, sourceStat, targetPath, targetStat, error);
     }
     // A full copy: a new file in the directory, renamed over what is there.
     if (const int code = exists ? ReplaceBarrier(targetPath, targetStat)

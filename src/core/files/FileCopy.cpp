@@ -9,7 +9,6 @@
 #include "core/files/PlacedFiles.h"
 #include "core/files/TreeWalk.h"
 #include "core/system/FileDescriptor.h"
-#include "core/system/SystemError.h"
 #include "core/system/SystemPaths.h"
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
@@ -31,13 +30,9 @@ using CopiedFileReport = std::function<void(const CopiedFile &)>;
 
 void reportCopyFault(const QString &source, const QString &target, int error)
 {
-    const QString reason = error == SourceChangedWhileCopied
-                               ? QStringLiteral("die Quelldatei wurde während des Kopierens "
-                                                "geändert")
-                               : SystemErrorText(error);
     ShowOkBox(QStringLiteral("Beim Kopieren der Datei \"%1\" nach \"%2\" ist ein Fehler "
                              "aufgetreten (%3).")
-                  .arg(source, target, reason));
+                  .arg(source, target, CopyErrorText(error)));
 }
 
 void reportLink(const QString &link)

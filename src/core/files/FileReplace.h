@@ -3,6 +3,7 @@
 #include "core/files/FileCompare.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -51,6 +52,10 @@ int OpenDirectoryHandle(const QByteArray &path);
 // The error ReplaceFileWithCopy returns when the source changed while it was
 // copied, twice in a row: no state the copy could show ever existed.
 constexpr int SourceChangedWhileCopied = -2;
+
+// What a copy's error code says, as the box and the report give it: the
+// system's text, or for SourceChangedWhileCopied the program's own.
+QString CopyErrorText(int error);
 
 // Copies source over target in one step: the data goes through the kernel
 // (reflink, else copy_file_range, else read/write; the holes of a sparse

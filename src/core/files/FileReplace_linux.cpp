@@ -5,6 +5,7 @@
 #include "core/files/CopyRecordTrust.h"
 #include "core/files/LeftoverSweep.h"
 #include "core/system/FileDescriptor.h"
+#include "core/system/SystemError.h"
 #include "core/text/ShortKey.h"
 
 #include <QByteArray>
@@ -295,8 +296,7 @@ int copyContents(int in, int out, const struct stat &source)
     if (cloned(in, out, source.st_dev))
         return 0;
     const off_t size = source.st_size;
-    // Fewer blocks than the size needs: the file has holes.
-    if (size > 0 && off_t(source.st_blocks) * 512 < size) {
+    if (MayHaveHoles(source)) {
         const int code = copySparse(in, out, size);
         if (code >= 0)
             return code;
@@ -457,6 +457,21 @@ int replaceBarrier(const FilePlace &target, const struct stat &old)
                                                                                             : 0;
 }
 
+// True where a full copy would leave target as it is, beyond its contents,
+// bits and time: with holes where the source has them and, run as root, with
+// the owner and group of a new file. Reads nothing; for paths the system
+// cannot take whole, the directory is asked of its handle.
+bool keptAsCopied(const FilePlace &source, const struct stat &st, const FilePlace &target,
+                  const struct stat &old)
+{
+    if (!HolesKept(source.directory, source.name, st, target.directory, target.name, old))
+        return false;
+    if (target.directory == AT_FDCWD || target.path.size() < PATH_MAX)
+        return RecordOwnedAsNew(target.path, old);
+    struct stat dir;
+    return ::fstat(target.directory, &dir) == 0 && OwnedAsNew(dir, old);
+}
+
 // The names of a file's extended attributes, sorted; empty also when the
 // file system keeps none.
 QList<QByteArray> attributeNames(int fd)
@@ -566,8 +581,9 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
         ::fstatat(source.directory, source.name.constData(), &st, 0) != 0 ||
         ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0)
         return -1;
-    // The common case, settled in one look at the record.
-    if (old.st_nlink == 1 && SameAttributes(st, old) &&
+    // The common case, settled in one look at the record: a source with all
+    // its blocks has no holes to look up.
+    if (old.st_nlink == 1 && SameAttributes(st, old) && !MayHaveHoles(st) &&
         (target.directory == AT_FDCWD || target.path.size() < PATH_MAX)) {
         const int settled = RecordSettleVouched(target.path, st, old, seen);
         if (settled == 0) {
@@ -578,7 +594,7 @@ int settleVouched(const FilePlace &source, const FilePlace &target, const timesp
             result.sourceSize = st.st_size;
         return settled;
     }
-    if (!RecordVouches(target.path, st, old))
+    if (!RecordVouches(target.path, st, old) || !keptAsCopied(source, st, target, old))
         return -1;
     const int settled = settleEqual(st, seen, target, old, Settled::Vouched, result);
     if (settled >= 0)
@@ -707,6 +723,7 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyRe
 {
     CopyResult unused;
     CopyResult &r = result ? *result : unused;
+    LeftoverSweep::copiesTo(target.directory, target.path);
     const timespec seen = RecordClock();
     if (!target.maker) {
         // Named ahead: no earlier entry wrote that name, so the record knows
@@ -736,6 +753,7 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyRe
         !RecordKnowsAbsent(target.path) &&
         ::fstatat(target.directory, target.name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (existed && S_ISREG(old.st_mode) && old.st_size == st.st_size && old.st_nlink == 1 &&
+        keptAsCopied(source, st, target, old) &&
         SameContents(in.get(), st, target.directory, target.name, old)) {
         if (const int settled = settleEqual(st, seen, target, old, Settled::Compared, r);
             settled >= 0)
@@ -743,6 +761,13 @@ int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyRe
     }
     r.found = existed ? TargetState::Changed : TargetState::New;
     return copyOver(in.get(), st, seen, target, source.path, r);
+}
+
+QString CopyErrorText(int error)
+{
+    return error == SourceChangedWhileCopied
+               ? QStringLiteral("die Quelldatei wurde während des Kopierens geändert")
+               : SystemErrorText(error);
 }
 
 ContentsCopiedHook SetContentsCopiedHook(ContentsCopiedHook hook)

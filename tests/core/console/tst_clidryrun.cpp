@@ -22,7 +22,10 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -72,6 +75,29 @@ QStringList verdictsOf(const QByteArray &output)
     return verdicts;
 }
 
+// The size of the sparse source of keptTargetIsWhatACopyLeaves: 8 MiB with
+// 4 KiB of data at 1 MiB.
+constexpr qint64 sparseSize = qint64(8) << 20;
+
+// Bytes of the file that the file system has really allocated.
+qint64 allocated(const QString &path)
+{
+    return qint64(lstatOf(path).st_blocks) * 512;
+}
+
+// The ids of nobody and nogroup; -1 where this machine has no such names.
+uid_t nobodyUser()
+{
+    const passwd *user = ::getpwnam("nobody");
+    return user ? user->pw_uid : uid_t(-1);
+}
+
+gid_t nogroupGroup()
+{
+    const group *found = ::getgrnam("nogroup");
+    return found ? found->gr_gid : gid_t(-1);
+}
+
 } // namespace
 
 class TestCliDryRun : public QObject
@@ -86,6 +112,8 @@ private slots:
     void dryRunTellsWhatTheDeployDoes_data();
     void dryRunTellsWhatTheDeployDoes();
     void staleFilesInTheReport();
+    void keptTargetIsWhatACopyLeaves_data();
+    void keptTargetIsWhatACopyLeaves();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -414,6 +442,129 @@ void TestCliDryRun::staleFilesInTheReport()
     QVERIFY(!QFileInfo::exists(target + u"/b.txt"_s));
     QCOMPARE(readAll(target + u"/c.txt"_s), "von Hand geändert");
     QCOMPARE(readAll(target + u"/a.txt"_s), "a.txt");
+}
+
+void TestCliDryRun::keptTargetIsWhatACopyLeaves_data()
+{
+    QTest::addColumn<Situation>("situation"); // made after a first deploy
+    QTest::addColumn<bool>("asRoot");         // the case needs root
+    QTest::addColumn<bool>("compareAll");
+    QTest::addColumn<uint>("group"); // the target's group after the next deploy
+
+    const auto target = [](const QString &d) { return d + u"/ziel/a.bin"_s; };
+    const Situation dense = [target](const QString &d) {
+        // The same bytes, zeros written where the source has its holes.
+        const QByteArray contents = readAll(d + u"/quelle/a.bin"_s);
+        const struct stat st = lstatOf(target(d));
+        writeFile(target(d), contents);
+        setTime(target(d), st.st_mtim);
+        QVERIFY(allocated(target(d)) >= sparseSize);
+    };
+    // Still sparse, but one hole of the source filled with zeros.
+    const Situation fewerHoles = [target](const QString &d) {
+        const struct stat st = lstatOf(target(d));
+        QFile file(target(d));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(qint64(4) << 20));
+        QCOMPARE(file.write(QByteArray(1 << 20, '\0')), qint64(1) << 20);
+        file.close();
+        setTime(target(d), st.st_mtim);
+        QVERIFY(allocated(target(d)) >= qint64(1) << 20);
+        QVERIFY(allocated(target(d)) < sparseSize);
+    };
+    const Situation foreignOwner = [target](const QString &d) {
+        QCOMPARE(::chown(QFile::encodeName(target(d)).constData(), nobodyUser(), nogroupGroup()),
+                 0);
+    };
+    // Left as it is, the target is one the copy record vouches for.
+    const Situation groupDirectory = [](const QString &d) {
+        const QByteArray directory = QFile::encodeName(d + u"/ziel"_s);
+        QCOMPARE(::chown(directory.constData(), uid_t(-1), nogroupGroup()), 0);
+        QCOMPARE(::chmod(directory.constData(), 02755), 0);
+    };
+    for (const bool compareAll : {false, true}) {
+        const char *how = compareAll ? "compared" : "recorded";
+        QTest::addRow("dense target of a sparse source, %s", how)
+            << dense << false << compareAll << uint(::getegid());
+        QTest::addRow("target with fewer holes than its source, %s", how)
+            << fewerHoles << false << compareAll << uint(::getegid());
+        QTest::addRow("owned by nobody:nogroup, %s", how)
+            << foreignOwner << true << compareAll << uint(::getegid());
+        QTest::addRow("group not that of a set-group-ID directory, %s", how)
+            << groupDirectory << true << compareAll << uint(nogroupGroup());
+    }
+}
+
+// A target that holds the source's bytes but not as a copy would leave it
+// (without the source's holes, or, for root, not owned as a new file) is
+// written anew, and the dry run says so; a copy so made is kept the next time.
+void TestCliDryRun::keptTargetIsWhatACopyLeaves()
+{
+    QFETCH(Situation, situation);
+    QFETCH(bool, asRoot);
+    QFETCH(bool, compareAll);
+    QFETCH(uint, group);
+    if (asRoot && ::geteuid() != 0)
+        QSKIP("only root can give a file another owner");
+    if (asRoot && (nobodyUser() == uid_t(-1) || nogroupGroup() == gid_t(-1)))
+        QSKIP("this machine has no user nobody or no group nogroup");
+
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    const QString source = d + u"/quelle/a.bin"_s;
+    const QString target = d + u"/ziel/a.bin"_s;
+    {
+        QFile file(source);
+        QVERIFY(QDir().mkpath(d + u"/quelle"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(sparseSize));
+        QVERIFY(file.seek(qint64(1) << 20));
+        QCOMPARE(file.write(QByteArray(4096, 'A')), 4096);
+    }
+    if (allocated(source) > 64 * 1024)
+        QSKIP("the file system here keeps no holes");
+    writeProject(d + u"/p.prj"_s, d + u"/ziel"_s, {source + u";{main}"_s});
+    const auto run = [&d, compareAll](const QStringList &options) {
+        CliRun cli;
+        cli.setEnvironment({u"XDG_CACHE_HOME=%1/cache"_s.arg(d)});
+        CliRun::Result result;
+        QStringList arguments{u"/P:p.prj"_s, u"/AUTO"_s, u"--report"_s, u"bericht.json"_s};
+        if (compareAll)
+            arguments << u"--compare-all"_s;
+        if (cli.start(arguments + options, d))
+            result.exitCode = cli.finish();
+        result.out = cli.out;
+        result.err = cli.err;
+        return result;
+    };
+    const auto counts = [&d] {
+        const QJsonObject entry = QJsonDocument::fromJson(readAll(d + u"/bericht.json"_s))
+                                      .object()
+                                      .value(u"entries"_s)
+                                      .toArray()
+                                      .at(0)
+                                      .toObject();
+        return QList<qint64>{entry.value(u"copied"_s).toInteger(-1),
+                             entry.value(u"equal"_s).toInteger(-1)};
+    };
+    QCOMPARE(run({}).exitCode, 0);
+    situation(d);
+
+    const CliRun::Result dryRun = run({u"--dry-run"_s});
+    QCOMPARE(dryRun.exitCode, 0);
+    QCOMPARE(verdictsOf(dryRun.out), QStringList{u"Ziel würde geändert"_s});
+    QCOMPARE(run({}).exitCode, 0);
+    QCOMPARE(counts(), (QList<qint64>{1, 0}));
+    const struct stat left = lstatOf(target);
+    QVERIFY2(allocated(target) <= 64 * 1024,
+             qPrintable(u"%1 bytes allocated"_s.arg(allocated(target))));
+    QCOMPARE(readAll(target), readAll(source));
+    QCOMPARE(left.st_uid, ::geteuid());
+    QCOMPARE(uint(left.st_gid), group);
+
+    QCOMPARE(verdictsOf(run({u"--dry-run"_s}).out), QStringList{u"Ziel bereits gleich"_s});
+    QCOMPARE(run({}).exitCode, 0);
+    QCOMPARE(counts(), (QList<qint64>{0, 1}));
 }
 
 QTEST_GUILESS_MAIN(TestCliDryRun)

@@ -122,6 +122,12 @@ Run deployOver(const QString &directory, const QString &jobs, const QString &pro
     return run;
 }
 
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 // Files name0 ... in count directories of perDirectory files each, below
 // root, each holding its own name.
 void writeTree(const QString &root, int directories, int perDirectory)
@@ -218,6 +224,8 @@ private slots:
     void fullDiskAsOneAtATime();
     void staleFilesAsOneAtATime();
     void redeployAsOneAtATime();
+    void leftoverNamedSourcesDeploy_data();
+    void leftoverNamedSourcesDeploy();
 };
 
 void TestCliJobs::jobsRead_data()
@@ -680,6 +688,71 @@ void TestCliJobs::redeployAsOneAtATime()
     QCOMPARE(runs[1].err, runs[0].err);
     QCOMPARE(runs[1].report, runs[0].report);
     QCOMPARE(runs[1].target, runs[0].target);
+}
+
+void TestCliJobs::leftoverNamedSourcesDeploy_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::addColumn<bool>("tree"); // one tree entry, else an entry per file
+    // The entries of the leftover-named files spell their directory "{main}/."
+    QTest::addColumn<bool>("otherSpelling");
+    for (const QString &jobs : {u"1"_s, u"8"_s}) {
+        QTest::addRow("files, --jobs %s", qPrintable(jobs)) << jobs << false << false;
+        QTest::addRow("files, a directory spelled two ways, --jobs %s", qPrintable(jobs))
+            << jobs << false << true;
+        QTest::addRow("tree, --jobs %s", qPrintable(jobs)) << jobs << true << false;
+    }
+}
+
+// Sources named as the program names its temporary files deploy like any
+// other, run after run, while a leftover of a killed run still goes: the
+// first file written into a directory comes before the later ones are placed.
+void TestCliJobs::leftoverNamedSourcesDeploy()
+{
+    QFETCH(QString, jobs);
+    QFETCH(bool, tree);
+    QFETCH(bool, otherSpelling);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(u"quelle"_s);
+    const QStringList names{u"a.txt"_s, u".zielwerk-abc"_s, u"unter/b.txt"_s,
+                            u"unter/.zielwerk-3f9zq0k1x8a2"_s};
+    QStringList rows;
+    if (tree)
+        rows << source + u"/*.*;{main};;IncludeSubDirs "_s;
+    for (const QString &name : names) {
+        writeFile(source + u'/' + name, name.toUtf8());
+        // A load puts the rows in the reverse order of the file.
+        const QString subDirectory = name.section(u'/', 0, -2);
+        const bool spelledOtherwise = otherSpelling && name.contains(u".zielwerk-"_s);
+        if (!tree)
+            rows.prepend(source + u'/' + name + u";{main}"_s +
+                         (spelledOtherwise ? u"/."_s : QString()) +
+                         (subDirectory.isEmpty() ? QString() : u'/' + subDirectory));
+    }
+    writeProject(dir.filePath(u"projekt.prj"_s), dir.filePath(u"ziel"_s), rows);
+    const QString leftover = dir.filePath(u"ziel/unter/.zielwerk-k1l2l3"_s);
+
+    for (int run = 0; run < 3; ++run) {
+        // Each run writes into both directories, so each looks for leftovers.
+        for (const QString &name : {u"a.txt"_s, u"unter/b.txt"_s})
+            writeFile(source + u'/' + name, name.toUtf8() + QByteArray::number(run));
+        if (run == 1)
+            writeFile(leftover, "halbe Kopie");
+        const Run deployed = run == 0 ? deploy(dir.path(), jobs) : deployOver(dir.path(), jobs);
+        QCOMPARE(deployed.exitCode, 0);
+        QCOMPARE(deployed.target, treeSnapshot(source, DirectoryTimes::Left));
+        QStringList written;
+        const QJsonArray files =
+            QJsonDocument::fromJson(deployed.report).object().value(u"files"_s).toArray();
+        for (const QJsonValue &file : files)
+            written << QDir::cleanPath(file.toObject().value(u"target"_s).toString())
+                           .mid(dir.path().size() + 6);
+        written.sort();
+        // Unchanged, the leftover-named sources count as equal: written once.
+        const QStringList expected = run == 0 ? names : QStringList{u"a.txt"_s, u"unter/b.txt"_s};
+        QCOMPARE(written, sorted(expected));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliJobs)

@@ -1,12 +1,17 @@
 // zielwerk-cli as a build server runs it: a reader that goes away, a second
 // cancel, the JSON report, the progress line on a terminal. Every case runs
 // the real binary with its streams on pipes or a pseudo-terminal.
+#include "core/console/ConsoleProgram.h"
+#include "core/files/FileReplace.h"
+#include "core/ui/UserInterface.h"
+
 #include "CliRun.h"
 #include "OutputLines.h"
 #include "Processes.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -71,6 +76,15 @@ QJsonObject readReport(const QString &path)
     return document.object();
 }
 
+// Appends a byte to the source each time its contents are copied: the
+// source never holds still.
+void appendToSource(const QByteArray &sourcePath)
+{
+    QFile source(QFile::decodeName(sourcePath));
+    if (source.open(QIODevice::Append))
+        source.write("+");
+}
+
 QString pidIn(const QString &path)
 {
     return QString::fromLatin1(readAll(path).trimmed());
@@ -98,6 +112,7 @@ private slots:
     void report();
     void reportCountsEqualTargetsOfARedeploy();
     void reportFileThatCannotBeWritten();
+    void reportErrorIsTheBoxText();
     void progressLineOnlyOnATerminal();
 
 private:
@@ -610,6 +625,42 @@ void TestCliPipeline::reportFileThatCannotBeWritten()
     QCOMPARE(linesOf(cli.err), QStringList{u"Der Bericht \"/dev/full\" konnte nicht geschrieben "
                                            "werden: No space left on device"_s});
     QDir(path(u"Ziel-gut.prj"_s)).removeRecursively();
+}
+
+// A source that changes while it is copied, in the program's own words in
+// the box and the report alike. The run is made in this process, where the
+// source can be changed at the moment its contents are copied.
+void TestCliPipeline::reportErrorIsTheBoxText()
+{
+    writeFile(path(u"Wandert/a.txt"_s), "aaa");
+    writeNamedProject(u"wandert.prj"_s, {path(u"Wandert/a.txt;{main}"_s)});
+    const QString reportPath = path(u"wandert.json"_s);
+    const ContentsCopiedHook previous = SetContentsCopiedHook(&appendToSource);
+    QBuffer out;
+    QBuffer err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    int exitCode = -1;
+    {
+        const ScopedRunState fresh;
+        exitCode = RunConsoleProgram(
+            {u"/P:"_s + path(u"wandert.prj"_s), u"/AUTO"_s, u"--report"_s, reportPath}, out, err);
+    }
+    SetContentsCopiedHook(previous);
+    QCOMPARE(exitCode, 1);
+
+    const QString reason = u"die Quelldatei wurde während des Kopierens geändert"_s;
+    const QString box =
+        u"Beim Kopieren der Datei \"%1\" nach \"%2\" ist ein Fehler aufgetreten "
+        "(%3)."_s.arg(path(u"Wandert/a.txt"_s), path(u"Ziel-wandert.prj/a.txt"_s), reason);
+    QCOMPARE(linesOf(err.data()), QStringList{box});
+    const QJsonObject report = readReport(reportPath);
+    QCOMPARE(report.value(u"faults"_s).toVariant().toStringList(), QStringList{box});
+    const QJsonArray files = report.value(u"files"_s).toArray();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.at(0).toObject().value(u"action"_s).toString(), u"failed"_s);
+    QCOMPARE(files.at(0).toObject().value(u"error"_s).toString(), reason);
+    QDir(path(u"Ziel-wandert.prj"_s)).removeRecursively();
 }
 
 void TestCliPipeline::progressLineOnlyOnATerminal()

@@ -1,5 +1,6 @@
 #include "core/files/CopyRecord.h"
 #include "core/files/CopyRecordTrust.h"
+#include "core/files/FileCompare.h"
 #include "core/files/FileCopy.h"
 
 #include "FileAttributes.h"
@@ -230,6 +231,7 @@ private slots:
     void recordLayout();
     void recordWrittenByHand_data();
     void recordWrittenByHand();
+    void recordOfATargetWithoutTheSourcesHoles();
 
 private:
     QTemporaryDir m_dir;
@@ -699,6 +701,44 @@ void TestCopyRecord::recordWrittenByHand()
     QCOMPARE(lstatOf(m_target).st_ino, inode);
     if (outcome == Outcome::Vouched)
         QCOMPARE(readAll(file), bytes);
+}
+
+// A record that vouches for a target holding the bytes of a sparse source
+// but none of its holes (as a run wrote it that compared contents only): the
+// target is not what a copy leaves, so it is written anew, with the holes,
+// and the dry run says so.
+void TestCopyRecord::recordOfATargetWithoutTheSourcesHoles()
+{
+    RecordingUi ui;
+    {
+        QFile file(m_source);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.resize(qint64(4) << 20));
+        QVERIFY(file.seek(qint64(1) << 20));
+        QCOMPARE(file.write(QByteArray(4096, 'A')), 4096);
+    }
+    setTime(m_source, sourceTime);
+    if (lstatOf(m_source).st_blocks * 512 > 64 * 1024)
+        QSKIP("the file system here keeps no holes");
+    writeFile(m_target, readAll(m_source));
+    setMode(m_target, 0750);
+    setTime(m_target, sourceTime);
+    const QString file = recordFileOf(QFile::encodeName(QFileInfo(m_target).path()) + '/');
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QVERIFY(writeAll(file, recordOf(recordOwner(), m_source, m_target, true).withCheckSum()));
+    {
+        const CopyRecordSession session(CopyRecordSession::Mode::ReadOnly);
+        QCOMPARE(AssessTarget(m_source, m_target), TargetState::Changed);
+    }
+
+    const Deployed deployed = deploy(m_source, m_target);
+
+    QVERIFY(deployed.ok);
+    QCOMPARE(deployed.counts.vouched, 0);
+    QCOMPARE(deployed.counts.written, 1);
+    QVERIFY2(lstatOf(m_target).st_blocks * 512 <= 64 * 1024,
+             qPrintable(QString::number(lstatOf(m_target).st_blocks)));
+    QCOMPARE(readAll(m_target), readAll(m_source));
 }
 
 QTEST_GUILESS_MAIN(TestCopyRecord)

@@ -104,15 +104,26 @@ auto limitFileSize(rlim_t bytes)
     });
 }
 
+// count directory names of 200 bytes each, for paths longer than the system
+// takes whole.
+QByteArrayList deepNames(int count)
+{
+    QByteArrayList names;
+    for (int i = 0; i < count; ++i)
+        names << QByteArray::number(i).rightJustified(3, '0') + QByteArray(197, 'v');
+    return names;
+}
+
 // Makes the directories of names one in another from dir, relative to each
 // open parent (the whole path may be longer than the system takes), and
-// writes file with contents in the last one.
+// writes file with contents in the last one; directories already there are
+// entered.
 bool makeDeep(int dir, const QByteArrayList &names, const QByteArray &file,
               const QByteArray &contents)
 {
     int at = ::dup(dir);
     for (const QByteArray &name : names) {
-        const int next = ::mkdirat(at, name.constData(), 0755) == 0
+        const int next = ::mkdirat(at, name.constData(), 0755) == 0 || errno == EEXIST
                              ? ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY)
                              : -1;
         ::close(at);
@@ -205,6 +216,7 @@ private slots:
     void linkInTargetIsNotFollowed_data();
     void linkInTargetIsNotFollowed();
     void copyTreeOfDeepPaths();
+    void leftoverNamedFileInDeepPaths();
     void leftoversOfKilledRunsAreRemoved_data();
     void leftoversOfKilledRunsAreRemoved();
 };
@@ -725,9 +737,7 @@ void TestFileCopy::linkInTargetIsNotFollowed()
 void TestFileCopy::copyTreeOfDeepPaths()
 {
     QTemporaryDir dir;
-    QByteArrayList names;
-    for (int i = 0; i < 50; ++i)
-        names << QByteArray::number(i).rightJustified(3, '0') + QByteArray(197, 'v');
+    const QByteArrayList names = deepNames(50);
     const FileDescriptorGuard top(::open(QFile::encodeName(dir.path()), O_RDONLY | O_DIRECTORY));
     QVERIFY(top.fd >= 0);
     const auto cleanUp = qScopeGuard([&] { removeBelow(top.fd); });
@@ -743,6 +753,32 @@ void TestFileCopy::copyTreeOfDeepPaths()
     QCOMPARE(ui.okBoxes, QStringList());
     QCOMPARE(readDeep(top.fd, QByteArrayList{"dst"} + names, "tief.txt"),
              QByteArray("ganz unten\n"));
+}
+
+// In a directory whose path is longer than the system takes whole, a source
+// named like a leftover is copied and kept, and a leftover still goes.
+void TestFileCopy::leftoverNamedFileInDeepPaths()
+{
+    QTemporaryDir dir;
+    const QByteArrayList names = deepNames(25);
+    const FileDescriptorGuard top(::open(QFile::encodeName(dir.path()), O_RDONLY | O_DIRECTORY));
+    QVERIFY(top.fd >= 0);
+    const auto cleanUp = qScopeGuard([&] { removeBelow(top.fd); });
+    const QByteArrayList source = QByteArrayList{"src"} + names;
+    const QByteArrayList target = QByteArrayList{"dst"} + names;
+    QVERIFY(makeDeep(top.fd, source, ".zielwerk-abc", "eigene Datei\n"));
+    QVERIFY(makeDeep(top.fd, source, "a.txt", "eins\n"));
+    RecordingUi ui;
+    QVERIFY(CopyTree(dir.filePath(u"src"_s), u"*.*"_s, dir.filePath(u"dst"_s), true));
+    QVERIFY(makeDeep(top.fd, source, "a.txt", "zwei\n"));
+    QVERIFY(makeDeep(top.fd, target, ".zielwerk-q9w8e7", "halbe Kopie"));
+
+    QVERIFY(CopyTree(dir.filePath(u"src"_s), u"*.*"_s, dir.filePath(u"dst"_s), true));
+
+    QCOMPARE(ui.okBoxes, QStringList());
+    QCOMPARE(readDeep(top.fd, target, "a.txt"), QByteArray("zwei\n"));
+    QCOMPARE(readDeep(top.fd, target, ".zielwerk-abc"), QByteArray("eigene Datei\n"));
+    QCOMPARE(readDeep(top.fd, target, ".zielwerk-q9w8e7"), QByteArray("<missing>"));
 }
 
 // A killed run may leave a named temporary copy. A later copy that writes
