@@ -88,6 +88,18 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, Counts
     }
 }
 
+// A file whose target lies behind a link: the copy would fail it (its link
+// reported as the copy reports it).
+void listBehindLink(const QByteArray &sourcePath, const QByteArray &targetPath, Counts &counts)
+{
+    const QString source = DisplayPath(sourcePath);
+    const QString target = DisplayPath(targetPath);
+    AddStatusLine(QStringLiteral("    \"%1\" nach \"%2\": Ziel hinter einem Verweis, das Kopieren "
+                                 "würde fehlschlagen.")
+                      .arg(source, target));
+    ++counts.failing;
+}
+
 // The version test of a flagged program file, as a line only.
 void listVersionTest(const QString &source, const QString &referenceVersion, Counts &counts)
 {
@@ -124,30 +136,32 @@ void listEntry(const DeployEntry &entry, const QString &referenceVersion, Counts
     if (!HoldsWildcard(entry.targetName)) {
         if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
             listVersionTest(entry.source, referenceVersion, counts);
-        listFile(QFile::encodeName(entry.source), QFile::encodeName(entry.target), counts);
+        const QByteArray source = QFile::encodeName(entry.source);
+        if (const std::optional<QByteArray> target = SingleFileWay(entry.target, entry.targetRoot))
+            listFile(source, *target, counts);
+        else
+            listBehindLink(source, QFile::encodeName(entry.target), counts);
         return;
     }
-    WalkTreeCopy(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
-                 HasFlag(entry.flags, IncludeSubDirs),
-                 [&counts](const FilePlace &source, const FilePlace &target, int error) {
-                     if (error == 0) {
-                         listFile(source.path, target.path, counts);
-                     } else if (error == TargetBehindLink) {
-                         AddStatusLine(
-                             QStringLiteral("    \"%1\" nach \"%2\": Ziel hinter einem "
-                                            "Verweis, das Kopieren würde fehlschlagen.")
-                                 .arg(DisplayPath(source.path), DisplayPath(target.path)));
-                         ++counts.failing;
-                     } else {
-                         AddStatusLine(QStringLiteral("    \"%1\" nach \"%2\": Verzeichnis nicht "
-                                                      "lesbar (%3), das Kopieren würde "
-                                                      "fehlschlagen.")
-                                           .arg(DisplayPath(source.path), DisplayPath(target.path),
-                                                SystemErrorText(error)));
-                         ++counts.failing;
-                     }
-                     return true;
-                 });
+    WalkTreeCopy(
+        DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
+        HasFlag(entry.flags, IncludeSubDirs),
+        [&counts](const FilePlace &source, const FilePlace &target, int error) {
+            if (error == 0) {
+                listFile(source.path, target.path, counts);
+            } else if (error == TargetBehindLink) {
+                listBehindLink(source.path, target.path, counts);
+            } else {
+                AddStatusLine(QStringLiteral("    \"%1\" nach \"%2\": Verzeichnis nicht "
+                                             "lesbar (%3), das Kopieren würde "
+                                             "fehlschlagen.")
+                                  .arg(DisplayPath(source.path), DisplayPath(target.path),
+                                       SystemErrorText(error)));
+                ++counts.failing;
+            }
+            return true;
+        },
+        entry.targetRoot);
 }
 
 void listPostRuns(Project &project, Counts &counts)

@@ -40,6 +40,8 @@ private slots:
     void cleanup();
     void pathParts_data();
     void pathParts();
+    void stepsBelow_data();
+    void stepsBelow();
     void getTempDir_data();
     void getTempDir();
     void tempDirFromCreatesMissingFallback();
@@ -97,6 +99,51 @@ void TestSystemPaths::pathParts()
     QFETCH(QString, directory);
     QCOMPARE(StripTrailingSlash(path), stripped);
     QCOMPARE(DirectoryPart(path), directory);
+}
+
+void TestSystemPaths::stepsBelow_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("directory");
+    QTest::addColumn<bool>("below");
+    QTest::addColumn<QByteArrayList>("steps"); // when below
+    QTest::newRow("the directory itself")
+        << QByteArray("/srv/ziel/") << QByteArray("/srv/ziel") << true << QByteArrayList();
+    QTest::newRow("steps below") << QByteArray("/srv/ziel/sub/tief") << QByteArray("/srv/ziel/")
+                                 << true << QByteArrayList{"sub", "tief"};
+    QTest::newRow("doubled slashes and dots are no steps")
+        << QByteArray("/srv//ziel/./sub//") << QByteArray("/srv/./ziel") << true
+        << QByteArrayList{"sub"};
+    QTest::newRow("\"..\" takes back the step before it")
+        << QByteArray("/srv/ziel/sub/../x") << QByteArray("/srv/ziel") << true
+        << QByteArrayList{"x"};
+    QTest::newRow("\"..\" out of the directory")
+        << QByteArray("/srv/ziel/../anderswo") << QByteArray("/srv/ziel") << false
+        << QByteArrayList();
+    QTest::newRow("a name that only begins like it")
+        << QByteArray("/srv/ziel2/a") << QByteArray("/srv/ziel") << false << QByteArrayList();
+    QTest::newRow("\"..\" at the root stays there")
+        << QByteArray("/../srv/ziel/a") << QByteArray("/srv/ziel") << true << QByteArrayList{"a"};
+    QTest::newRow("below the root")
+        << QByteArray("/srv") << QByteArray("/") << true << QByteArrayList{"srv"};
+    QTest::newRow("relative below relative")
+        << QByteArray("ziel/a") << QByteArray("./ziel") << true << QByteArrayList{"a"};
+    QTest::newRow("relative \"..\" is a step of its own")
+        << QByteArray("../ziel/a") << QByteArray("ziel") << false << QByteArrayList();
+    QTest::newRow("relative against absolute")
+        << QByteArray("srv/ziel/a") << QByteArray("/srv/ziel") << false << QByteArrayList();
+}
+
+void TestSystemPaths::stepsBelow()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, directory);
+    QFETCH(bool, below);
+    QFETCH(QByteArrayList, steps);
+    const std::optional<QByteArrayList> found = StepsBelow(path, directory);
+    QCOMPARE(found.has_value(), below);
+    if (below)
+        QCOMPARE(*found, steps);
 }
 
 void TestSystemPaths::getTempDir_data()
