@@ -42,8 +42,10 @@ struct Counts
     }
 };
 
-// One file as the copy would meet it; the paths are the file system's bytes.
-void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, Counts &counts)
+// One file as the copy would meet it; the paths are the file system's bytes,
+// way the path the copy takes to the target (SingleFileWay).
+void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, const QByteArray &way,
+              Counts &counts)
 {
     const QString source = DisplayPath(sourcePath);
     const QString target = DisplayPath(targetPath);
@@ -53,7 +55,7 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, Counts
     struct stat st;
     const qint64 bytes = ::stat(sourcePath.constData(), &st) == 0 ? qint64(st.st_size) : 0;
     int error = 0;
-    const TargetState state = AssessTarget(sourcePath, targetPath, &error);
+    const TargetState state = AssessTarget(sourcePath, way, &error);
     if (state != TargetState::Failing)
         counts.targets.append(targetPath);
     switch (state) {
@@ -137,10 +139,11 @@ void listEntry(const DeployEntry &entry, const QString &referenceVersion, Counts
         if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
             listVersionTest(entry.source, referenceVersion, counts);
         const QByteArray source = QFile::encodeName(entry.source);
-        if (const std::optional<QByteArray> target = SingleFileWay(entry.target, entry.targetRoot))
-            listFile(source, *target, counts);
+        const QByteArray target = QFile::encodeName(entry.target);
+        if (const std::optional<QByteArray> way = SingleFileWay(entry.target, entry.targetRoot))
+            listFile(source, target, *way, counts);
         else
-            listBehindLink(source, QFile::encodeName(entry.target), counts);
+            listBehindLink(source, target, counts);
         return;
     }
     WalkTreeCopy(
@@ -148,7 +151,7 @@ void listEntry(const DeployEntry &entry, const QString &referenceVersion, Counts
         HasFlag(entry.flags, IncludeSubDirs),
         [&counts](const FilePlace &source, const FilePlace &target, int error) {
             if (error == 0) {
-                listFile(source.path, target.path, counts);
+                listFile(source.path, target.path, target.path, counts);
             } else if (error == TargetBehindLink) {
                 listBehindLink(source.path, target.path, counts);
             } else {
