@@ -84,8 +84,10 @@ void CopiesAhead::add(int key, const QString &source, const QString &target,
     if (m_dropped)
         return;
     std::shared_ptr<Destination> &destination = m_destinations[destinationDirectory];
-    if (!destination)
+    if (!destination) {
         destination = std::make_shared<Destination>();
+        destination->root = root;
+    }
     item->destination = destination;
     ++destination->items;
     m_byTargetName[item->targetName].push_back(key);
@@ -218,16 +220,16 @@ void CopiesAhead::close(std::shared_ptr<PreparedSingleFile> done)
 
 void CopiesAhead::removeMadeAhead()
 {
-    QList<QByteArray> made;
+    QList<std::pair<QString, QString>> made; // directory, root
     {
         const std::lock_guard<SpinningMutex> lock(m_mutex);
         for (auto it = m_destinations.cbegin(); it != m_destinations.cend(); ++it) {
             if (std::exchange((*it)->madeAhead, false))
-                made << QFile::encodeName(WithoutTrailingSlashes(it.key().text()));
+                made.append({it.key().text(), (*it)->root});
         }
     }
-    for (const QByteArray &directory : std::as_const(made))
-        ::rmdir(directory.constData());
+    for (const auto &[directory, root] : std::as_const(made))
+        RemoveMadeTargetDirectory(directory, root);
 }
 
 namespace {

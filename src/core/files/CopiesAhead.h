@@ -124,6 +124,7 @@ private:
         bool madeAhead = false;                       // and not yet claimed
         int running = 0;
         int items = 0; // not yet done with (forget): while any, its handle stays
+        QString root;  // where links stop being followed on the way to it
     };
     struct DirectoryId
     {

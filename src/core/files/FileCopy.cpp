@@ -782,6 +782,16 @@ std::shared_ptr<const FileDescriptor> OpenTargetDirectory(const QString &directo
     return last.releaseHandle();
 }
 
+void RemoveMadeTargetDirectory(const QString &directory, const QString &destinationDirectory)
+{
+    const QByteArray path = WithoutTrailingSlashes(QFile::encodeName(directory));
+    const qsizetype slash = path.lastIndexOf('/');
+    const TargetPath parent(path.left(slash + 1), QFile::encodeName(destinationDirectory));
+    TargetLevel &level = *parent.last();
+    if (level.state() == TargetLevel::State::Open)
+        ::unlinkat(level.handle(), path.mid(slash + 1).constData(), AT_REMOVEDIR);
+}
+
 std::optional<QByteArray> SingleFileWay(const QString &target, const QString &destinationDirectory)
 {
     QString link;

@@ -102,6 +102,10 @@ std::shared_ptr<const FileDescriptor> OpenTargetDirectory(const QString &directo
                                                           DirectoryMaking making,
                                                           bool *made = nullptr);
 
+// Removes the empty directory that OpenTargetDirectory made, reached as it
+// was made: never through a link below destinationDirectory.
+void RemoveMadeTargetDirectory(const QString &directory, const QString &destinationDirectory);
+
 // The path CopySingleFile writes target at (for destinationDirectory as
 // there), without writing anything; nullopt when a link is in its way, which
 // is then reported as the copy reports it (line and box).
