@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -42,6 +43,13 @@ struct Counts
     }
 };
 
+// The size of a source as the copy's counts take it.
+qint64 sourceSize(const QByteArray &path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 ? qint64(st.st_size) : 0;
+}
+
 // One file as the copy would meet it; the paths are the file system's bytes,
 // way the path the copy takes to the target (SingleFileWay).
 void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, const QByteArray &way,
@@ -52,8 +60,7 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, const 
     RunWatcher &watcher = CurrentRunWatcher();
     watcher.fileStarted(source);
     const QString prefix = QStringLiteral("    \"%1\" nach \"%2\": ").arg(source, target);
-    struct stat st;
-    const qint64 bytes = ::stat(sourcePath.constData(), &st) == 0 ? qint64(st.st_size) : 0;
+    const qint64 bytes = sourceSize(sourcePath);
     int error = 0;
     const TargetState state = AssessTarget(sourcePath, way, &error);
     if (state != TargetState::Failing)
@@ -91,15 +98,18 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, const 
 }
 
 // A file whose target lies behind a link: the copy would fail it (its link
-// reported as the copy reports it).
+// reported as the copy reports it) and tell it as failed with ELOOP.
 void listBehindLink(const QByteArray &sourcePath, const QByteArray &targetPath, Counts &counts)
 {
     const QString source = DisplayPath(sourcePath);
     const QString target = DisplayPath(targetPath);
+    RunWatcher &watcher = CurrentRunWatcher();
+    watcher.fileStarted(source);
     AddStatusLine(QStringLiteral("    \"%1\" nach \"%2\": Ziel hinter einem Verweis, das Kopieren "
                                  "würde fehlschlagen.")
                       .arg(source, target));
     ++counts.failing;
+    watcher.fileFinished(source, target, CopyOutcome::Failed, sourceSize(sourcePath), ELOOP);
 }
 
 // The version test of a flagged program file, as a line only.

@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -120,7 +123,8 @@ void TestCliLinks::dryRunForetellsTheLink_data()
     linkBelowDestinationIsNotWrittenThrough_data();
 }
 
-// The dry run fails the same files for the same link, and writes nothing.
+// The dry run fails the same files for the same link, and writes nothing;
+// its report lists each file as the deploy's then does.
 void TestCliLinks::dryRunForetellsTheLink()
 {
     QFETCH(QString, entry);
@@ -129,7 +133,7 @@ void TestCliLinks::dryRunForetellsTheLink()
     writeSituation(d, entry);
     const QStringList before = treeSnapshot(d);
 
-    const CliRun::Result run = deploy(d, {u"--dry-run"_s});
+    const CliRun::Result run = deploy(d, {u"--dry-run"_s, u"--report"_s, u"probe.json"_s});
 
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.out.contains(linkFault(d) + '\n'), run.out.constData());
@@ -144,7 +148,16 @@ void TestCliLinks::dryRunForetellsTheLink()
         ++verdicts;
     }
     QVERIFY2(verdicts > 0, run.out.constData());
+    const QByteArray predicted = readAll(d + u"/probe.json"_s);
+    QVERIFY(QFile::remove(d + u"/probe.json"_s));
     QCOMPARE(treeSnapshot(d), before);
+
+    QCOMPARE(deploy(d, {u"--report"_s, u"echt.json"_s}).exitCode, 1);
+    const auto files = [](const QByteArray &report) {
+        return QJsonDocument::fromJson(report).object().value(u"files"_s).toArray();
+    };
+    QVERIFY(!files(predicted).isEmpty());
+    QCOMPARE(files(predicted), files(readAll(d + u"/echt.json"_s)));
 }
 
 void TestCliLinks::pathsAreReadAsTheirTextsRead_data()
