@@ -97,10 +97,13 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, MadeDi
         // Looked at before it is made: targets in a directory that was missing
         // need no look of their own.
         RecordLookAtDirectory(QFile::encodeName(entry.target));
+        // Noted as the copies reach it, "d/sub/../x" as d/x.
+        const QByteArray directory = PathReadBelow(QFile::encodeName(entry.destinationDirectory),
+                                                   QFile::encodeName(entry.root));
         if (ahead && ahead->claimDirectory(entry.destinationDirectory))
-            PlacedFiles::noteDirectoryMadeAhead(QFile::encodeName(entry.destinationDirectory));
+            PlacedFiles::noteDirectoryMadeAhead(directory);
         else
-            PlacedFiles::noteDirectoryAhead(QFile::encodeName(entry.destinationDirectory));
+            PlacedFiles::noteDirectoryAhead(directory);
         made.handle =
             OpenTargetDirectory(entry.destinationDirectory, entry.root, DirectoryMaking::MakeAll);
         made.path = entry.destinationDirectory;

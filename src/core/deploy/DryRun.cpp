@@ -64,7 +64,7 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, const 
     int error = 0;
     const TargetState state = AssessTarget(sourcePath, way, &error);
     if (state != TargetState::Failing)
-        counts.targets.append(targetPath);
+        counts.targets.append(way);
     switch (state) {
     case TargetState::New:
         AddStatusLine(prefix + QStringLiteral("Ziel neu"));

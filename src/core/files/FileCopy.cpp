@@ -756,9 +756,18 @@ std::optional<FilePlace> singleFilePlace(const QByteArray &targetPath,
                                          const std::shared_ptr<const FileDescriptor> &directory,
                                          std::optional<SingleTarget> &way, QString *link)
 {
-    if (directory)
-        return FilePlace(targetPath, directory->get(),
-                         targetPath.mid(targetPath.lastIndexOf('/') + 1));
+    if (directory) {
+        const qsizetype slash = targetPath.lastIndexOf('/');
+        const QByteArray name = targetPath.mid(slash + 1);
+        // Its path as it reads, as the levels would give it: "d/x/../a.txt" is d/a.txt.
+        const bool plain =
+            !targetPath.contains("/.") && !targetPath.contains("//") && !targetPath.startsWith('.');
+        return FilePlace(plain ? targetPath
+                               : PathReadBelow(targetPath.left(slash + 1),
+                                               QFile::encodeName(destinationDirectory)) +
+                                     name,
+                         directory->get(), name);
+    }
     way.emplace(targetPath, destinationDirectory);
     return way->place(link);
 }
@@ -871,7 +880,6 @@ bool CopySingleFile(const QString &source, const QString &target,
     CopiedFile file;
     file.source = prepared ? prepared->shownSource : DisplayPath(sourcePath);
     file.target = prepared ? prepared->shownTarget : DisplayPath(targetPath);
-    file.targetPath = targetPath;
     std::optional<SingleTarget> way;
     const std::optional<FilePlace> place =
         prepared
@@ -885,7 +893,9 @@ bool CopySingleFile(const QString &source, const QString &target,
         file.bytes = sizeOf(FilePlace(sourcePath));
         return ReportCopiedFile(file);
     }
-    PlacedFiles::noteTargetAhead(targetPath);
+    // Noted where the copy goes, "d/sub/../a.txt" as d/a.txt.
+    file.targetPath = place->path;
+    PlacedFiles::noteTargetAhead(file.targetPath);
     noteOutcome(ReplaceFileWithCopy(FilePlace(sourcePath), *place, &file.copy,
                                     prepared ? prepared->copy.get() : nullptr),
                 FilePlace(sourcePath), &file);

@@ -92,6 +92,18 @@ std::optional<QByteArrayList> StepsBelow(const QByteArray &path, const QByteArra
     return StepsBelow(ReadLexically(path), ReadLexically(directory));
 }
 
+QByteArray PathReadBelow(const QByteArray &path, const QByteArray &directory)
+{
+    const std::optional<QByteArrayList> steps =
+        directory.isEmpty() ? std::nullopt : StepsBelow(path, directory);
+    if (!steps)
+        return AddTrailingSlash(path);
+    QByteArray read = AddTrailingSlash(directory);
+    for (const QByteArray &step : *steps)
+        read += step + '/';
+    return read;
+}
+
 namespace {
 
 // Asked for every expanded text: one stat, without a QFileInfo around it,

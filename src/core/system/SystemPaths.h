@@ -42,6 +42,10 @@ LexicalPath ReadLexically(const QByteArray &path);
 // also between an absolute and a relative path.
 std::optional<QByteArrayList> StepsBelow(const LexicalPath &path, const LexicalPath &directory);
 std::optional<QByteArrayList> StepsBelow(const QByteArray &path, const QByteArray &directory);
+// The directory path as it reads below directory: directory and the steps
+// below it, each ending in "/"; path as it stands (ending in "/") where it
+// does not lie below directory, or that is empty.
+QByteArray PathReadBelow(const QByteArray &path, const QByteArray &directory);
 
 // The value of the first variable that names an existing directory, as it
 // stands; otherwise fallback, created with its parents when missing; the

@@ -70,6 +70,7 @@ private slots:
     void pathsAreReadAsTheirTextsRead_data();
     void pathsAreReadAsTheirTextsRead();
     void destinationThatIsALinkIsFollowed();
+    void staleFileOfAPathWithStepsBackIsRemoved();
 };
 
 void TestCliLinks::linkBelowDestinationIsNotWrittenThrough_data()
@@ -211,6 +212,39 @@ void TestCliLinks::destinationThatIsALinkIsFollowed()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(readAll(d + u"/anderswo/a.txt"_s), QByteArray("neu\n"));
     QCOMPARE(QFile::symLinkTarget(d + u"/ziel/sub"_s), d + u"/anderswo"_s);
+}
+
+// A file deployed through "{main}/sub/../x" is kept in the manifest where
+// it went, ziel/x/a.txt: once no entry deploys it, it is removed as stale,
+// with the directory made for it, and nothing behind the link is touched.
+void TestCliLinks::staleFileOfAPathWithStepsBackIsRemoved()
+{
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    const auto writeRemovingProject = [&d](const QString &entry) {
+        writeProject(d + u"/projekt.prj"_s, d + u"/ziel"_s, {entry.arg(d)});
+        QByteArray project = readAll(d + u"/projekt.prj"_s);
+        project.replace("[Settings]\r\n", "[Settings]\r\nRemoveStaleFiles=1\r\n");
+        writeFile(d + u"/projekt.prj"_s, project);
+    };
+    const QString stepsBack = u"%1/quelle/a.txt;{main}/sub/../x"_s;
+    writeSituation(d, stepsBack);
+    const QStringList elsewhere = treeSnapshot(d + u"/anderswo"_s);
+    writeRemovingProject(stepsBack);
+    QCOMPARE(deploy(d, {}).exitCode, 0);
+    QCOMPARE(readAll(d + u"/ziel/x/a.txt"_s), QByteArray("neu\n"));
+    writeRemovingProject(u"%1/quelle/sub/b.txt;{main}"_s);
+
+    const CliRun::Result run = deploy(d, {});
+
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains("Veraltete Dateien entfernt: 1, geändert und behalten: 0; leere "
+                              "Verzeichnisse entfernt: 1."),
+             run.out.constData());
+    QVERIFY(!QFileInfo::exists(d + u"/ziel/x"_s));
+    QCOMPARE(readAll(d + u"/ziel/b.txt"_s), QByteArray("neu b\n"));
+    QCOMPARE(QFile::symLinkTarget(d + u"/ziel/sub"_s), d + u"/anderswo"_s);
+    QCOMPARE(treeSnapshot(d + u"/anderswo"_s), elsewhere);
 }
 
 QTEST_GUILESS_MAIN(TestCliLinks)

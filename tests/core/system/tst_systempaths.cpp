@@ -42,6 +42,8 @@ private slots:
     void pathParts();
     void stepsBelow_data();
     void stepsBelow();
+    void pathReadBelow_data();
+    void pathReadBelow();
     void getTempDir_data();
     void getTempDir();
     void tempDirFromCreatesMissingFallback();
@@ -144,6 +146,29 @@ void TestSystemPaths::stepsBelow()
     QCOMPARE(found.has_value(), below);
     if (below)
         QCOMPARE(*found, steps);
+}
+
+void TestSystemPaths::pathReadBelow_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("directory");
+    QTest::addColumn<QByteArray>("read");
+    QTest::newRow("steps back below") << QByteArray("/srv/ziel/sub/../x") << QByteArray("/srv/ziel")
+                                      << QByteArray("/srv/ziel/x/");
+    QTest::newRow("the directory itself, as it is written")
+        << QByteArray("/srv/./ziel//") << QByteArray("/srv/ziel/") << QByteArray("/srv/ziel/");
+    QTest::newRow("elsewhere: as it stands")
+        << QByteArray("/srv/ziel/../x") << QByteArray("/srv/ziel") << QByteArray("/srv/ziel/../x/");
+    QTest::newRow("no directory: as it stands")
+        << QByteArray("/srv/a/../b") << QByteArray() << QByteArray("/srv/a/../b/");
+}
+
+void TestSystemPaths::pathReadBelow()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, directory);
+    QFETCH(QByteArray, read);
+    QCOMPARE(PathReadBelow(path, directory), read);
 }
 
 void TestSystemPaths::getTempDir_data()
