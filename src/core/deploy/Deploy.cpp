@@ -20,7 +20,6 @@
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -68,13 +67,19 @@ bool checkFileVersion(const QString &source, const QString &referenceVersion)
     return true;
 }
 
+// The destination directory made last, held open: entries in a row mostly
+// share one, and nothing removes it between them.
+struct MadeDirectory
+{
+    QString path;
+    std::shared_ptr<const FileDescriptor> handle; // null where it could not be made
+};
+
 // Copies one entry; false when anything about it failed. referenceVersion is
-// empty when the version test is off. createdDirectory is the destination
-// directory made last: entries in a row mostly share one, and nothing removes
-// it between them.
+// empty when the version test is off.
 // ahead: where the copies of single-file entries are written ahead, if
 // anywhere.
-bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QString &createdDirectory,
+bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, MadeDirectory &made,
                CopiesAhead *ahead)
 {
     std::shared_ptr<PreparedSingleFile> prepared = ahead ? ahead->take(entry.row) : nullptr;
@@ -86,17 +91,22 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
                         .arg(entry.source));
         return false;
     }
-    // A directory that cannot be created makes the copy fail and report it.
-    if (entry.destinationDirectory != createdDirectory) {
+    // A directory that cannot be created, or only through a link, makes the
+    // copy fail and report it.
+    if (entry.destinationDirectory != made.path) {
         // Looked at before it is made: targets in a directory that was missing
         // need no look of their own.
         RecordLookAtDirectory(QFile::encodeName(entry.target));
+        // Noted as the copies reach it, "d/sub/../x" as d/x.
+        const QByteArray directory = PathReadBelow(QFile::encodeName(entry.destinationDirectory),
+                                                   QFile::encodeName(entry.root));
         if (ahead && ahead->claimDirectory(entry.destinationDirectory))
-            PlacedFiles::noteDirectoryMadeAhead(QFile::encodeName(entry.destinationDirectory));
+            PlacedFiles::noteDirectoryMadeAhead(directory);
         else
-            PlacedFiles::noteDirectoryAhead(QFile::encodeName(entry.destinationDirectory));
-        QDir().mkpath(entry.destinationDirectory);
-        createdDirectory = entry.destinationDirectory;
+            PlacedFiles::noteDirectoryAhead(directory);
+        made.handle =
+            OpenTargetDirectory(entry.destinationDirectory, entry.root, DirectoryMaking::MakeAll);
+        made.path = entry.destinationDirectory;
         if (ahead)
             ahead->retryIn(entry.destinationDirectory);
     }
@@ -105,14 +115,16 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
     const SpaceRelease releaseSpace = [ahead] { return ahead && ahead->dropAll(); };
     if (HoldsWildcard(entry.targetName))
         return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
-                        HasFlag(entry.flags, IncludeSubDirs), entry.destinationDirectory,
-                        TheRunState().jobs, releaseSpace);
+                        HasFlag(entry.flags, IncludeSubDirs), entry.targetRoot, TheRunState().jobs,
+                        releaseSpace);
 
     bool ok = true;
     if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
         ok = checkFileVersion(entry.source, referenceVersion);
-    if (!CopySingleFile(entry.source, entry.target, entry.destinationDirectory, prepared.get(),
-                        releaseSpace)) {
+    // The directory made is the target's where the target name holds no steps.
+    const bool inMade = !entry.targetName.contains(u'/');
+    if (!CopySingleFile(entry.source, entry.target, entry.targetRoot, prepared.get(), releaseSpace,
+                        inMade ? made.handle : nullptr)) {
         AddStatusLine(QStringLiteral("Fehler beim Kopieren von \"%1\" nach \"%2\"")
                           .arg(entry.source, entry.target));
         ok = false;
@@ -126,7 +138,7 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, QStrin
 // any entry failed.
 bool copyEntries(Project &project, const QString &referenceVersion)
 {
-    QString createdDirectory;
+    MadeDirectory made;
     // One record session for the run: each target directory's record is read
     // once and saved once, however many entries write into it.
     const CopyRecordSession records(CopyRecordSession::Mode::Write,
@@ -143,7 +155,7 @@ bool copyEntries(Project &project, const QString &referenceVersion)
     return ForEachEntry(
         project, QStringLiteral("Dateien kopieren"),
         [&](const DeployEntry &entry) {
-            return copyEntry(entry, referenceVersion, createdDirectory, ahead ? &*ahead : nullptr);
+            return copyEntry(entry, referenceVersion, made, ahead ? &*ahead : nullptr);
         },
         [&](const DeployEntry &entry) {
             if (!ahead || entry.destinationDirectory.isEmpty())
@@ -151,7 +163,8 @@ bool copyEntries(Project &project, const QString &referenceVersion)
             if (HoldsWildcard(entry.targetName))
                 ahead->addTree(entry.row);
             else
-                ahead->add(entry.row, entry.source, entry.target, entry.destinationDirectory);
+                ahead->add(entry.row, entry.source, entry.target, entry.destinationDirectory,
+                           entry.root, entry.targetRoot);
         },
         [&ahead] { return ahead ? ahead->lookahead() : 0; });
 }

@@ -1,5 +1,6 @@
 #include "DeployEntries.h"
 
+#include "core/deploy/DestinationRoots.h"
 #include "core/placeholders/Placeholders.h"
 #include "core/project/Project.h"
 #include "core/system/SystemPaths.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-DeployEntry expandEntry(Project &project, int row)
+DeployEntry expandEntry(Project &project, int row, DestinationRoots &roots)
 {
     const ProjectTable &files = project.tblFiles;
     DeployEntry entry;
@@ -24,6 +25,10 @@ DeployEntry expandEntry(Project &project, int row)
     entry.destinationDirectory = ExpandPlaceholders(project, files.CellText(row, FilesCol::ziel));
     entry.target = AddTrailingSlash(entry.destinationDirectory) + entry.targetName;
     entry.flags = files.CellText(row, FilesCol::flags);
+    entry.root = roots.rootOf(project, entry.destinationDirectory);
+    entry.targetRoot = entry.targetName.contains(u'/')
+                           ? roots.rootOf(project, DirectoryPart(entry.target))
+                           : entry.root;
     return entry;
 }
 
@@ -42,12 +47,13 @@ bool ForEachEntry(Project &project, const QString &verb,
         return true;
     bool ok = true;
     std::deque<DeployEntry> expanded; // this entry and the ones handed ahead
+    DestinationRoots roots;
     files.MoveFirst();
     do {
         const int row = files.RowNumber();
         const int rowsAhead = lookahead ? lookahead() : 0;
         while (int(expanded.size()) <= rowsAhead && row + int(expanded.size()) <= count) {
-            expanded.push_back(expandEntry(project, row + int(expanded.size())));
+            expanded.push_back(expandEntry(project, row + int(expanded.size()), roots));
             if (ahead)
                 ahead(expanded.back());
         }

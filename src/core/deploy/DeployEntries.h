@@ -8,6 +8,11 @@ class Project;
 
 // One row of tblFiles as a run sees it: source and destination expanded, the
 // target name (the source's own name when none is set) and the target path.
+// root is the project's destination directory that holds the entry's own
+// (DestinationRoots), targetRoot the one that holds the target's directory
+// (mostly the same; a target name may climb out or into another): the copy
+// follows links down to it and none below it. Empty where none holds it:
+// the path is then taken as it stands.
 struct DeployEntry
 {
     int row = 0; // from 1
@@ -16,6 +21,8 @@ struct DeployEntry
     QString destinationDirectory;
     QString target;
     QString flags;
+    QString root;
+    QString targetRoot;
 };
 
 // Goes through tblFiles in table order, as the copy does and a dry run

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -42,20 +43,28 @@ struct Counts
     }
 };
 
-// One file as the copy would meet it; the paths are the file system's bytes.
-void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, Counts &counts)
+// The size of a source as the copy's counts take it.
+qint64 sourceSize(const QByteArray &path)
+{
+    struct stat st;
+    return ::stat(path.constData(), &st) == 0 ? qint64(st.st_size) : 0;
+}
+
+// One file as the copy would meet it; the paths are the file system's bytes,
+// way the path the copy takes to the target (SingleFileWay).
+void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, const QByteArray &way,
+              Counts &counts)
 {
     const QString source = DisplayPath(sourcePath);
     const QString target = DisplayPath(targetPath);
     RunWatcher &watcher = CurrentRunWatcher();
     watcher.fileStarted(source);
     const QString prefix = QStringLiteral("    \"%1\" nach \"%2\": ").arg(source, target);
-    struct stat st;
-    const qint64 bytes = ::stat(sourcePath.constData(), &st) == 0 ? qint64(st.st_size) : 0;
+    const qint64 bytes = sourceSize(sourcePath);
     int error = 0;
-    const TargetState state = AssessTarget(sourcePath, targetPath, &error);
+    const TargetState state = AssessTarget(sourcePath, way, &error);
     if (state != TargetState::Failing)
-        counts.targets.append(targetPath);
+        counts.targets.append(way);
     switch (state) {
     case TargetState::New:
         AddStatusLine(prefix + QStringLiteral("Ziel neu"));
@@ -86,6 +95,21 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, Counts
         watcher.fileFinished(source, target, CopyOutcome::Failed, bytes, error);
         return;
     }
+}
+
+// A file whose target lies behind a link: the copy would fail it (its link
+// reported as the copy reports it) and tell it as failed with ELOOP.
+void listBehindLink(const QByteArray &sourcePath, const QByteArray &targetPath, Counts &counts)
+{
+    const QString source = DisplayPath(sourcePath);
+    const QString target = DisplayPath(targetPath);
+    RunWatcher &watcher = CurrentRunWatcher();
+    watcher.fileStarted(source);
+    AddStatusLine(QStringLiteral("    \"%1\" nach \"%2\": Ziel hinter einem Verweis, das Kopieren "
+                                 "würde fehlschlagen.")
+                      .arg(source, target));
+    ++counts.failing;
+    watcher.fileFinished(source, target, CopyOutcome::Failed, sourceSize(sourcePath), ELOOP);
 }
 
 // The version test of a flagged program file, as a line only.
@@ -124,30 +148,33 @@ void listEntry(const DeployEntry &entry, const QString &referenceVersion, Counts
     if (!HoldsWildcard(entry.targetName)) {
         if (!referenceVersion.isEmpty() && HasFlag(entry.flags, CheckFileVersion))
             listVersionTest(entry.source, referenceVersion, counts);
-        listFile(QFile::encodeName(entry.source), QFile::encodeName(entry.target), counts);
+        const QByteArray source = QFile::encodeName(entry.source);
+        const QByteArray target = QFile::encodeName(entry.target);
+        if (const std::optional<QByteArray> way = SingleFileWay(entry.target, entry.targetRoot))
+            listFile(source, target, *way, counts);
+        else
+            listBehindLink(source, target, counts);
         return;
     }
-    WalkTreeCopy(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
-                 HasFlag(entry.flags, IncludeSubDirs),
-                 [&counts](const FilePlace &source, const FilePlace &target, int error) {
-                     if (error == 0) {
-                         listFile(source.path, target.path, counts);
-                     } else if (error == TargetBehindLink) {
-                         AddStatusLine(
-                             QStringLiteral("    \"%1\" nach \"%2\": Ziel hinter einem "
-                                            "Verweis, das Kopieren würde fehlschlagen.")
-                                 .arg(DisplayPath(source.path), DisplayPath(target.path)));
-                         ++counts.failing;
-                     } else {
-                         AddStatusLine(QStringLiteral("    \"%1\" nach \"%2\": Verzeichnis nicht "
-                                                      "lesbar (%3), das Kopieren würde "
-                                                      "fehlschlagen.")
-                                           .arg(DisplayPath(source.path), DisplayPath(target.path),
-                                                SystemErrorText(error)));
-                         ++counts.failing;
-                     }
-                     return true;
-                 });
+    WalkTreeCopy(
+        DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
+        HasFlag(entry.flags, IncludeSubDirs),
+        [&counts](const FilePlace &source, const FilePlace &target, int error) {
+            if (error == 0) {
+                listFile(source.path, target.path, target.path, counts);
+            } else if (error == TargetBehindLink) {
+                listBehindLink(source.path, target.path, counts);
+            } else {
+                AddStatusLine(QStringLiteral("    \"%1\" nach \"%2\": Verzeichnis nicht "
+                                             "lesbar (%3), das Kopieren würde "
+                                             "fehlschlagen.")
+                                  .arg(DisplayPath(source.path), DisplayPath(target.path),
+                                       SystemErrorText(error)));
+                ++counts.failing;
+            }
+            return true;
+        },
+        entry.targetRoot);
 }
 
 void listPostRuns(Project &project, Counts &counts)

@@ -23,12 +23,6 @@ QString nameKey(const QString &path)
     return FileNamePart(path).toCaseFolded();
 }
 
-bool isDirectory(const QByteArray &path)
-{
-    struct stat st;
-    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // On a local disk more workers than these only wait for each other on the
 // directory's lock (20,000 single-file entries: 0.39 s with four, 0.47 s
 // with eight); round trips keep them all busy.
@@ -65,7 +59,8 @@ int CopiesAhead::lookahead() const
 }
 
 void CopiesAhead::add(int key, const QString &source, const QString &target,
-                      const QString &destinationDirectory)
+                      const QString &destinationDirectory, const QString &root,
+                      const QString &targetRoot)
 {
     // Only the calling thread starts and joins workers.
     if (m_workers.size() < size_t(m_jobs) && m_pace.slow()) {
@@ -78,17 +73,23 @@ void CopiesAhead::add(int key, const QString &source, const QString &target,
     item->source = source;
     item->target = target;
     item->destinationDirectory = destinationDirectory;
+    item->root = root;
+    item->targetRoot = targetRoot;
     item->sourceDirectory = DirectoryPart(source);
     item->targetDirectory = DirectoryPart(target);
+    item->inDestination = item->targetDirectory == AddTrailingSlash(destinationDirectory);
     item->sourceName = nameKey(source);
     item->targetName = nameKey(target);
     std::unique_lock<SpinningMutex> lock(m_mutex);
     if (m_dropped)
         return;
     std::shared_ptr<Destination> &destination = m_destinations[destinationDirectory];
-    if (!destination)
+    if (!destination) {
         destination = std::make_shared<Destination>();
+        destination->root = root;
+    }
     item->destination = destination;
+    ++destination->items;
     m_byTargetName[item->targetName].push_back(key);
     m_bySourceName[item->sourceName].push_back(key);
     m_items.push_back(std::move(item));
@@ -219,16 +220,16 @@ void CopiesAhead::close(std::shared_ptr<PreparedSingleFile> done)
 
 void CopiesAhead::removeMadeAhead()
 {
-    QList<QByteArray> made;
+    QList<std::pair<QString, QString>> made; // directory, root
     {
         const std::lock_guard<SpinningMutex> lock(m_mutex);
         for (auto it = m_destinations.cbegin(); it != m_destinations.cend(); ++it) {
             if (std::exchange((*it)->madeAhead, false))
-                made << QFile::encodeName(WithoutTrailingSlashes(it.key().text()));
+                made.append({it.key().text(), (*it)->root});
         }
     }
-    for (const QByteArray &directory : std::as_const(made))
-        ::rmdir(directory.constData());
+    for (const auto &[directory, root] : std::as_const(made))
+        RemoveMadeTargetDirectory(directory, root);
 }
 
 namespace {
@@ -248,6 +249,14 @@ void CopiesAhead::forget(const Item &item)
     if (item.tree) {
         eraseKey(m_trees, item.key);
         return;
+    }
+    // Its handle goes to the destinations to come; a later entry into it
+    // looks at it anew.
+    Destination &destination = *item.destination;
+    if (--destination.items == 0 && destination.handle) {
+        destination.handle.reset();
+        --m_handles;
+        destination.state = Destination::State::Unknown;
     }
     for (auto [names, name] : {std::pair{&m_byTargetName, &item.targetName},
                                std::pair{&m_bySourceName, &item.sourceName}}) {
@@ -368,27 +377,13 @@ CopiesAhead::lookAtDestination(const Item &item, std::unique_lock<SpinningMutex>
     destination.state = Destination::State::Looking;
     const bool mayMake = mayMakeAhead(item);
     lock.unlock();
-    const QByteArray path = QFile::encodeName(item.destinationDirectory);
-    bool there = isDirectory(path);
-    bool made = false;
     // Only the directory itself, in a parent that is there, as its turn
-    // would make it.
-    if (!there && errno == ENOENT && mayMake) {
-        const QByteArray directory =
-            QFile::encodeName(WithoutTrailingSlashes(item.destinationDirectory));
-        const qsizetype slash = directory.lastIndexOf('/');
-        if (slash >= 0 && isDirectory(slash == 0 ? QByteArray("/") : directory.left(slash))) {
-            // Looked at missing first: the copies into it need no look at their targets.
-            RecordLookAtDirectory(QFile::encodeName(item.target));
-            made = ::mkdir(directory.constData(), 0777) == 0;
-            there = made || isDirectory(path);
-        }
-    }
-    std::shared_ptr<FileDescriptor> handle;
-    if (there)
-        handle = std::make_shared<FileDescriptor>(OpenDirectoryHandle(path));
-    if (handle && !handle->isOpen())
-        handle.reset();
+    // would make it; never through a link.
+    bool made = false;
+    std::shared_ptr<const FileDescriptor> handle =
+        OpenTargetDirectory(item.destinationDirectory, item.root,
+                            mayMake ? DirectoryMaking::MakeLast : DirectoryMaking::Leave, &made);
+    const bool there = handle != nullptr;
     lock.lock();
     Destination &looked = *item.destination;
     looked.state = there ? Destination::State::There : Destination::State::Missing;
@@ -430,7 +425,8 @@ void CopiesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
     // Named in its own capture: clang before 16 cannot capture a structured
     // binding.
     m_pace.time([&, &handle = handle] {
-        prepared = PrepareSingleFile(item.source, item.target, item.destinationDirectory, handle);
+        prepared = PrepareSingleFile(item.source, item.target, item.targetRoot,
+                                     item.inDestination ? handle : nullptr);
     });
     lock.lock();
     // Dropped meanwhile, a copy that took its name takes it back when it goes.

@@ -53,8 +53,11 @@ public:
     int lookahead() const;
 
     // Queues the copy of the entry numbered key; keys rise from call to call.
+    // root and targetRoot: where links stop being followed on the way to
+    // destinationDirectory and to target's directory (OpenTargetDirectory,
+    // CopySingleFile).
     void add(int key, const QString &source, const QString &target,
-             const QString &destinationDirectory);
+             const QString &destinationDirectory, const QString &root, const QString &targetRoot);
     // Notes the entry numbered key that copies a tree: until its turn is
     // over, it may write any name, so nothing after it is written ahead.
     void addTree(int key);
@@ -92,6 +95,9 @@ private:
         QString source;
         QString target;
         QString destinationDirectory;
+        QString root;
+        QString targetRoot;
+        bool inDestination = false; // target lies right in destinationDirectory
         // For the entries after it: the directories and file names it reads
         // and writes, names in case-folded form.
         QString sourceDirectory;
@@ -117,6 +123,8 @@ private:
         std::shared_ptr<const FileDescriptor> handle; // open while There, if at all
         bool madeAhead = false;                       // and not yet claimed
         int running = 0;
+        int items = 0; // not yet done with (forget): while any, its handle stays
+        QString root;  // where links stop being followed on the way to it
     };
     struct DirectoryId
     {
@@ -151,7 +159,9 @@ private:
     // well below the usual limit of 1,024 a process.
     static constexpr int maxHeld = 512;
     static constexpr int refill = 64;
-    static constexpr int maxHandles = 64; // destination directories kept open
+    // Destination directories kept open while entries into them wait; a
+    // copy into one not kept opens it on its own, each step of the way.
+    static constexpr int maxHandles = 64;
 
     const int m_jobs;
     const int m_nearHead; // the entries next in turn start whatever is held

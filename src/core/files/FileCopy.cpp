@@ -119,19 +119,19 @@ public:
     {
         const std::lock_guard<std::recursive_mutex> lock(levelLock);
         if (state() == State::Missing) {
-            int code = 0;
+            // A directory that cannot be made shows as missing (ENOENT), as
+            // the path of a copy taken whole shows it and the dry run
+            // foretells it (AssessTarget).
             if (!m_parent) {
                 MakePath(m_path);
                 look();
-            } else if ((code = m_parent->make(nullptr)) == 0) {
+            } else if (const int code = m_parent->make(nullptr); code == 0) {
                 if (::mkdirat(m_parent->handle(), m_name.constData(), 0777) == 0)
                     RecordDirectoryMade(m_path);
-                else if (errno != EEXIST)
-                    code = errno;
                 look();
-            }
-            if (code != 0 && *m_state == State::Missing)
+            } else if (*m_state == State::Missing) {
                 return code;
+            }
         }
         switch (*m_state) {
         case State::Open:
@@ -146,6 +146,34 @@ public:
             return m_error;
         }
         return EINVAL;
+    }
+
+    // Makes this level alone where it is missing and the one above is
+    // there (the first level: where its parent directory is); true when
+    // this call made it.
+    bool makeAlone()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(levelLock);
+        if (state() != State::Missing)
+            return false;
+        const bool made = m_parent
+                              ? m_parent->state() == State::Open &&
+                                    ::mkdirat(m_parent->handle(), m_name.constData(), 0777) == 0
+                              : ::mkdir(m_path.constData(), 0777) == 0;
+        if (made)
+            RecordDirectoryMade(m_path);
+        look();
+        return made;
+    }
+
+    // The level's handle, for one who keeps it beyond the level, which is
+    // done with then.
+    std::shared_ptr<const FileDescriptor> releaseHandle()
+    {
+        const std::lock_guard<std::recursive_mutex> lock(levelLock);
+        if (state() != State::Open)
+            return nullptr;
+        return std::make_shared<const FileDescriptor>(m_fd.release());
     }
 
 private:
@@ -213,26 +241,27 @@ private:
 
 // The levels from the destination directory (followed where it is a link)
 // down to a target directory below it (each looked at without following);
-// each level holds the one above it.
+// each level holds the one above it. Below it is what its text and the
+// directory's read as lying below (ReadLexically), step by step: "a//b" and
+// "a/./b" add no level, "a/b/.." is "a"; a directory that does not lie below
+// it is a level of its own, taken as it stands.
 class TargetPath
 {
 public:
     TargetPath(const QByteArray &directory, const QByteArray &destination)
     {
-        const QByteArray top = AddTrailingSlash(destination);
-        const QByteArray full = AddTrailingSlash(directory);
-        if (destination.isEmpty() || full.size() <= top.size() || !full.startsWith(top)) {
-            m_last = std::make_shared<TargetLevel>(nullptr, full, QByteArray());
+        const std::optional<QByteArrayList> steps =
+            destination.isEmpty() ? std::nullopt : StepsBelow(directory, destination);
+        if (!steps) {
+            m_last =
+                std::make_shared<TargetLevel>(nullptr, AddTrailingSlash(directory), QByteArray());
             return;
         }
-        m_last = std::make_shared<TargetLevel>(nullptr, top, QByteArray());
-        qsizetype at = top.size();
-        while (at < full.size()) {
-            const qsizetype end = full.indexOf('/', at);
-            const QByteArray name = full.mid(at, end - at);
-            if (!name.isEmpty() && name != ".") // "a//b" and "a/./b" add no level
-                m_last = std::make_shared<TargetLevel>(m_last, full.left(end + 1), name);
-            at = end + 1;
+        QByteArray path = AddTrailingSlash(destination);
+        m_last = std::make_shared<TargetLevel>(nullptr, path, QByteArray());
+        for (const QByteArray &name : *steps) {
+            path += name + '/';
+            m_last = std::make_shared<TargetLevel>(m_last, path, name);
         }
     }
 
@@ -674,21 +703,31 @@ void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pa
 namespace {
 
 // The way to a single file's target: right in the destination directory its
-// path is taken whole, which spares a lookup per entry; below it, level by
-// level without following links.
+// path is taken whole, which spares a lookup per entry, and so is a target
+// that does not lie below it; below it, level by level without following
+// links.
 class SingleTarget
 {
 public:
     SingleTarget(const QByteArray &targetPath, const QString &destinationDirectory)
         : m_path(targetPath)
     {
-        const QByteArray directory = targetPath.left(targetPath.lastIndexOf('/') + 1);
-        const QByteArray destination = AddTrailingSlash(QFile::encodeName(destinationDirectory));
-        if (destinationDirectory.isEmpty() || directory.size() <= destination.size() ||
-            !directory.startsWith(destination))
+        if (destinationDirectory.isEmpty())
             return;
-        m_levels.emplace(directory, destination);
-        m_name = targetPath.mid(directory.size());
+        const qsizetype slash = targetPath.lastIndexOf('/');
+        const QByteArray directory = targetPath.left(slash + 1);
+        const QByteArray destination = AddTrailingSlash(QFile::encodeName(destinationDirectory));
+        if (directory == destination)
+            return;
+        const std::optional<QByteArrayList> steps = StepsBelow(directory, destination);
+        if (!steps)
+            return;
+        m_name = targetPath.mid(slash + 1);
+        // "d/link/../a.txt" is d/a.txt, not a.txt beside what the link points to.
+        if (steps->isEmpty())
+            m_path = destination + m_name;
+        else
+            m_levels.emplace(directory, destination);
     }
 
     // Where the copy goes; nullopt when a level is a link (link names it).
@@ -705,17 +744,75 @@ private:
     QByteArray m_name;
 };
 
+// Where a single file's copy goes: in directory, the target's directory held
+// open (OpenTargetDirectory), else as way finds it (kept for the levels it
+// holds open).
+std::optional<FilePlace> singleFilePlace(const QByteArray &targetPath,
+                                         const QString &destinationDirectory,
+                                         const std::shared_ptr<const FileDescriptor> &directory,
+                                         std::optional<SingleTarget> &way, QString *link)
+{
+    if (directory) {
+        const qsizetype slash = targetPath.lastIndexOf('/');
+        const QByteArray name = targetPath.mid(slash + 1);
+        // Its path as it reads, as the levels would give it: "d/x/../a.txt" is d/a.txt.
+        const bool plain =
+            !targetPath.contains("/.") && !targetPath.contains("//") && !targetPath.startsWith('.');
+        return FilePlace(plain ? targetPath
+                               : PathReadBelow(targetPath.left(slash + 1),
+                                               QFile::encodeName(destinationDirectory)) +
+                                     name,
+                         directory->get(), name);
+    }
+    way.emplace(targetPath, destinationDirectory);
+    return way->place(link);
+}
+
 } // namespace
+
+std::shared_ptr<const FileDescriptor> OpenTargetDirectory(const QString &directory,
+                                                          const QString &destinationDirectory,
+                                                          DirectoryMaking making, bool *made)
+{
+    const TargetPath levels(AddTrailingSlash(QFile::encodeName(directory)),
+                            QFile::encodeName(destinationDirectory));
+    TargetLevel &last = *levels.last();
+    bool madeNow = false;
+    if (making == DirectoryMaking::MakeAll)
+        madeNow = last.state() == TargetLevel::State::Missing && last.make(nullptr) == 0;
+    else if (making == DirectoryMaking::MakeLast)
+        madeNow = last.makeAlone();
+    if (made)
+        *made = madeNow;
+    return last.releaseHandle();
+}
+
+void RemoveMadeTargetDirectory(const QString &directory, const QString &destinationDirectory)
+{
+    const QByteArray path = WithoutTrailingSlashes(QFile::encodeName(directory));
+    const qsizetype slash = path.lastIndexOf('/');
+    const TargetPath parent(path.left(slash + 1), QFile::encodeName(destinationDirectory));
+    TargetLevel &level = *parent.last();
+    if (level.state() == TargetLevel::State::Open)
+        ::unlinkat(level.handle(), path.mid(slash + 1).constData(), AT_REMOVEDIR);
+}
+
+std::optional<QByteArray> SingleFileWay(const QString &target, const QString &destinationDirectory)
+{
+    QString link;
+    const std::optional<FilePlace> place =
+        SingleTarget(QFile::encodeName(target), destinationDirectory).place(&link);
+    if (!place) {
+        reportLink(link);
+        return std::nullopt;
+    }
+    return place->path;
+}
 
 class PreparedSingleFile
 {
 public:
-    PreparedSingleFile(const QByteArray &targetPath, const QString &destinationDirectory)
-        : way(targetPath, destinationDirectory)
-    {
-    }
-
-    SingleTarget way;
+    std::optional<SingleTarget> way;
     // The paths as the system and as the user see them, made here, off the
     // thread that tells the entries.
     QByteArray sourcePath;
@@ -731,29 +828,27 @@ public:
 
 std::shared_ptr<PreparedSingleFile>
 PrepareSingleFile(const QString &source, const QString &target, const QString &destinationDirectory,
-                  const std::shared_ptr<const FileDescriptor> &destinationHandle)
+                  const std::shared_ptr<const FileDescriptor> &targetDirectory)
 {
     const QByteArray targetPath = QFile::encodeName(target);
-    auto prepared = std::make_shared<PreparedSingleFile>(targetPath, destinationDirectory);
+    auto prepared = std::make_shared<PreparedSingleFile>();
     QString link;
-    prepared->place = prepared->way.place(&link);
+    prepared->place =
+        singleFilePlace(targetPath, destinationDirectory, targetDirectory, prepared->way, &link);
     if (!prepared->place)
         return nullptr;
+    prepared->directory = targetDirectory;
     // On a network file system each step of a path is a round trip: the
     // turn names the copy from the open directory.
     if (prepared->place->directory == AT_FDCWD) {
-        const qsizetype slash = targetPath.lastIndexOf('/');
-        const QByteArray directory = targetPath.left(slash + 1);
-        if (destinationHandle &&
-            directory == AddTrailingSlash(QFile::encodeName(destinationDirectory))) {
-            prepared->directory = destinationHandle;
-        } else {
-            auto own = std::make_shared<FileDescriptor>(OpenDirectoryHandle(directory));
-            if (!own->isOpen())
-                return nullptr;
-            prepared->directory = std::move(own);
-        }
-        prepared->place.emplace(targetPath, prepared->directory->get(), targetPath.mid(slash + 1));
+        const qsizetype slash = prepared->place->path.lastIndexOf('/');
+        auto own = std::make_shared<FileDescriptor>(
+            OpenDirectoryHandle(prepared->place->path.left(slash + 1)));
+        if (!own->isOpen())
+            return nullptr;
+        prepared->directory = std::move(own);
+        prepared->place.emplace(prepared->place->path, prepared->directory->get(),
+                                prepared->place->path.mid(slash + 1));
     }
     prepared->sourcePath = QFile::encodeName(source);
     prepared->copy = PrepareCopy(FilePlace(prepared->sourcePath), *prepared->place);
@@ -772,7 +867,8 @@ bool NameSingleFileAhead(PreparedSingleFile &prepared)
 
 bool CopySingleFile(const QString &source, const QString &target,
                     const QString &destinationDirectory, PreparedSingleFile *prepared,
-                    const SpaceRelease &releaseSpace)
+                    const SpaceRelease &releaseSpace,
+                    const std::shared_ptr<const FileDescriptor> &targetDirectory)
 {
     const LeftoverSweep sweep;
     const QByteArray targetPath = prepared ? prepared->targetPath : QFile::encodeName(target);
@@ -780,15 +876,11 @@ bool CopySingleFile(const QString &source, const QString &target,
     CopiedFile file;
     file.source = prepared ? prepared->shownSource : DisplayPath(sourcePath);
     file.target = prepared ? prepared->shownTarget : DisplayPath(targetPath);
-    file.targetPath = targetPath;
     std::optional<SingleTarget> way;
-    std::optional<FilePlace> place;
-    if (prepared) {
-        place = prepared->place;
-    } else {
-        way.emplace(targetPath, destinationDirectory);
-        place = way->place(&file.link);
-    }
+    const std::optional<FilePlace> place =
+        prepared
+            ? prepared->place
+            : singleFilePlace(targetPath, destinationDirectory, targetDirectory, way, &file.link);
     if (!place) {
         // A link in the target path fails the file as a link in its way would.
         file.kind = CopiedFile::Kind::BehindLink;
@@ -797,7 +889,9 @@ bool CopySingleFile(const QString &source, const QString &target,
         file.bytes = sizeOf(FilePlace(sourcePath));
         return ReportCopiedFile(file);
     }
-    PlacedFiles::noteTargetAhead(targetPath);
+    // Noted where the copy goes, "d/sub/../a.txt" as d/a.txt.
+    file.targetPath = place->path;
+    PlacedFiles::noteTargetAhead(file.targetPath);
     noteOutcome(ReplaceFileWithCopy(FilePlace(sourcePath), *place, &file.copy,
                                     prepared ? prepared->copy.get() : nullptr),
                 FilePlace(sourcePath), &file);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Copying of single files and directory trees. The copies themselves tell
 // nobody: each file's outcome (CopiedFile) goes back to the caller in the
@@ -21,9 +22,12 @@
 // Nothing is written outside the destination directory: below it, a
 // directory of the target path that is a symbolic link is not followed but
 // reported (line and box) as a fault of the files that would go through it;
-// the link and what it points to stay as they are. The destination directory
-// itself may be a link. Trees are walked and copied relative to open
-// directories, so their paths may be longer than the system's limit.
+// the link and what it points to stay as they are, and no directory is made
+// through it. The destination directory itself may be a link. What lies
+// below it is what the texts of both read as lying below (ReadLexically:
+// "d/a/../b" is d/b); a target that does not lie below it is taken as it
+// stands. Trees are walked and copied relative to open directories, so
+// their paths may be longer than the system's limit.
 
 // What became of one file a copy came to, or of a directory it could not
 // read to its end (source: that directory plus the pattern).
@@ -64,20 +68,48 @@ using SpaceRelease = std::function<bool()>;
 // directory. prepared, when PrepareSingleFile gave it for the same three, is
 // the copy written ahead (FileReplace.h). A copy that finds the disk full is
 // tried once more after releaseSpace, as one at a time the room would have
-// been free.
+// been free. targetDirectory, when given, is target's directory as
+// OpenTargetDirectory opened it for destinationDirectory: the copy goes there.
 class PreparedSingleFile;
 bool CopySingleFile(const QString &source, const QString &target,
                     const QString &destinationDirectory = {},
-                    PreparedSingleFile *prepared = nullptr, const SpaceRelease &releaseSpace = {});
+                    PreparedSingleFile *prepared = nullptr, const SpaceRelease &releaseSpace = {},
+                    const std::shared_ptr<const FileDescriptor> &targetDirectory = {});
 
 // Writes CopySingleFile's copy ahead of its turn, on any thread, where the
 // target is missing (PrepareCopy): nothing in the target changes before
 // CopySingleFile takes it. Null when there is nothing to prepare.
-// destinationHandle, when given, is the destination directory held open:
-// a target right in it is named from there.
+// targetDirectory as for CopySingleFile.
 std::shared_ptr<PreparedSingleFile>
 PrepareSingleFile(const QString &source, const QString &target, const QString &destinationDirectory,
-                  const std::shared_ptr<const FileDescriptor> &destinationHandle = {});
+                  const std::shared_ptr<const FileDescriptor> &targetDirectory = {});
+
+// The directory copies into directory go to, opened as they reach it:
+// following links down to destinationDirectory, none below it. Null where
+// it is missing, a link or behind one, or cannot be opened. Missing levels
+// are made as making says: MakeLast only directory itself, in a parent that
+// is there; MakeAll every one, each in the one above (the destination
+// directory and those above it by their paths). made, when given, tells
+// whether this call made directory.
+enum class DirectoryMaking
+{
+    Leave,
+    MakeLast,
+    MakeAll
+};
+std::shared_ptr<const FileDescriptor> OpenTargetDirectory(const QString &directory,
+                                                          const QString &destinationDirectory,
+                                                          DirectoryMaking making,
+                                                          bool *made = nullptr);
+
+// Removes the empty directory that OpenTargetDirectory made, reached as it
+// was made: never through a link below destinationDirectory.
+void RemoveMadeTargetDirectory(const QString &directory, const QString &destinationDirectory);
+
+// The path CopySingleFile writes target at (for destinationDirectory as
+// there), without writing anything; nullopt when a link is in its way, which
+// is then reported as the copy reports it (line and box).
+std::optional<QByteArray> SingleFileWay(const QString &target, const QString &destinationDirectory);
 
 // Gives the copy PrepareSingleFile wrote the target's name before its turn
 // (NameAhead): the caller vouches that no entry before it reads or writes a

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <utility>
@@ -78,6 +79,54 @@ QString DirectoryPart(const QString &path)
 QString FileNamePart(const QString &path)
 {
     return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+LexicalPath ReadLexically(const QByteArray &path)
+{
+    LexicalPath read;
+    read.absolute = path.startsWith('/');
+    for (qsizetype at = 0; at <= path.size();) {
+        qsizetype end = path.indexOf('/', at);
+        if (end < 0)
+            end = path.size();
+        const QByteArrayView step(path.constData() + at, end - at);
+        if (step == "..") {
+            if (!read.steps.isEmpty() && read.steps.constLast() != "..")
+                read.steps.removeLast();
+            else if (!read.absolute)
+                read.steps.append(step.toByteArray());
+        } else if (!step.isEmpty() && step != ".") {
+            read.steps.append(step.toByteArray());
+        }
+        at = end + 1;
+    }
+    return read;
+}
+
+std::optional<QByteArrayList> StepsBelow(const LexicalPath &path, const LexicalPath &directory)
+{
+    const qsizetype shared = directory.steps.size();
+    if (path.absolute != directory.absolute || path.steps.size() < shared ||
+        !std::equal(directory.steps.cbegin(), directory.steps.cend(), path.steps.cbegin()))
+        return std::nullopt;
+    return path.steps.mid(shared);
+}
+
+std::optional<QByteArrayList> StepsBelow(const QByteArray &path, const QByteArray &directory)
+{
+    return StepsBelow(ReadLexically(path), ReadLexically(directory));
+}
+
+QByteArray PathReadBelow(const QByteArray &path, const QByteArray &directory)
+{
+    const std::optional<QByteArrayList> steps =
+        directory.isEmpty() ? std::nullopt : StepsBelow(path, directory);
+    if (!steps)
+        return AddTrailingSlash(path);
+    QByteArray read = AddTrailingSlash(directory);
+    for (const QByteArray &step : *steps)
+        read += step + '/';
+    return read;
 }
 
 namespace {

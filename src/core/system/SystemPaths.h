@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 #include <initializer_list>
+#include <optional>
 
 // Paths, the temporary directory and the program's own location. Paths use
 // '/' as separator; the directory part of a path is everything up to and
@@ -30,6 +32,27 @@ bool IsPlainAbsolutePath(const QByteArray &path);
 QString DirectoryPart(const QString &path);
 // Everything after the last separator; the whole path when there is none.
 QString FileNamePart(const QString &path);
+
+// A path as its text reads, step by step: an empty step ("a//b") and "."
+// are none, and ".." takes back the step before it (at the root it stays
+// there, "/.." is "/"; at the start of a relative path it is a step of its
+// own). Links play no part, so "d/link/.." reads as "d" whatever the link
+// points to.
+struct LexicalPath
+{
+    bool absolute = false;
+    QByteArrayList steps;
+};
+LexicalPath ReadLexically(const QByteArray &path);
+// The steps of path that follow those of directory, where path lies in
+// directory (or is it) as their texts read; nullopt where it lies elsewhere,
+// also between an absolute and a relative path.
+std::optional<QByteArrayList> StepsBelow(const LexicalPath &path, const LexicalPath &directory);
+std::optional<QByteArrayList> StepsBelow(const QByteArray &path, const QByteArray &directory);
+// The directory path as it reads below directory: directory and the steps
+// below it, each ending in "/"; path as it stands (ending in "/") where it
+// does not lie below directory, or that is empty.
+QByteArray PathReadBelow(const QByteArray &path, const QByteArray &directory);
 
 // The value of the first variable that names an existing directory, as it
 // stands; otherwise fallback, created with its parents when missing; the

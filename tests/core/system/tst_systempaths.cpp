@@ -42,6 +42,10 @@ private slots:
     void pathParts();
     void plainSteps_data();
     void plainSteps();
+    void stepsBelow_data();
+    void stepsBelow();
+    void pathReadBelow_data();
+    void pathReadBelow();
     void getTempDir_data();
     void getTempDir();
     void tempDirFromCreatesMissingFallback();
@@ -126,6 +130,74 @@ void TestSystemPaths::plainSteps()
     QFETCH(bool, plain);
     QCOMPARE(WithoutEmptySteps(path), withoutEmptySteps);
     QCOMPARE(IsPlainAbsolutePath(path), plain);
+}
+
+void TestSystemPaths::stepsBelow_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("directory");
+    QTest::addColumn<bool>("below");
+    QTest::addColumn<QByteArrayList>("steps"); // when below
+    QTest::newRow("the directory itself")
+        << QByteArray("/srv/ziel/") << QByteArray("/srv/ziel") << true << QByteArrayList();
+    QTest::newRow("steps below") << QByteArray("/srv/ziel/sub/tief") << QByteArray("/srv/ziel/")
+                                 << true << QByteArrayList{"sub", "tief"};
+    QTest::newRow("doubled slashes and dots are no steps")
+        << QByteArray("/srv//ziel/./sub//") << QByteArray("/srv/./ziel") << true
+        << QByteArrayList{"sub"};
+    QTest::newRow("\"..\" takes back the step before it")
+        << QByteArray("/srv/ziel/sub/../x") << QByteArray("/srv/ziel") << true
+        << QByteArrayList{"x"};
+    QTest::newRow("\"..\" out of the directory")
+        << QByteArray("/srv/ziel/../anderswo") << QByteArray("/srv/ziel") << false
+        << QByteArrayList();
+    QTest::newRow("a name that only begins like it")
+        << QByteArray("/srv/ziel2/a") << QByteArray("/srv/ziel") << false << QByteArrayList();
+    QTest::newRow("\"..\" at the root stays there")
+        << QByteArray("/../srv/ziel/a") << QByteArray("/srv/ziel") << true << QByteArrayList{"a"};
+    QTest::newRow("below the root")
+        << QByteArray("/srv") << QByteArray("/") << true << QByteArrayList{"srv"};
+    QTest::newRow("relative below relative")
+        << QByteArray("ziel/a") << QByteArray("./ziel") << true << QByteArrayList{"a"};
+    QTest::newRow("relative \"..\" is a step of its own")
+        << QByteArray("../ziel/a") << QByteArray("ziel") << false << QByteArrayList();
+    QTest::newRow("relative against absolute")
+        << QByteArray("srv/ziel/a") << QByteArray("/srv/ziel") << false << QByteArrayList();
+}
+
+void TestSystemPaths::stepsBelow()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, directory);
+    QFETCH(bool, below);
+    QFETCH(QByteArrayList, steps);
+    const std::optional<QByteArrayList> found = StepsBelow(path, directory);
+    QCOMPARE(found.has_value(), below);
+    if (below)
+        QCOMPARE(*found, steps);
+}
+
+void TestSystemPaths::pathReadBelow_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("directory");
+    QTest::addColumn<QByteArray>("read");
+    QTest::newRow("steps back below") << QByteArray("/srv/ziel/sub/../x") << QByteArray("/srv/ziel")
+                                      << QByteArray("/srv/ziel/x/");
+    QTest::newRow("the directory itself, as it is written")
+        << QByteArray("/srv/./ziel//") << QByteArray("/srv/ziel/") << QByteArray("/srv/ziel/");
+    QTest::newRow("elsewhere: as it stands")
+        << QByteArray("/srv/ziel/../x") << QByteArray("/srv/ziel") << QByteArray("/srv/ziel/../x/");
+    QTest::newRow("no directory: as it stands")
+        << QByteArray("/srv/a/../b") << QByteArray() << QByteArray("/srv/a/../b/");
+}
+
+void TestSystemPaths::pathReadBelow()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, directory);
+    QFETCH(QByteArray, read);
+    QCOMPARE(PathReadBelow(path, directory), read);
 }
 
 void TestSystemPaths::getTempDir_data()
