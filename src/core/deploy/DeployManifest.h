@@ -29,8 +29,9 @@
 //   check sum         20 bytes, SHA-1 of everything before it
 //
 // Every path is absolute and plain (IsPlainAbsolutePath): a manifest with any
-// other is damaged. Writing leaves out the paths with a ".." step, which
-// could never be removed.
+// other is damaged. Writing leaves out the paths that still hold a ".." step
+// (the copies note their targets read below their destination), which lie
+// outside every destination and could never be removed.
 
 inline constexpr quint32 ManifestVersion = 2;
 

@@ -575,9 +575,10 @@ void TestStaleFiles::manifestHoldsPlainPaths()
     for (const QByteArray &directory : std::as_const(manifest.directories))
         listed << QString::fromUtf8(directory);
     listed.sort();
-    // The path through ".." is left out: it could never be removed.
+    // Each as the copy put it: "{main}/sub/../z" is the destination's z.
     QCOMPARE(listed, QStringList({m_dst + u"/d.txt"_s, m_dst + u"/x"_s, m_dst + u"/x/a.txt"_s,
-                                  m_dst + u"/y"_s, m_dst + u"/y/b.txt"_s}));
+                                  m_dst + u"/y"_s, m_dst + u"/y/b.txt"_s, m_dst + u"/z"_s,
+                                  m_dst + u"/z/c.txt"_s}));
 
     for (const char *name : {"a", "b", "c"})
         dropEntry(project, m_src + u'/' + QLatin1StringView(name) + u".txt"_s);
@@ -586,8 +587,9 @@ void TestStaleFiles::manifestHoldsPlainPaths()
     swept.sort();
     QCOMPARE(swept,
              QStringList({directoryLine(m_dst + u"/x"_s), directoryLine(m_dst + u"/y"_s),
-                          removedLine(m_dst + u"/x/a.txt"_s), removedLine(m_dst + u"/y/b.txt"_s)}));
-    QCOMPARE(readAll(m_dst + u"/z/c.txt"_s), "c");
+                          directoryLine(m_dst + u"/z"_s), removedLine(m_dst + u"/x/a.txt"_s),
+                          removedLine(m_dst + u"/y/b.txt"_s), removedLine(m_dst + u"/z/c.txt"_s)}));
+    QCOMPARE(readAll(m_dst + u"/d.txt"_s), "d");
 }
 
 QTEST_GUILESS_MAIN(TestStaleFiles)
