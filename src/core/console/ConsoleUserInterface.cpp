@@ -167,7 +167,7 @@ void ConsoleUserInterface::fileStarted(const QString &source)
 }
 
 void ConsoleUserInterface::fileFinished(const QString &source, const QString &target,
-                                        CopyOutcome outcome, qint64 bytes, int error)
+                                        CopyOutcome outcome, qint64 bytes, const QString &error)
 {
     if (m_report)
         m_report->fileFinished(source, target, outcome, error, bytes);

@@ -59,7 +59,7 @@ public:
     void entryStarted(int number, int count, const QString &source, const QString &target) override;
     void fileStarted(const QString &source) override;
     void fileFinished(const QString &source, const QString &target, CopyOutcome outcome,
-                      qint64 bytes, int error) override;
+                      qint64 bytes, const QString &error) override;
     void capturedOutputDelivered() override { flush(); }
     void versionTested(const QString &file, const QString &version,
                        const QString &referenceVersion) override;

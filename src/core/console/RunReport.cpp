@@ -1,7 +1,6 @@
 #include "RunReport.h"
 
 #include "core/console/ReportFile.h"
-#include "core/files/FileReplace.h"
 #include "core/system/Clock.h"
 
 #include <QJsonDocument>
@@ -99,7 +98,7 @@ void RunReport::entryStarted(const QString &source, const QString &target)
 }
 
 void RunReport::fileFinished(const QString &source, const QString &target, CopyOutcome outcome,
-                             int error, qint64 bytes)
+                             const QString &error, qint64 bytes)
 {
     if (m_entries.isEmpty())
         return;
@@ -112,8 +111,8 @@ void RunReport::fileFinished(const QString &source, const QString &target, CopyO
                      {QStringLiteral("target"), target},
                      {QStringLiteral("action"), actionText(outcome)},
                      {QStringLiteral("bytes"), bytes}};
-    if (error != 0)
-        file.insert(QStringLiteral("error"), CopyErrorText(error));
+    if (!error.isEmpty())
+        file.insert(QStringLiteral("error"), error);
     m_files.append(file);
 }
 

@@ -26,8 +26,8 @@ public:
     void entryStarted(const QString &source, const QString &target);
     // Files found equal count in their entry only; every other one is also
     // listed in files[], in the order of the run.
-    void fileFinished(const QString &source, const QString &target, CopyOutcome outcome, int error,
-                      qint64 bytes);
+    void fileFinished(const QString &source, const QString &target, CopyOutcome outcome,
+                      const QString &error, qint64 bytes);
     void versionTested(const QString &file, const QString &version,
                        const QString &referenceVersion);
     // An operation is listed from its start, so that one a second cancel

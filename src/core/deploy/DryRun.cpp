@@ -5,6 +5,7 @@
 #include "core/files/CopyRecord.h"
 #include "core/files/FileCompare.h"
 #include "core/files/FileCopy.h"
+#include "core/files/FileReplace.h"
 #include "core/files/TreeWalk.h"
 #include "core/pe/VersionInfo.h"
 #include "core/postrun/PostRuns.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -69,37 +69,38 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, const 
     case TargetState::New:
         AddStatusLine(prefix + QStringLiteral("Ziel neu"));
         ++counts.created;
-        watcher.fileFinished(source, target, CopyOutcome::Copied, bytes, 0);
+        watcher.fileFinished(source, target, CopyOutcome::Copied, bytes, {});
         return;
     case TargetState::Changed:
         AddStatusLine(prefix + QStringLiteral("Ziel würde geändert"));
         ++counts.changed;
-        watcher.fileFinished(source, target, CopyOutcome::Copied, bytes, 0);
+        watcher.fileFinished(source, target, CopyOutcome::Copied, bytes, {});
         return;
     case TargetState::Adjusted:
         AddStatusLine(prefix + QStringLiteral("Ziel mit gleichem Inhalt, nur Rechte oder Zeit "
                                               "würden angepasst"));
         ++counts.adjusted;
-        watcher.fileFinished(source, target, CopyOutcome::Adjusted, bytes, 0);
+        watcher.fileFinished(source, target, CopyOutcome::Adjusted, bytes, {});
         return;
     case TargetState::Equal:
         AddStatusLine(prefix + QStringLiteral("Ziel bereits gleich"));
         ++counts.equal;
-        watcher.fileFinished(source, target, CopyOutcome::Equal, bytes, 0);
+        watcher.fileFinished(source, target, CopyOutcome::Equal, bytes, {});
         return;
     case TargetState::Failing:
         AddStatusLine(
             prefix +
             QStringLiteral("Das Kopieren würde fehlschlagen (%1).").arg(SystemErrorText(error)));
         ++counts.failing;
-        watcher.fileFinished(source, target, CopyOutcome::Failed, bytes, error);
+        watcher.fileFinished(source, target, CopyOutcome::Failed, bytes, CopyErrorText(error));
         return;
     }
 }
 
-// A file whose target lies behind a link: the copy would fail it (its link
-// reported as the copy reports it) and tell it as failed with ELOOP.
-void listBehindLink(const QByteArray &sourcePath, const QByteArray &targetPath, Counts &counts)
+// A file whose target lies behind link: the copy would fail it (the link
+// reported as the copy reports it) and tell it as failed for the link.
+void listBehindLink(const QByteArray &sourcePath, const QByteArray &targetPath, const QString &link,
+                    Counts &counts)
 {
     const QString source = DisplayPath(sourcePath);
     const QString target = DisplayPath(targetPath);
@@ -109,7 +110,8 @@ void listBehindLink(const QByteArray &sourcePath, const QByteArray &targetPath, 
                                  "würde fehlschlagen.")
                       .arg(source, target));
     ++counts.failing;
-    watcher.fileFinished(source, target, CopyOutcome::Failed, sourceSize(sourcePath), ELOOP);
+    watcher.fileFinished(source, target, CopyOutcome::Failed, sourceSize(sourcePath),
+                         LinkFaultText(link));
 }
 
 // The version test of a flagged program file, as a line only.
@@ -150,20 +152,23 @@ void listEntry(const DeployEntry &entry, const QString &referenceVersion, Counts
             listVersionTest(entry.source, referenceVersion, counts);
         const QByteArray source = QFile::encodeName(entry.source);
         const QByteArray target = QFile::encodeName(entry.target);
-        if (const std::optional<QByteArray> way = SingleFileWay(entry.target, entry.targetRoot))
+        QString link;
+        if (const std::optional<QByteArray> way =
+                SingleFileWay(entry.target, entry.targetRoot, &link))
             listFile(source, target, *way, counts);
         else
-            listBehindLink(source, target, counts);
+            listBehindLink(source, target, link, counts);
         return;
     }
     WalkTreeCopy(
         DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
         HasFlag(entry.flags, IncludeSubDirs),
-        [&counts](const FilePlace &source, const FilePlace &target, int error) {
+        [&counts](const FilePlace &source, const FilePlace &target, int error,
+                  const QString &link) {
             if (error == 0) {
                 listFile(source.path, target.path, target.path, counts);
             } else if (error == TargetBehindLink) {
-                listBehindLink(source.path, target.path, counts);
+                listBehindLink(source.path, target.path, link, counts);
             } else {
                 AddStatusLine(QStringLiteral("    \"%1\" nach \"%2\": Verzeichnis nicht "
                                              "lesbar (%3), das Kopieren würde "

@@ -37,10 +37,16 @@ void reportCopyFault(const QString &source, const QString &target, int error)
 
 void reportLink(const QString &link)
 {
-    ReportFault(QStringLiteral("Im Ziel ist \"%1\" ein Verweis und kein Verzeichnis; durch ihn "
-                               "wird nicht geschrieben.")
-                    .arg(link));
+    ReportFault(LinkFaultText(link));
 }
+
+// A link in a target's way: the link as shown, and whether the file is the
+// first to meet it (only that one shows the box).
+struct LinkInWay
+{
+    QString path;
+    bool first = false;
+};
 
 // The size of a file the copy did not get to open, for the counts.
 qint64 sizeOf(const FilePlace &file)
@@ -272,9 +278,8 @@ private:
 };
 
 // Where the file name goes in level, or nullopt when level is a link (link
-// then names it the first time, for the report; every file behind it is a
-// fault).
-std::optional<FilePlace> placeIn(TargetLevel &level, const QByteArray &name, QString *link)
+// then names it; every file behind it is a fault).
+std::optional<FilePlace> placeIn(TargetLevel &level, const QByteArray &name, LinkInWay *link)
 {
     const QByteArray path = level.path() + name;
     switch (level.state()) {
@@ -284,8 +289,8 @@ std::optional<FilePlace> placeIn(TargetLevel &level, const QByteArray &name, QSt
     case TargetLevel::State::Failed:
         return FilePlace(path, &level, name);
     case TargetLevel::State::Link:
-        if (level.firstReportOfLink())
-            *link = DisplayPath(level.linkPath());
+        link->path = DisplayPath(level.linkPath());
+        link->first = level.firstReportOfLink();
         return std::nullopt;
     }
     return std::nullopt;
@@ -300,11 +305,11 @@ struct DirectoryHold
     std::shared_ptr<TargetLevel> target;
 };
 
-// What the walk hands on: as TreeFileAction, with link naming a link in the
-// target's way the first time a file meets it, and what the places need open.
+// What the walk hands on: as TreeFileAction, with the link in the target's
+// way, and what the places need open.
 using WalkAction =
     std::function<bool(const FilePlace &source, const FilePlace &target, int error,
-                       const QString &link, const std::shared_ptr<const DirectoryHold> &hold)>;
+                       const LinkInWay &link, const std::shared_ptr<const DirectoryHold> &hold)>;
 // A way to a directory the walk refuses, with the fault to report (empty
 // once it was reported).
 using RefusalAction = std::function<void(const QString &fault)>;
@@ -363,7 +368,7 @@ private:
             if (entry.isDirectory || !MatchesPattern(entry.name, m_pattern))
                 continue;
             const FilePlace from(source + entry.name, handle.get(), entry.name);
-            QString link;
+            LinkInWay link;
             const std::optional<FilePlace> to = placeIn(target, entry.name, &link);
             const bool done = to ? m_action(from, *to, 0, {}, hold)
                                  : m_action(from, FilePlace(target.path() + entry.name),
@@ -429,6 +434,13 @@ bool isSpaceError(int error)
 
 } // namespace
 
+QString LinkFaultText(const QString &link)
+{
+    return QStringLiteral("Im Ziel ist \"%1\" ein Verweis und kein Verzeichnis; durch ihn wird "
+                          "nicht geschrieben.")
+        .arg(link);
+}
+
 bool ReportCopiedFile(const CopiedFile &file)
 {
     RunWatcher &watcher = CurrentRunWatcher();
@@ -441,10 +453,11 @@ bool ReportCopiedFile(const CopiedFile &file)
             ReportFault(file.fault);
         return false;
     case CopiedFile::Kind::BehindLink:
-        if (!file.link.isEmpty())
+        if (file.firstAtLink)
             reportLink(file.link);
         watcher.fileStarted(file.source);
-        watcher.fileFinished(file.source, file.target, CopyOutcome::Failed, file.bytes, ELOOP);
+        watcher.fileFinished(file.source, file.target, CopyOutcome::Failed, file.bytes,
+                             LinkFaultText(file.link));
         return false;
     case CopiedFile::Kind::Copy:
         break;
@@ -452,7 +465,8 @@ bool ReportCopiedFile(const CopiedFile &file)
     watcher.fileStarted(file.source);
     if (file.error != 0) {
         reportCopyFault(file.source, file.target, file.error);
-        watcher.fileFinished(file.source, file.target, CopyOutcome::Failed, file.bytes, file.error);
+        watcher.fileFinished(file.source, file.target, CopyOutcome::Failed, file.bytes,
+                             CopyErrorText(file.error));
         return false;
     }
     const TargetState found = file.copy.found;
@@ -461,7 +475,7 @@ bool ReportCopiedFile(const CopiedFile &file)
     const CopyOutcome outcome = found == TargetState::Equal      ? CopyOutcome::Equal
                                 : found == TargetState::Adjusted ? CopyOutcome::Adjusted
                                                                  : CopyOutcome::Copied;
-    watcher.fileFinished(file.source, file.target, outcome, file.bytes, 0);
+    watcher.fileFinished(file.source, file.target, outcome, file.bytes, {});
     return true;
 }
 
@@ -490,7 +504,7 @@ public:
     }
 
     // The walk's action.
-    bool take(const FilePlace &source, const FilePlace &target, int error, const QString &link,
+    bool take(const FilePlace &source, const FilePlace &target, int error, const LinkInWay &link,
               const std::shared_ptr<const DirectoryHold> &hold)
     {
         auto file = std::make_shared<CopiedFile>();
@@ -508,7 +522,8 @@ public:
         describe(*file, source, target);
         if (error == TargetBehindLink) {
             file->kind = CopiedFile::Kind::BehindLink;
-            file->link = link;
+            file->link = link.path;
+            file->firstAtLink = link.first;
             file->bytes = sizeOf(source);
         } else {
             file->kind = CopiedFile::Kind::UnreadableDirectory;
@@ -683,7 +698,7 @@ void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pa
 {
     QueuedTreeCopy copies(queue, releaseSpace, std::move(report));
     const WalkAction action = [&copies](const FilePlace &source, const FilePlace &target, int error,
-                                        const QString &link,
+                                        const LinkInWay &link,
                                         const std::shared_ptr<const DirectoryHold> &hold) {
         return copies.take(source, target, error, link, hold);
     };
@@ -731,7 +746,7 @@ public:
     }
 
     // Where the copy goes; nullopt when a level is a link (link names it).
-    std::optional<FilePlace> place(QString *link)
+    std::optional<FilePlace> place(LinkInWay *link)
     {
         if (!m_levels)
             return FilePlace(m_path);
@@ -750,7 +765,7 @@ private:
 std::optional<FilePlace> singleFilePlace(const QByteArray &targetPath,
                                          const QString &destinationDirectory,
                                          const std::shared_ptr<const FileDescriptor> &directory,
-                                         std::optional<SingleTarget> &way, QString *link)
+                                         std::optional<SingleTarget> &way, LinkInWay *link)
 {
     if (directory) {
         const qsizetype slash = targetPath.lastIndexOf('/');
@@ -797,13 +812,15 @@ void RemoveMadeTargetDirectory(const QString &directory, const QString &destinat
         ::unlinkat(level.handle(), path.mid(slash + 1).constData(), AT_REMOVEDIR);
 }
 
-std::optional<QByteArray> SingleFileWay(const QString &target, const QString &destinationDirectory)
+std::optional<QByteArray> SingleFileWay(const QString &target, const QString &destinationDirectory,
+                                        QString *link)
 {
-    QString link;
+    LinkInWay met;
     const std::optional<FilePlace> place =
-        SingleTarget(QFile::encodeName(target), destinationDirectory).place(&link);
+        SingleTarget(QFile::encodeName(target), destinationDirectory).place(&met);
     if (!place) {
-        reportLink(link);
+        reportLink(met.path);
+        *link = met.path;
         return std::nullopt;
     }
     return place->path;
@@ -832,7 +849,7 @@ PrepareSingleFile(const QString &source, const QString &target, const QString &d
 {
     const QByteArray targetPath = QFile::encodeName(target);
     auto prepared = std::make_shared<PreparedSingleFile>();
-    QString link;
+    LinkInWay link;
     prepared->place =
         singleFilePlace(targetPath, destinationDirectory, targetDirectory, prepared->way, &link);
     if (!prepared->place)
@@ -877,13 +894,15 @@ bool CopySingleFile(const QString &source, const QString &target,
     file.source = prepared ? prepared->shownSource : DisplayPath(sourcePath);
     file.target = prepared ? prepared->shownTarget : DisplayPath(targetPath);
     std::optional<SingleTarget> way;
+    LinkInWay link;
     const std::optional<FilePlace> place =
-        prepared
-            ? prepared->place
-            : singleFilePlace(targetPath, destinationDirectory, targetDirectory, way, &file.link);
+        prepared ? prepared->place
+                 : singleFilePlace(targetPath, destinationDirectory, targetDirectory, way, &link);
     if (!place) {
         // A link in the target path fails the file as a link in its way would.
         file.kind = CopiedFile::Kind::BehindLink;
+        file.link = link.path;
+        file.firstAtLink = link.first;
         file.source = source;
         file.target = target;
         file.bytes = sizeOf(FilePlace(sourcePath));
@@ -910,11 +929,11 @@ bool WalkTreeCopy(const QString &sourceDir, const QString &pattern, const QStrin
     const QByteArray target = QFile::encodeName(targetDir);
     TargetPath levels(target, QFile::encodeName(destinationDirectory));
     const WalkAction walkAction = [&action](const FilePlace &source, const FilePlace &to, int error,
-                                            const QString &link,
+                                            const LinkInWay &link,
                                             const std::shared_ptr<const DirectoryHold> &) {
-        if (!link.isEmpty())
-            reportLink(link);
-        return action(source, to, error);
+        if (link.first)
+            reportLink(link.path);
+        return action(source, to, error, link.path);
     };
     TreeCopy walk(pattern, target, walkAction);
     const QByteArray source = QFile::encodeName(sourceDir);

@@ -43,13 +43,18 @@ struct CopiedFile
     Kind kind = Kind::Copy;
     QString source; // as shown
     QString target;
-    QString link;  // BehindLink: the link, when this file is the first to meet it
-    QString fault; // RefusedWay: the fault, when it is the first refusal of the way
+    QString link;             // BehindLink: the link in the file's way
+    bool firstAtLink = false; // BehindLink: the first file to meet it shows the box
+    QString fault;            // RefusedWay: the fault, when it is the first refusal of the way
     int error = 0;
     qint64 bytes = 0; // the source's size, 0 where it could not be read
     QByteArray targetPath;
     CopyResult copy;
 };
+
+// The fault of a file whose target lies behind link, as its box and the
+// report tell it.
+QString LinkFaultText(const QString &link);
 
 // Tells the user and the run watcher what became of file and notes a placed
 // target (PlacedFiles). False for a failure.
@@ -108,8 +113,9 @@ void RemoveMadeTargetDirectory(const QString &directory, const QString &destinat
 
 // The path CopySingleFile writes target at (for destinationDirectory as
 // there), without writing anything; nullopt when a link is in its way, which
-// is then reported as the copy reports it (line and box).
-std::optional<QByteArray> SingleFileWay(const QString &target, const QString &destinationDirectory);
+// is then reported as the copy reports it (line and box) and named in link.
+std::optional<QByteArray> SingleFileWay(const QString &target, const QString &destinationDirectory,
+                                        QString *link);
 
 // Gives the copy PrepareSingleFile wrote the target's name before its turn
 // (NameAhead): the caller vouches that no entry before it reads or writes a
@@ -131,10 +137,10 @@ bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &t
 // What the walk of a tree copy does with each file it comes to (error 0), or
 // with a directory it cannot read to its end (error set; source is that
 // directory plus the pattern), or with a file whose target directory is a
-// link (error TargetBehindLink; the walk has reported the link); false
-// counts as a failure.
-using TreeFileAction =
-    std::function<bool(const FilePlace &source, const FilePlace &target, int error)>;
+// link (error TargetBehindLink, link naming it; the walk has reported the
+// link to the first file that met it); false counts as a failure.
+using TreeFileAction = std::function<bool(const FilePlace &source, const FilePlace &target,
+                                          int error, const QString &link)>;
 constexpr int TargetBehindLink = -3;
 
 // Goes through the files that CopyTree copies, in the same order, handing

@@ -52,11 +52,11 @@ public:
     }
     // One file of the entry in hand, before and after its copy; bytes is the
     // source's size (0 where it could not be read), taken from the file
-    // itself, as its shown name need not be its name; error is the system's
-    // error code of a failed one, else 0.
+    // itself, as its shown name need not be its name; error is why a failed
+    // one failed, as its box says it, else empty.
     virtual void fileStarted(const QString & /*source*/) {}
     virtual void fileFinished(const QString & /*source*/, const QString & /*target*/, CopyOutcome,
-                              qint64 /*bytes*/, int /*error*/)
+                              qint64 /*bytes*/, const QString & /*error*/)
     {
     }
     // The version test of a flagged program file; an empty version is one

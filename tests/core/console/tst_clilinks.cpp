@@ -56,6 +56,26 @@ QByteArray linkFault(const QString &directory)
                .toUtf8();
 }
 
+// The report's files[] of a run: one list per report file.
+QJsonArray reportedFiles(const QString &reportPath)
+{
+    return QJsonDocument::fromJson(readAll(reportPath)).object().value(u"files"_s).toArray();
+}
+
+// That a report's files[] list failed files as failed, each for the link
+// with the text of the link's box as its error.
+void checkReportedLinkFaults(const QJsonArray &files, const QString &directory, int failed)
+{
+    int found = 0;
+    for (const QJsonValue &file : files) {
+        if (file[u"action"_s].toString() != u"failed"_s)
+            continue;
+        QCOMPARE(file[u"error"_s].toString().toUtf8(), linkFault(directory));
+        ++found;
+    }
+    QCOMPARE(found, failed);
+}
+
 } // namespace
 
 class TestCliLinks : public QObject
@@ -76,35 +96,39 @@ private slots:
 void TestCliLinks::linkBelowDestinationIsNotWrittenThrough_data()
 {
     QTest::addColumn<QString>("entry");
-    QTest::newRow("single file: its directory is the link") << u"%1/quelle/a.txt;{main}/sub"_s;
+    QTest::addColumn<int>("failed"); // the files, those whose target lies behind the link
+    QTest::newRow("single file: its directory is the link") << u"%1/quelle/a.txt;{main}/sub"_s << 1;
     QTest::newRow("single file: directories to make below the link")
-        << u"%1/quelle/a.txt;{main}/sub/made/deeper"_s;
+        << u"%1/quelle/a.txt;{main}/sub/made/deeper"_s << 1;
     QTest::newRow("single file: the target name's directory is the link")
-        << u"%1/quelle/a.txt;{main};sub/a.txt"_s;
+        << u"%1/quelle/a.txt;{main};sub/a.txt"_s << 1;
     QTest::newRow("single file: the target name's steps below the link")
-        << u"%1/quelle/a.txt;{main}/sub;made/a.txt"_s;
+        << u"%1/quelle/a.txt;{main}/sub;made/a.txt"_s << 1;
     QTest::newRow("tree: its directory is the link")
-        << u"%1/quelle/*.*;{main}/sub;;IncludeSubDirs "_s;
+        << u"%1/quelle/*.*;{main}/sub;;IncludeSubDirs "_s << 2;
     QTest::newRow("tree: directories to make below the link")
-        << u"%1/quelle/*.*;{main}/sub/made/deeper;;IncludeSubDirs "_s;
+        << u"%1/quelle/*.*;{main}/sub/made/deeper;;IncludeSubDirs "_s << 2;
     QTest::newRow("tree: a directory of the tree is the link")
-        << u"%1/quelle/*.*;{main};;IncludeSubDirs "_s;
+        << u"%1/quelle/*.*;{main};;IncludeSubDirs "_s << 1;
 }
 
 // Each file behind the link fails with the line and box of the link, the
 // run with exit code 1; the link and what it points to stay as they were.
-// One job and the default jobs tell and leave the same.
+// The report gives each of them the box's text, also to those after the
+// first, whose box is not shown again. One job and the default jobs tell
+// and leave the same.
 void TestCliLinks::linkBelowDestinationIsNotWrittenThrough()
 {
     QFETCH(QString, entry);
+    QFETCH(int, failed);
     QList<CliRun::Result> runs;
-    for (const QStringList &options : {QStringList{u"--jobs"_s, u"1"_s}, QStringList()}) {
+    for (const QStringList &jobs : {QStringList{u"--jobs"_s, u"1"_s}, QStringList()}) {
         QTemporaryDir dir;
         const QString d = dir.path();
         writeSituation(d, entry);
         const QStringList elsewhere = treeSnapshot(d + u"/anderswo"_s);
 
-        CliRun::Result run = deploy(d, options);
+        CliRun::Result run = deploy(d, jobs + QStringList{u"--report"_s, u"bericht.json"_s});
 
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.out.contains(linkFault(d) + '\n'), run.out.constData());
@@ -112,6 +136,7 @@ void TestCliLinks::linkBelowDestinationIsNotWrittenThrough()
         QVERIFY(run.out.contains("Deploy mit Fehlern beendet"));
         QCOMPARE(QFile::symLinkTarget(d + u"/ziel/sub"_s), d + u"/anderswo"_s);
         QCOMPARE(treeSnapshot(d + u"/anderswo"_s), elsewhere);
+        checkReportedLinkFaults(reportedFiles(d + u"/bericht.json"_s), d, failed);
         runs.append(
             {run.exitCode, run.out.replace(d.toUtf8(), "<d>"), run.err.replace(d.toUtf8(), "<d>")});
     }
@@ -125,10 +150,12 @@ void TestCliLinks::dryRunForetellsTheLink_data()
 }
 
 // The dry run fails the same files for the same link, and writes nothing;
-// its report lists each file as the deploy's then does.
+// its report lists each file as the deploy's then does, with the link's
+// fault as its error.
 void TestCliLinks::dryRunForetellsTheLink()
 {
     QFETCH(QString, entry);
+    QFETCH(int, failed);
     QTemporaryDir dir;
     const QString d = dir.path();
     writeSituation(d, entry);
@@ -149,16 +176,13 @@ void TestCliLinks::dryRunForetellsTheLink()
         ++verdicts;
     }
     QVERIFY2(verdicts > 0, run.out.constData());
-    const QByteArray predicted = readAll(d + u"/probe.json"_s);
+    const QJsonArray predicted = reportedFiles(d + u"/probe.json"_s);
     QVERIFY(QFile::remove(d + u"/probe.json"_s));
     QCOMPARE(treeSnapshot(d), before);
+    checkReportedLinkFaults(predicted, d, failed);
 
     QCOMPARE(deploy(d, {u"--report"_s, u"echt.json"_s}).exitCode, 1);
-    const auto files = [](const QByteArray &report) {
-        return QJsonDocument::fromJson(report).object().value(u"files"_s).toArray();
-    };
-    QVERIFY(!files(predicted).isEmpty());
-    QCOMPARE(files(predicted), files(readAll(d + u"/echt.json"_s)));
+    QCOMPARE(predicted, reportedFiles(d + u"/echt.json"_s));
 }
 
 void TestCliLinks::pathsAreReadAsTheirTextsRead_data()

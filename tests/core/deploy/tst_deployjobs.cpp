@@ -41,12 +41,12 @@ public:
     }
     void fileStarted(const QString &source) override { events << u"Start "_s + source; }
     void fileFinished(const QString &source, const QString &target, CopyOutcome outcome,
-                      qint64 bytes, int error) override
+                      qint64 bytes, const QString &error) override
     {
         if (outcome == CopyOutcome::Copied)
             copied << source;
         events << u"Ende %1 %2 %3 %4 %5"_s.arg(source, target, QString::number(int(outcome)),
-                                               QString::number(bytes), QString::number(error));
+                                               QString::number(bytes), error);
     }
     void versionTested(const QString &file, const QString &version,
                        const QString &referenceVersion) override
