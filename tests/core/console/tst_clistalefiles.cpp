@@ -3,6 +3,7 @@
 // regular file, removes nothing; the state directory is the user's alone.
 #include "CliRun.h"
 #include "FileAttributes.h"
+#include "InPlaceOfAFile.h"
 #include "ManifestBytes.h"
 #include "OutputLines.h"
 #include "ProjectText.h"
@@ -15,9 +16,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -258,16 +256,16 @@ void TestCliStaleFiles::forgedManifestPath()
 
 void TestCliStaleFiles::manifestThatIsNoFile_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("FIFO") << u"fifo"_s;
-    QTest::newRow("Verweis auf /dev/zero") << u"zero"_s;
-    QTest::newRow("Verweis auf eine gültige Liste") << u"link"_s;
-    QTest::newRow("größer als 256 MiB") << u"big"_s;
+    QTest::addColumn<InPlaceOfAFile>("kind");
+    QTest::newRow("FIFO") << InPlaceOfAFile::Fifo;
+    QTest::newRow("Verweis auf /dev/zero") << InPlaceOfAFile::LinkToZero;
+    QTest::newRow("Verweis auf eine gültige Liste") << InPlaceOfAFile::LinkToValid;
+    QTest::newRow("größer als 256 MiB") << InPlaceOfAFile::Oversized;
 }
 
 void TestCliStaleFiles::manifestThatIsNoFile()
 {
-    QFETCH(QString, kind);
+    QFETCH(InPlaceOfAFile, kind);
 
     writeFile(path(u"B/b.txt"_s), "b");
     writeFile(path(u"B/c.txt"_s), "c");
@@ -276,20 +274,10 @@ void TestCliStaleFiles::manifestThatIsNoFile()
     const QString manifest = ManifestPath(path(u"b.prj"_s));
     const QByteArray valid = readAll(manifest);
     QVERIFY(!valid.isEmpty());
-    QVERIFY(QFile::remove(manifest));
-    const QByteArray bytes = QFile::encodeName(manifest);
     const QString elsewhere = path(u"woanders/liste"_s);
-    if (kind == u"fifo"_s) {
-        QCOMPARE(::mkfifo(bytes.constData(), 0600), 0);
-    } else if (kind == u"zero"_s) {
-        QVERIFY(QFile::link(u"/dev/zero"_s, manifest));
-    } else if (kind == u"link"_s) {
-        writeFile(elsewhere, valid);
-        QVERIFY(QFile::link(elsewhere, manifest));
-    } else {
-        writeFile(manifest, valid);
-        QCOMPARE(::truncate(bytes.constData(), (qint64(256) << 20) + 1), 0);
-    }
+    writeFile(elsewhere, valid);
+    QVERIFY(QFile::remove(manifest));
+    QVERIFY(putInPlaceOfAFile(kind, manifest, elsewhere, qint64(256) << 20));
 
     writeStaleProject(u"b.prj"_s, {path(u"B/c.txt;{main}"_s)});
     const CliRun::Result cli = deploy(u"b.prj"_s);
@@ -302,7 +290,7 @@ void TestCliStaleFiles::manifestThatIsNoFile()
     QVERIFY(S_ISREG(now.st_mode));
     QCOMPARE(now.st_mode & 0777, 0600u);
     QVERIFY(QFileInfo(u"/dev/zero"_s).exists());
-    if (kind == u"link"_s)
+    if (kind == InPlaceOfAFile::LinkToValid)
         QCOMPARE(readAll(elsewhere), valid);
 }
 

@@ -4,6 +4,7 @@
 #include "core/files/FileCopy.h"
 
 #include "FileAttributes.h"
+#include "InPlaceOfAFile.h"
 #include "ProjectText.h"
 #include "RecordBytes.h"
 #include "RecordingUi.h"
@@ -486,15 +487,15 @@ void TestCopyRecord::sourceWithoutReliableChangeTimes()
 // end. Run as a program with a time limit around it.
 void TestCopyRecord::recordThatIsNoFile_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("FIFO") << u"fifo"_s;
-    QTest::newRow("link to /dev/zero") << u"/dev/zero"_s;
-    QTest::newRow("link to a FIFO") << u"link to fifo"_s;
+    QTest::addColumn<InPlaceOfAFile>("kind");
+    QTest::newRow("FIFO") << InPlaceOfAFile::Fifo;
+    QTest::newRow("link to /dev/zero") << InPlaceOfAFile::LinkToZero;
+    QTest::newRow("link to a FIFO") << InPlaceOfAFile::LinkToFifo;
 }
 
 void TestCopyRecord::recordThatIsNoFile()
 {
-    QFETCH(QString, kind);
+    QFETCH(InPlaceOfAFile, kind);
     QTemporaryDir dir;
     const QString cache = dir.filePath(u"cache"_s);
     writeFile(dir.filePath(u"quelle/a.txt"_s), "a\n");
@@ -522,14 +523,8 @@ void TestCopyRecord::recordThatIsNoFile()
     QCOMPARE(records.size(), 1);
     const QByteArray record = QFile::encodeName(cache + u"/zielwerk/records/"_s + records.first());
     QCOMPARE(::unlink(record.constData()), 0);
-    const QByteArray fifo = QFile::encodeName(dir.filePath(u"fifo"_s));
-    if (kind == u"fifo")
-        QCOMPARE(::mkfifo(record.constData(), 0600), 0);
-    else if (kind == u"link to fifo")
-        QVERIFY(::mkfifo(fifo.constData(), 0600) == 0 &&
-                ::symlink(fifo.constData(), record.constData()) == 0);
-    else
-        QCOMPARE(::symlink(QFile::encodeName(kind).constData(), record.constData()), 0);
+    QVERIFY(putInPlaceOfAFile(kind, QFile::decodeName(record), dir.filePath(u"fifo"_s),
+                              qint64(256) << 20));
 
     QCOMPARE(run(20'000), 0);
 

@@ -1,3 +1,4 @@
+#include "InPlaceOfAFile.h"
 #include "TestFiles.h"
 #include "WinePrefixFixture.h"
 #include "core/system/Registry.h"
@@ -6,8 +7,7 @@
 #include <QFile>
 #include <QTest>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +33,7 @@ QByteArray testKey(const QByteArray &values)
 
 Q_DECLARE_METATYPE(RegistryRoot)
 Q_DECLARE_METATYPE(RegistryLookup::Outcome)
+Q_DECLARE_METATYPE(std::optional<InPlaceOfAFile>)
 
 class TestRegistry : public QObject
 {
@@ -192,33 +193,26 @@ void TestRegistry::readString()
 
 void TestRegistry::inPlaceOfTheFile_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("FIFO") << u"fifo"_s;
-    QTest::newRow("Link auf eine gute Datei") << u"link"_s;
-    QTest::newRow("Verzeichnis") << u"directory"_s;
-    QTest::newRow("größer als erlaubt") << u"large"_s;
-    QTest::newRow("fehlt") << u"missing"_s;
+    QTest::addColumn<std::optional<InPlaceOfAFile>>("kind"); // none: nothing there
+    QTest::newRow("FIFO") << std::optional(InPlaceOfAFile::Fifo);
+    QTest::newRow("Link auf eine gute Datei") << std::optional(InPlaceOfAFile::LinkToValid);
+    QTest::newRow("Verzeichnis") << std::optional(InPlaceOfAFile::Directory);
+    QTest::newRow("größer als erlaubt") << std::optional(InPlaceOfAFile::Oversized);
+    QTest::newRow("fehlt") << std::optional<InPlaceOfAFile>();
 }
 
 // Only a regular file of bounded size is read: a FIFO must not block the
 // lookup, a link is not followed.
 void TestRegistry::inPlaceOfTheFile()
 {
-    QFETCH(QString, kind);
+    QFETCH(std::optional<InPlaceOfAFile>, kind);
     const WinePrefixFixture prefix;
     QVERIFY(QDir().mkpath(prefix.path()));
     const QString good = prefix.path() + u"/good.reg"_s;
     writeFile(good, WineSystemRegHead + InnoSetupRegistration);
     const QString path = prefix.path() + u"/system.reg"_s;
-    const QByteArray bytes = QFile::encodeName(path);
-    if (kind == u"fifo")
-        QCOMPARE(::mkfifo(bytes.constData(), 0600), 0);
-    else if (kind == u"link")
-        QVERIFY(QFile::link(good, path));
-    else if (kind == u"directory")
-        QVERIFY(QDir().mkdir(path));
-    else if (kind == u"large")
-        QVERIFY(QFile::copy(good, path) && QFile::resize(path, qint64(257) << 20)); // sparse
+    if (kind)
+        QVERIFY(putInPlaceOfAFile(*kind, path, good, qint64(256) << 20));
     RegistryLookup lookup;
     QCOMPARE(ReadRegistryString(RegistryRoot::ClassesRoot, innoKey, QString(), &lookup), QString());
     QCOMPARE(lookup.outcome, Outcome::NoRegistryFile);
