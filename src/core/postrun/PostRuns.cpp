@@ -3,6 +3,7 @@
 #include "core/placeholders/Placeholders.h"
 #include "core/postrun/CapExec.h"
 #include "core/process/LaunchAndWait.h"
+#include "core/process/ProgramLookup.h"
 #include "core/project/Project.h"
 #include "core/system/SystemPaths.h"
 #include "core/ui/RunWatcher.h"
@@ -108,10 +109,15 @@ PostRunRecord DescribePostRun(Project &project)
     record.workingDirectory =
         ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::workdir));
     record.parameters = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::params));
+    // From here on the program is the file found for it; a name found nowhere
+    // stays as written.
+    const std::optional<QString> found = FindProgram(record.program);
+    if (found)
+        record.program = *found;
     const QString flags = postRuns.ColumnText(PostRunsCol::flags);
     if (HasFlag(flags, Deactivated))
         record.mode = PostRunMode::Deactivated;
-    else if (!QFileInfo(record.program).isFile())
+    else if (!found || !QFileInfo(record.program).isFile())
         record.mode = PostRunMode::Missing;
     else
         record.mode = HasFlag(flags, CaptureOutput) ? PostRunMode::Captured : PostRunMode::Launched;

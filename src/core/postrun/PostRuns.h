@@ -13,6 +13,7 @@ class Project;
 bool RunPostRuns(Project &project);
 
 // The operation of the current row of tblPostRuns as it would run, without
-// running it: program, parameters and working directory expanded (the
-// program's directory when none is set), and how it runs or why it does not.
+// running it: program, parameters and working directory expanded, a program
+// named without '/' as found in PATH (FindProgram), the working directory the
+// program's directory when none is set, and how it runs or why it does not.
 PostRunRecord DescribePostRun(Project &project);
