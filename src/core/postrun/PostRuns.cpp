@@ -5,6 +5,7 @@
 #include "core/process/LaunchAndWait.h"
 #include "core/project/Project.h"
 #include "core/system/SystemPaths.h"
+#include "core/system/WineDrives.h"
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
@@ -104,9 +105,10 @@ PostRunRecord DescribePostRun(Project &project)
     const ProjectTable &postRuns = project.tblPostRuns;
     PostRunRecord record;
     record.nr = postRuns.ColumnText(PostRunsCol::Nr);
-    record.program = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::cmdline));
+    record.program =
+        LinuxPath(ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::cmdline)));
     record.workingDirectory =
-        ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::workdir));
+        LinuxPath(ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::workdir)));
     record.parameters = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::params));
     const QString flags = postRuns.ColumnText(PostRunsCol::flags);
     if (HasFlag(flags, Deactivated))

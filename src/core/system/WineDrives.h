@@ -32,6 +32,7 @@ struct DrivePath
 // root of every drive but the current one, and Zielwerk's is on none.
 DrivePath ResolveDrivePath(const QString &text);
 
-// The path Zielwerk uses for text: ResolveDrivePath's, so empty for a drive
-// that does not resolve (the checks before a run name it first).
+// The path Zielwerk uses for text: ResolveDrivePath's; text as it stands
+// where its drive does not resolve, for the lines that show it (the checks
+// stop any run that would use it as a path).
 QString LinuxPath(const QString &text);

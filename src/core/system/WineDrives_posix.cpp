@@ -67,5 +67,6 @@ DrivePath ResolveDrivePath(const QString &text)
 
 QString LinuxPath(const QString &text)
 {
-    return ResolveDrivePath(text).path;
+    const QString path = ResolveDrivePath(text).path;
+    return path.isEmpty() ? text : path;
 }

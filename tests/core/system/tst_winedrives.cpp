@@ -89,7 +89,7 @@ void TestWineDrives::resolve()
     const DrivePath drive = ResolveDrivePath(text);
     QCOMPARE(drive.outcome, outcome);
     QCOMPARE(drive.path, expected);
-    QCOMPARE(LinuxPath(text), expected);
+    QCOMPARE(LinuxPath(text), outcome == Outcome::NoDrive ? text : expected);
     QCOMPARE(drive.prefix, outcome == Outcome::NotADrivePath ? QString() : m_prefix->path());
 }
 
@@ -124,7 +124,9 @@ void TestWineDrives::noPrefix()
     const QString working = QDir::currentPath();
     QVERIFY(QDir::setCurrent(temp.path()));
     const DrivePath drive = ResolveDrivePath(uR"(C:\Build)"_s);
+    const QString linuxPath = LinuxPath(uR"(C:\Build)"_s);
     QVERIFY(QDir::setCurrent(working));
+    QCOMPARE(linuxPath, uR"(C:\Build)"_s);
     QCOMPARE(drive.outcome, Outcome::NoPrefix);
     QCOMPARE(drive.path, QString());
     QCOMPARE(drive.prefix, expectedPrefix.replace(u"<temp>"_s, temp.path()));
