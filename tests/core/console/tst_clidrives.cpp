@@ -109,27 +109,33 @@ void TestCliDrives::windowsProjectDeploysOntoItsDrives()
             .toUtf8()));
 }
 
-// The program and its working directory are found through their drives; the
-// dry run names both as they will be used.
+// The program and its working directory are found through their drives, and
+// so is the reference file that {%SOLLVERSION%} reads; the dry run names
+// them as they will be used.
 void TestCliDrives::postCopyProgramOnADrive()
 {
     QTemporaryDir dir;
     const QString d = dir.path();
     writeDrives(d);
-    writeFile(d + u"/prefix/drive_c/Tools/zeige.sh"_s, "#!/bin/sh\necho \"in $(pwd -P)\"\n", true);
+    writeFile(d + u"/prefix/drive_c/Tools/zeige.sh"_s, "#!/bin/sh\necho \"$1 in $(pwd -P)\"\n",
+              true);
+    QVERIFY(QFile::copy(QStringLiteral(ZIELWERK_FIXTURES "/full32.exe"),
+                        d + u"/prefix/drive_c/Build/App/App.exe"_s));
     writeWindowsProject(d + u"/arbeit/projekt.prj"_s,
-                        {uR"(1;C:\Tools\zeige.sh;;D:\;CaptureOutput )"_s});
+                        {uR"(1;C:\Tools\zeige.sh;{%SOLLVERSION%};D:\;CaptureOutput )"_s},
+                        uR"(c:\Build\App\App.exe)"_s);
     const QString program = d + u"/prefix/drive_c/Tools/zeige.sh"_s;
     const QString drive = d + u"/laufwerk-d"_s;
 
     const CliRun::Result dryRun = deploy(d, d + u"/prefix"_s, {u"--dry-run"_s});
     const CliRun::Result run = deploy(d, d + u"/prefix"_s);
 
-    QVERIFY2(dryRun.out.contains(u"\"%1 \" im Verzeichnis \"%2\""_s.arg(program, drive).toUtf8()),
+    QVERIFY2(dryRun.out.contains(
+                 u"\"%1 2.5.0.17\" im Verzeichnis \"%2\""_s.arg(program, drive).toUtf8()),
              dryRun.out.constData());
     QVERIFY2(run.exitCode == 0, run.out.constData());
     const QString shown = QFileInfo(drive).canonicalFilePath();
-    QVERIFY2(run.out.contains(u"in %1\n"_s.arg(shown).toUtf8()), run.out.constData());
+    QVERIFY2(run.out.contains(u"2.5.0.17 in %1\n"_s.arg(shown).toUtf8()), run.out.constData());
 }
 
 void TestCliDrives::unresolvedDriveStopsTheChecks_data()
