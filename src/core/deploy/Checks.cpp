@@ -2,6 +2,8 @@
 
 #include "core/placeholders/Placeholders.h"
 #include "core/project/Project.h"
+#include "core/system/WineDrives.h"
+#include "core/text/TextRules.h"
 #include "core/ui/UserInterface.h"
 
 #include <QStringBuilder>
@@ -48,6 +50,55 @@ bool checkEntry(Project &project, const QString &source, const QString &destinat
     return complete && sourceResolved && destinationResolved;
 }
 
+// The fault of a path whose drive does not resolve; empty for any other.
+QString driveFault(const QString &path)
+{
+    const DrivePath drive = ResolveDrivePath(path);
+    const QString letter = path.left(2);
+    switch (drive.outcome) {
+    case DrivePath::Outcome::NoDrive:
+        return QStringLiteral("Laufwerk \"%1\" von \"%2\" ist im Wine-Präfix \"%3\" nicht "
+                              "eingerichtet.")
+            .arg(letter, path, drive.prefix);
+    case DrivePath::Outcome::NoPrefix:
+        if (drive.prefix.isEmpty())
+            return QStringLiteral("Laufwerk \"%1\" von \"%2\" kann nicht aufgelöst werden: Es "
+                                  "gibt kein Wine-Präfix (weder WINEPREFIX noch HOME gesetzt).")
+                .arg(letter, path);
+        return QStringLiteral("Laufwerk \"%1\" von \"%2\" kann nicht aufgelöst werden: Es gibt "
+                              "kein Wine-Präfix \"%3\".")
+            .arg(letter, path, drive.prefix);
+    case DrivePath::Outcome::NotADrivePath:
+    case DrivePath::Outcome::Resolved:
+        break;
+    }
+    return QString();
+}
+
+// The texts a run takes as paths, expanded, in the order the run uses them.
+QStringList runPaths(Project &project)
+{
+    QStringList paths;
+    const ProjectTable &dirs = project.tblDirs;
+    for (int row = 1; row <= dirs.RowCount(); ++row)
+        paths << ExpandPlaceholders(project, u'{' + dirs.CellText(row, DirsCol::name) + u'}');
+    const ProjectTable &files = project.tblFiles;
+    for (int row = 1; row <= files.RowCount(); ++row) {
+        paths << ExpandPlaceholders(project, files.CellText(row, FilesCol::datei))
+              << ExpandPlaceholders(project, files.CellText(row, FilesCol::ziel));
+    }
+    if (!TrimControls(project.ReferenceFile).isEmpty())
+        paths << TrimControls(ExpandPlaceholders(project, project.ReferenceFile));
+    const ProjectTable &postRuns = project.tblPostRuns;
+    for (int row = 1; row <= postRuns.RowCount(); ++row) {
+        if (HasFlag(postRuns.CellText(row, PostRunsCol::flags), Deactivated))
+            continue;
+        paths << ExpandPlaceholders(project, postRuns.CellText(row, PostRunsCol::cmdline))
+              << ExpandPlaceholders(project, postRuns.CellText(row, PostRunsCol::workdir));
+    }
+    return paths;
+}
+
 } // namespace
 
 bool CheckDestDirs(Project &project)
@@ -79,4 +130,15 @@ bool CheckFiles(Project &project)
             break;
     }
     return result;
+}
+
+bool CheckDrives(Project &project)
+{
+    for (const QString &path : runPaths(project)) {
+        if (const QString fault = driveFault(path); !fault.isEmpty()) {
+            ReportFault(fault);
+            return false;
+        }
+    }
+    return true;
 }

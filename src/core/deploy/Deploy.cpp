@@ -16,6 +16,7 @@
 #include "core/process/ChildSubreaper.h"
 #include "core/project/Project.h"
 #include "core/system/SystemPaths.h"
+#include "core/system/WineDrives.h"
 #include "core/text/TextRules.h"
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
@@ -31,7 +32,7 @@ namespace {
 QString readReferenceVersion(Project &project)
 {
     const QString &entered = project.ReferenceFile;
-    const QString path = TrimControls(ExpandPlaceholders(project, entered));
+    const QString path = LinuxPath(TrimControls(ExpandPlaceholders(project, entered)));
     if (!QFileInfo(path).isFile()) {
         ReportFault(QStringLiteral("Die Solldatei für den FileVersionCheck (\"%1\") konnte nicht "
                                    "gefunden werden.")
@@ -193,6 +194,8 @@ bool RunDeploy(Project &project, DeployMode mode)
                                    "Zielverzeichnis konnte nicht aufgelöst werden."));
         return false;
     }
+    if (!CheckDrives(project))
+        return false;
     // A project that did not load whole would deploy without what it lost.
     if (!project.LoadFaults.isEmpty()) {
         for (const QString &fault : std::as_const(project.LoadFaults))

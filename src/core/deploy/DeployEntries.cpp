@@ -4,6 +4,7 @@
 #include "core/placeholders/Placeholders.h"
 #include "core/project/Project.h"
 #include "core/system/SystemPaths.h"
+#include "core/system/WineDrives.h"
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
@@ -18,11 +19,15 @@ DeployEntry expandEntry(Project &project, int row, DestinationRoots &roots)
     const ProjectTable &files = project.tblFiles;
     DeployEntry entry;
     entry.row = row;
-    entry.source = ExpandPlaceholders(project, files.CellText(row, FilesCol::datei));
+    entry.source = LinuxPath(ExpandPlaceholders(project, files.CellText(row, FilesCol::datei)));
+    const QString destination = ExpandPlaceholders(project, files.CellText(row, FilesCol::ziel));
     entry.targetName = files.CellText(row, FilesCol::zieldateiname);
+    // A target name below a drive separates its steps by "\" as well.
+    if (IsDrivePath(destination))
+        entry.targetName.replace(u'\\', u'/');
     if (entry.targetName.isEmpty())
         entry.targetName = FileNamePart(entry.source);
-    entry.destinationDirectory = ExpandPlaceholders(project, files.CellText(row, FilesCol::ziel));
+    entry.destinationDirectory = LinuxPath(destination);
     entry.target = AddTrailingSlash(entry.destinationDirectory) + entry.targetName;
     entry.flags = files.CellText(row, FilesCol::flags);
     entry.root = roots.rootOf(project, entry.destinationDirectory);

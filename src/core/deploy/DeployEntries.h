@@ -6,8 +6,9 @@
 
 class Project;
 
-// One row of tblFiles as a run sees it: source and destination expanded, the
-// target name (the source's own name when none is set) and the target path.
+// One row of tblFiles as a run sees it: source and destination expanded and
+// their drives resolved (LinuxPath), the target name (the source's own name
+// when none is set) and the target path.
 // root is the project's destination directory that holds the entry's own
 // (DestinationRoots), targetRoot the one that holds the target's directory
 // (mostly the same; a target name may climb out or into another): the copy

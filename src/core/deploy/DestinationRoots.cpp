@@ -2,6 +2,7 @@
 
 #include "core/placeholders/Placeholders.h"
 #include "core/project/Project.h"
+#include "core/system/WineDrives.h"
 
 #include <QFile>
 
@@ -31,8 +32,9 @@ void DestinationRoots::expand(Project &project)
     m_roots.clear();
     for (int row = 1; row <= dirs.RowCount(); ++row) {
         const QString reference = u'{' + dirs.CellText(row, DirsCol::name) + u'}';
-        const QString text = ExpandPlaceholders(project, reference);
-        if (!text.isEmpty() && text != reference)
+        const QString expanded = ExpandPlaceholders(project, reference);
+        const QString text = LinuxPath(expanded);
+        if (!text.isEmpty() && expanded != reference)
             m_roots.append({text, ReadLexically(QFile::encodeName(text))});
     }
     std::stable_sort(m_roots.begin(), m_roots.end(), [](const Root &a, const Root &b) {

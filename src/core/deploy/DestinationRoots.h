@@ -8,7 +8,7 @@
 class Project;
 
 // The destination directories of a project as its entries name them (each
-// row's "{name}" expanded), to find the one that holds an entry's directory:
+// row's "{name}" expanded, its drive resolved), to find the one that holds an entry's directory:
 // from there on, no link found in the target is followed. Expanded again
 // only when tblDirs has changed (its ContentVersion); the directory asked
 // last is answered without a search, as entries in a row mostly share one.

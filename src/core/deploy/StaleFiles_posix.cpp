@@ -8,6 +8,7 @@
 #include "core/system/FileDescriptor.h"
 #include "core/system/SystemError.h"
 #include "core/system/SystemPaths.h"
+#include "core/system/WineDrives.h"
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
@@ -56,7 +57,7 @@ QList<Root> destinationRoots(Project &project)
         if (expanded.isEmpty() || expanded.contains(u'{'))
             continue;
         Root root;
-        root.path = QFile::encodeName(QDir::cleanPath(expanded));
+        root.path = QFile::encodeName(QDir::cleanPath(LinuxPath(expanded)));
         if (splitPath(root.path, &root.steps))
             roots.append(root);
     }

@@ -5,6 +5,7 @@
 #include "core/system/Clock.h"
 #include "core/system/Registry.h"
 #include "core/system/SystemPaths.h"
+#include "core/system/WineDrives.h"
 #include "core/text/TextRules.h"
 #include "core/ui/UserInterface.h"
 
@@ -196,7 +197,8 @@ void expandReferenceVersion(Project &project, QString &s)
         return;
     // Trimmed for the test as well as for the read: a path that is found
     // must be the one whose version is read.
-    const QString path = TrimControls(ExpandPlaceholders(project, project.ReferenceFile, true));
+    const QString path =
+        LinuxPath(TrimControls(ExpandPlaceholders(project, project.ReferenceFile, true)));
     if (QFileInfo(path).isFile())
         replaceAll(s, placeholder, [&path] { return GetVersionString(path, FileVersion); });
 }

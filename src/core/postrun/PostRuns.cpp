@@ -6,6 +6,7 @@
 #include "core/process/ProgramLookup.h"
 #include "core/project/Project.h"
 #include "core/system/SystemPaths.h"
+#include "core/system/WineDrives.h"
 #include "core/ui/RunWatcher.h"
 #include "core/ui/UserInterface.h"
 
@@ -105,9 +106,10 @@ PostRunRecord DescribePostRun(Project &project)
     const ProjectTable &postRuns = project.tblPostRuns;
     PostRunRecord record;
     record.nr = postRuns.ColumnText(PostRunsCol::Nr);
-    record.program = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::cmdline));
+    record.program =
+        LinuxPath(ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::cmdline)));
     record.workingDirectory =
-        ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::workdir));
+        LinuxPath(ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::workdir)));
     record.parameters = ExpandPlaceholders(project, postRuns.ColumnText(PostRunsCol::params));
     // From here on the program is the file found for it; a name found nowhere
     // stays as written.
