@@ -20,15 +20,28 @@ QString entryFault(const QString &source, const QString &destination)
     return QStringLiteral("Fehler beim Eintrag \"%1\" => \"%2\"").arg(source, destination);
 }
 
+// Notes a text the run takes as a path when it begins with a drive letter:
+// only those have a drive to check, and expanding every entry once more to
+// find them made a redeploy of 20,000 single-file entries 7 % slower.
+void noteDrivePath(const QString &path, QStringList *drivePaths)
+{
+    if (IsDrivePath(path))
+        drivePaths->append(path);
+}
+
 // One placeholder test of an entry: only texts with a brace are expanded, and
 // a brace that survives the expansion fails the entry. The fault text is
 // built only for a fault (this runs once per entry and destination).
 bool checkExpansion(Project &project, const QString &text, const QString &label,
-                    const QString &source, const QString &destination, const QString &reason)
+                    const QString &source, const QString &destination, const QString &reason,
+                    QStringList *drivePaths)
 {
-    if (!holdsBrace(text))
+    if (!holdsBrace(text)) {
+        noteDrivePath(text, drivePaths);
         return true;
+    }
     const QString expanded = ExpandPlaceholders(project, text);
+    noteDrivePath(expanded, drivePaths);
     const bool resolved = !holdsBrace(expanded);
     // Built in one piece: two lines for every entry.
     AddStatusLine(u"Prüfe " % label % u" \"" % expanded % u"\" : " %
@@ -36,17 +49,18 @@ bool checkExpansion(Project &project, const QString &text, const QString &label,
     return resolved;
 }
 
-bool checkEntry(Project &project, const QString &source, const QString &destination)
+bool checkEntry(Project &project, const QString &source, const QString &destination,
+                QStringList *drivePaths)
 {
     const bool complete = !source.isEmpty() && !destination.isEmpty();
     AddStatusLine(u"Prüfe Eintrag \"" % source % u"\" : " %
                   (complete ? QStringLiteral("OK") : entryFault(source, destination) + u'.'));
-    const bool sourceResolved =
-        checkExpansion(project, source, QStringLiteral("Datei"), source, destination,
-                       QStringLiteral(": Der Dateiname konnte nicht aufgelöst werden."));
-    const bool destinationResolved =
-        checkExpansion(project, destination, QStringLiteral("Dateiziel"), source, destination,
-                       QStringLiteral(": Das Zielverzeichnis konnte nicht aufgelöst werden."));
+    const bool sourceResolved = checkExpansion(
+        project, source, QStringLiteral("Datei"), source, destination,
+        QStringLiteral(": Der Dateiname konnte nicht aufgelöst werden."), drivePaths);
+    const bool destinationResolved = checkExpansion(
+        project, destination, QStringLiteral("Dateiziel"), source, destination,
+        QStringLiteral(": Das Zielverzeichnis konnte nicht aufgelöst werden."), drivePaths);
     return complete && sourceResolved && destinationResolved;
 }
 
@@ -75,18 +89,15 @@ QString driveFault(const QString &path)
     return QString();
 }
 
-// The texts a run takes as paths, expanded, in the order the run uses them.
-QStringList runPaths(Project &project)
+// The texts a run takes as paths, expanded, in the order the run uses them;
+// the entries' are those CheckFiles found to begin with a drive letter.
+QStringList runPaths(Project &project, const QStringList &entryDrivePaths)
 {
     QStringList paths;
     const ProjectTable &dirs = project.tblDirs;
     for (int row = 1; row <= dirs.RowCount(); ++row)
         paths << ExpandPlaceholders(project, u'{' + dirs.CellText(row, DirsCol::name) + u'}');
-    const ProjectTable &files = project.tblFiles;
-    for (int row = 1; row <= files.RowCount(); ++row) {
-        paths << ExpandPlaceholders(project, files.CellText(row, FilesCol::datei))
-              << ExpandPlaceholders(project, files.CellText(row, FilesCol::ziel));
-    }
+    paths << entryDrivePaths;
     if (!TrimControls(project.ReferenceFile).isEmpty())
         paths << TrimControls(ExpandPlaceholders(project, project.ReferenceFile));
     const ProjectTable &postRuns = project.tblPostRuns;
@@ -116,7 +127,7 @@ bool CheckDestDirs(Project &project)
     return result;
 }
 
-bool CheckFiles(Project &project)
+bool CheckFiles(Project &project, QStringList *drivePaths)
 {
     ProjectTable &files = project.tblFiles;
     bool result = files.RowCount() > 0;
@@ -125,16 +136,16 @@ bool CheckFiles(Project &project)
     for (files.MoveFirst(); !files.AtEnd(); files.MoveNext()) {
         SetProgressPosition(files.RowNumber());
         result = checkEntry(project, files.ColumnText(FilesCol::datei),
-                            files.ColumnText(FilesCol::ziel));
+                            files.ColumnText(FilesCol::ziel), drivePaths);
         if (!result || TheRunState().cancelRequested)
             break;
     }
     return result;
 }
 
-bool CheckDrives(Project &project)
+bool CheckDrives(Project &project, const QStringList &entryDrivePaths)
 {
-    for (const QString &path : runPaths(project)) {
+    for (const QString &path : runPaths(project, entryDrivePaths)) {
         if (const QString fault = driveFault(path); !fault.isEmpty()) {
             ReportFault(fault);
             return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class Project;
 
 // The checks before a deploy run copies anything. CheckDestDirs and
@@ -12,12 +14,14 @@ bool CheckDestDirs(Project &project);
 
 // True when there is at least one file entry and every entry looked at has a
 // source and a destination whose placeholders all resolve. Stops at the first
-// faulty entry, or after the entry in hand once a cancel is requested.
-bool CheckFiles(Project &project);
+// faulty entry, or after the entry in hand once a cancel is requested. Adds
+// the sources and destinations looked at that begin with a drive letter, as
+// expanded, to drivePaths.
+bool CheckFiles(Project &project, QStringList *drivePaths);
 
 // True when every path of the run that begins with a drive letter finds its
-// drive in the Wine prefix: destinations, sources and destinations of the
-// entries, the reference file, programs and working directories of the
+// drive in the Wine prefix: destinations, the entries' entryDrivePaths (from
+// CheckFiles), the reference file, programs and working directories of the
 // active post-copy operations, as expanded. Otherwise reports the first that
 // does not (a line and a box) and nothing is to be created; silent when all do.
-bool CheckDrives(Project &project);
+bool CheckDrives(Project &project, const QStringList &entryDrivePaths);

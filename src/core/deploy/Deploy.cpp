@@ -189,12 +189,13 @@ bool RunDeploy(Project &project, DeployMode mode)
         ReportFault(QStringLiteral("Die Zielverzeichnisse sind nicht OK."));
         return false;
     }
-    if (!CheckFiles(project)) {
+    QStringList entryDrivePaths;
+    if (!CheckFiles(project, &entryDrivePaths)) {
         ReportFault(QStringLiteral("Nicht allen Dateien wurde ein Ziel zugewiesen oder ein "
                                    "Zielverzeichnis konnte nicht aufgelöst werden."));
         return false;
     }
-    if (!CheckDrives(project))
+    if (!CheckDrives(project, entryDrivePaths))
         return false;
     // A project that did not load whole would deploy without what it lost.
     if (!project.LoadFaults.isEmpty()) {
