@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,7 @@ private slots:
     void initTestCase();
     void bareNameIsLookedUpInPath_data();
     void bareNameIsLookedUpInPath();
+    void makensisFromPathBuildsTheInstaller();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -177,6 +179,48 @@ void TestCliProgramLookup::bareNameIsLookedUpInPath()
     QCOMPARE(operation.value(u"mode"_s).toString(),
              flags.isEmpty() ? u"launched"_s : u"captured"_s);
     QCOMPARE(QString::fromUtf8(readAll(mark)).trimmed(), QDir(ranIn).canonicalPath());
+}
+
+// The real NSIS compiler, named as build scripts name it, builds an installer
+// from the staged files: its version resource carries the version the
+// operation's parameters gave, read back by the cli.
+void TestCliProgramLookup::makensisFromPathBuildsTheInstaller()
+{
+    const QString makensis = QStandardPaths::findExecutable(u"makensis"_s);
+    QVERIFY2(!makensis.isEmpty(), "makensis (Debian's nsis, installed by tools/setup) is needed");
+    const QString source = path(u"nsis/quelle"_s);
+    const QString stage = path(u"nsis/stufe"_s);
+    writeFile(source + u"/programm.txt"_s, "Programm\n");
+    writeFile(source + u"/installer.nsi"_s, "Unicode true\n"
+                                            "Name \"Zielwerk-Test\"\n"
+                                            "OutFile \"installieren.exe\"\n"
+                                            "RequestExecutionLevel user\n"
+                                            "InstallDir \"$TEMP\\Zielwerk-Test\"\n"
+                                            "VIProductVersion \"${VERSION}\"\n"
+                                            "VIAddVersionKey \"ProductName\" \"Zielwerk-Test\"\n"
+                                            "VIAddVersionKey \"FileDescription\" \"Test\"\n"
+                                            "VIAddVersionKey \"LegalCopyright\" \"-\"\n"
+                                            "VIAddVersionKey \"FileVersion\" \"${VERSION}\"\n"
+                                            "Section\n"
+                                            "SetOutPath $INSTDIR\n"
+                                            "File \"programm.txt\"\n"
+                                            "SectionEnd\n");
+    writeProject(path(u"nsis/projekt.prj"_s), stage, {source + u"/*.*;{main}"_s},
+                 {u"1;makensis;-V2 -DVERSION=1.2.3.4 installer.nsi;{main};CaptureOutput"_s});
+
+    const CliRun::Result deploy = CliRun::run({u"/P:projekt.prj"_s, u"/AUTO"_s}, path(u"nsis"_s));
+    QCOMPARE(deploy.exitCode, 0);
+    QCOMPARE(
+        operationLines(deploy.out),
+        (QStringList{
+            u"Verarbeite Vorgang (1): \"%1 -V2 -DVERSION=1.2.3.4 installer.nsi\""_s.arg(makensis),
+            u"Vorgang (1) wurde erfolgreich gestartet."_s}));
+
+    const CliRun::Result version =
+        CliRun::run({u"--version-info"_s, stage + u"/installieren.exe"_s});
+    QCOMPARE(version.exitCode, 0);
+    QVERIFY(linesOf(version.out).contains(u"FileVersion=1.2.3.4"_s));
+    QVERIFY(linesOf(version.out).contains(u"ProductName=Zielwerk-Test"_s));
 }
 
 QTEST_GUILESS_MAIN(TestCliProgramLookup)
