@@ -90,7 +90,7 @@ void listFile(const QByteArray &sourcePath, const QByteArray &targetPath, const 
     case TargetState::Failing:
         AddStatusLine(
             prefix +
-            QStringLiteral("Das Kopieren würde fehlschlagen (%1).").arg(SystemErrorText(error)));
+            QStringLiteral("Das Kopieren würde fehlschlagen (%1).").arg(CopyErrorText(error)));
         ++counts.failing;
         watcher.fileFinished(source, target, CopyOutcome::Failed, bytes, CopyErrorText(error));
         return;

@@ -488,13 +488,6 @@ int stickyBarrier(const struct stat &directory, const struct stat &target)
                : 0;
 }
 
-// Only root is held to a new file's owner and group (OwnedAsNew).
-bool ownedAsNew(const struct stat &directoryStat, const struct stat &targetStat)
-{
-    static const bool root = ::geteuid() == 0;
-    return !root || OwnedAsNew(directoryStat, targetStat);
-}
-
 // directoryStat, when given, receives the state of target's directory (as
 // the session found it) where nothing is in the way.
 int replaceBarrier(const QByteArray &target, const struct stat &targetStat,
@@ -571,7 +564,7 @@ bool RecordOwnedAsNew(const QByteArray &target, const struct stat &targetStat)
 {
     const std::lock_guard<SpinningMutex> lock(sessionLock);
     const std::optional<struct stat> directory = directoryStatOf(target);
-    return directory && ownedAsNew(*directory, targetStat);
+    return directory && OwnedAsNew(*directory, targetStat);
 }
 
 int RecordSettleVouched(const QByteArray &target, const struct stat &sourceStat,
@@ -583,7 +576,7 @@ int RecordSettleVouched(const QByteArray &target, const struct stat &sourceStat,
     struct stat directory;
     if (const int code = replaceBarrier(target, targetStat, &directory))
         return code;
-    if (!ownedAsNew(directory, targetStat))
+    if (!OwnedAsNew(directory, targetStat))
         return -1;
     recordTarget(target, sourceStat, seen, targetStat, seen, Settled::Vouched);
     return 0;
