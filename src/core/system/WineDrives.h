@@ -36,3 +36,11 @@ DrivePath ResolveDrivePath(const QString &text);
 // where its drive does not resolve, for the lines that show it (the checks
 // stop any run that would use it as a path).
 QString LinuxPath(const QString &text);
+
+// The Windows form of an absolute Linux path, as `winepath -w` gives it: the
+// path read lexically ("//", ".", ".." steps), its deepest existing directory
+// that is a drive's (the same directory by device and inode, A: before Z:)
+// becomes "<letter>:\", the steps below follow with "\" between them, a
+// final separator is kept. A path on no drive is "\\?\unix\..." as in Wine.
+// Relative paths and the empty text stay as they are.
+QString WindowsPath(const QString &linuxPath);

@@ -13,7 +13,8 @@ Q_DECLARE_METATYPE(DrivePath::Outcome)
 using Outcome = DrivePath::Outcome;
 
 // A prefix with the drives Wine makes (c: -> ../drive_c, z: -> /), d: linked
-// to a directory elsewhere and y: a directory in place of a link.
+// to a directory elsewhere and y: a directory in place of a link; below d:,
+// f: and k: lead to its sub/ and g: to sub/deep through a link in the home.
 class TestWineDrives : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ private slots:
     void resolve();
     void noPrefix_data();
     void noPrefix();
+    void windowsPath_data();
+    void windowsPath();
 
 private:
     std::unique_ptr<WinePrefixFixture> m_prefix;
@@ -40,6 +43,14 @@ void TestWineDrives::init()
     QVERIFY(QFile::link(u"../drive_c"_s, devices + u"/c:"_s));
     QVERIFY(QFile::link(u"/"_s, devices + u"/z:"_s));
     QVERIFY(QFile::link(m_elsewhere.path() + u'/', devices + u"/d:"_s));
+    QVERIFY(QDir().mkpath(m_elsewhere.filePath(u"sub/deep"_s)));
+    QVERIFY(QDir().mkpath(m_elsewhere.filePath(u"Grüße dir"_s)));
+    QVERIFY(writeFixture(m_elsewhere.filePath(u"sub/file.txt"_s), "x"));
+    QVERIFY(QFile::link(m_elsewhere.filePath(u"sub"_s), devices + u"/f:"_s));
+    QVERIFY(QFile::link(m_elsewhere.filePath(u"sub/"_s), devices + u"/k:"_s));
+    QVERIFY(QFile::link(m_elsewhere.path(), m_prefix->home() + u"/datalink"_s));
+    QVERIFY(QFile::link(m_elsewhere.filePath(u"sub/deep"_s), m_prefix->home() + u"/tiefer"_s));
+    QVERIFY(QFile::link(m_prefix->home() + u"/tiefer"_s, devices + u"/g:"_s));
 }
 
 void TestWineDrives::cleanup()
@@ -130,6 +141,61 @@ void TestWineDrives::noPrefix()
     QCOMPARE(drive.outcome, Outcome::NoPrefix);
     QCOMPARE(drive.path, QString());
     QCOMPARE(drive.prefix, expectedPrefix.replace(u"<temp>"_s, temp.path()));
+}
+
+void TestWineDrives::windowsPath_data()
+{
+    // In path, "<d>", "<home>" and "<prefix>" stand for those directories; in
+    // expected, "<home\>" for the home with backslashes. The expected forms
+    // are those `winepath -w` of Wine 8.0 gave for the same tree.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("withZ"); // false: z: removed, so that / is on no drive
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Laufwerkswurzel") << u"<d>"_s << true << uR"(D:\)"_s;
+    QTest::newRow("Laufwerkswurzel mit Trenner") << u"<d>/"_s << true << uR"(D:\)"_s;
+    QTest::newRow("tiefstes Laufwerk, bei Gleichstand der kleinere Buchstabe")
+        << u"<d>/sub"_s << true << uR"(F:\)"_s;
+    QTest::newRow("Datei") << u"<d>/sub/file.txt"_s << true << uR"(F:\file.txt)"_s;
+    QTest::newRow("Laufwerk über einen Link, neue Schritte")
+        << u"<d>/sub/deep/x/y"_s << true << uR"(G:\x\y)"_s;
+    QTest::newRow("neue Datei") << u"<d>/new.txt"_s << true << uR"(D:\new.txt)"_s;
+    QTest::newRow("Pfad über einen Link")
+        << u"<home>/datalink/sub/file.txt"_s << true << uR"(F:\file.txt)"_s;
+    QTest::newRow("Umlaute und Leerzeichen")
+        << u"<d>/Grüße dir/a b"_s << true << uR"(D:\Grüße dir\a b)"_s;
+    QTest::newRow("//, /./ und ..") << u"<d>//./sub/../sub/deep/"_s << true << uR"(G:\)"_s;
+    QTest::newRow(".. am Ende") << u"<d>/sub/.."_s << true << uR"(D:\)"_s;
+    QTest::newRow("Trenner am Ende bleibt") << u"<d>/sub/deep/neu/"_s << true << uR"(G:\neu\)"_s;
+    QTest::newRow("Wurzel") << u"/"_s << true << uR"(Z:\)"_s;
+    QTest::newRow("c: als relativer Link")
+        << u"<prefix>/drive_c/windows"_s << true << uR"(C:\windows)"_s;
+    QTest::newRow("Verzeichnis statt Link")
+        << u"<prefix>/dosdevices/y:/a"_s << true << uR"(Y:\a)"_s;
+    QTest::newRow("unter einer Datei") << u"<d>/sub/file.txt/x"_s << true << uR"(F:\file.txt\x)"_s;
+    QTest::newRow("Backslash im Namen") << uR"(<d>/a\b)"_s << true << uR"(D:\a\b)"_s;
+    QTest::newRow("nur auf z:") << u"<home>/x"_s << true << uR"(Z:<home\>\x)"_s;
+    QTest::newRow("auf keinem Laufwerk") << u"<home>/x"_s << false << uR"(\\?\unix<home\>\x)"_s;
+    QTest::newRow("auf keinem Laufwerk, mit Trenner")
+        << u"<home>/neu/"_s << false << uR"(\\?\unix<home\>\neu\)"_s;
+    QTest::newRow("Wurzel auf keinem Laufwerk") << u"/"_s << false << uR"(\\?\unix\)"_s;
+    QTest::newRow("ohne z: auf d:") << u"<d>/x"_s << false << uR"(D:\x)"_s;
+    QTest::newRow("relativ") << u"sub/x"_s << true << u"sub/x"_s;
+    QTest::newRow("leer") << QString() << true << QString();
+    QTest::newRow("schon Windows-Form") << uR"(Z:\tmp)"_s << true << uR"(Z:\tmp)"_s;
+}
+
+void TestWineDrives::windowsPath()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, withZ);
+    QFETCH(QString, expected);
+    if (!withZ)
+        QVERIFY(QFile::remove(m_prefix->path() + u"/dosdevices/z:"_s));
+    path.replace(u"<d>"_s, m_elsewhere.path());
+    path.replace(u"<home>"_s, m_prefix->home());
+    path.replace(u"<prefix>"_s, m_prefix->path());
+    expected.replace(u"<home\\>"_s, QString(m_prefix->home()).replace(u'/', u'\\'));
+    QCOMPARE(WindowsPath(path), expected);
 }
 
 QTEST_GUILESS_MAIN(TestWineDrives)
