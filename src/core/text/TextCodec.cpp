@@ -25,11 +25,17 @@ QString DecodeWindows1252(QByteArrayView bytes)
     return text;
 }
 
-QString DecodeUtf8OrWindows1252(QByteArrayView bytes)
+std::optional<QString> DecodeValidUtf8(QByteArrayView bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return DecodeWindows1252(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
+}
+
+QString DecodeUtf8OrWindows1252(QByteArrayView bytes)
+{
+    std::optional<QString> text = DecodeValidUtf8(bytes);
+    return text ? *std::move(text) : DecodeWindows1252(bytes);
 }
