@@ -44,3 +44,20 @@ inline QStringList livingMembersOfGroup(int group)
     }
     return living;
 }
+
+// Live processes whose environment holds WINEPREFIX=prefix: the Wine programs,
+// wineserver and Wine's own services of that prefix, found by what they
+// inherited, so also those that left the group they were started in.
+inline QStringList livingProcessesOfWinePrefix(const QString &prefix)
+{
+    const QByteArray variable = "WINEPREFIX=" + QFile::encodeName(prefix);
+    QStringList living;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(variable) &&
+            processRuns(entry))
+            living << entry;
+    }
+    return living;
+}

@@ -20,3 +20,24 @@ inline QString fixturesDirectory()
     return qEnvironmentVariable("ZIELWERK_FIXTURES", QStringLiteral(ZIELWERK_FIXTURES));
 }
 #endif
+
+// The Windows programs built with mingw-w64 from tests/data/wine, and the Inno
+// Setup compiler that tools/setup fetches (use_wine_fixtures in CMake).
+#ifdef ZIELWERK_WINEPROBE
+inline QString wineProbeProgram()
+{
+    return QStringLiteral(ZIELWERK_WINEPROBE);
+}
+inline QString wineProbeLibrary()
+{
+    return QStringLiteral(ZIELWERK_WINEPROBE_DLL);
+}
+inline QString wineProbeBatch()
+{
+    return QStringLiteral(ZIELWERK_WINEPROBE_BAT);
+}
+inline QString isccProgram()
+{
+    return QStringLiteral(ZIELWERK_ISCC);
+}
+#endif
