@@ -4,6 +4,7 @@
 // resources, and no process of the prefix left once its wineserver is ended.
 #include "BootedWinePrefix.h"
 #include "Processes.h"
+#include "TestFiles.h"
 #include "TestPaths.h"
 
 #include "core/pe/VersionInfo.h"
@@ -68,6 +69,7 @@ private slots:
     void batchFileThroughCmd();
     void versionResources_data();
     void versionResources();
+    void isccBuildsASetup();
     void endingTheServerLeavesNoProcess();
 
 private:
@@ -166,6 +168,31 @@ void TestBootedWinePrefix::versionResources()
     QCOMPARE(info.items.at(CompanyName), u"Müller & Söhne"_s);
     QCOMPARE(info.items.at(FileDescription), description);
     QCOMPARE(info.items.at(FileVersion), u"1.2.3.4"_s);
+}
+
+// The Inno Setup compiler that tools/setup fetched, a 32-bit program, builds
+// a setup program whose version the script gives.
+void TestBootedWinePrefix::isccBuildsASetup()
+{
+    QVERIFY2(QFile::exists(isccProgram()), "ISCC.exe, fetched by tools/setup, is needed");
+    const QString directory = m_prefix.filePath(u"inno"_s);
+    writeFile(directory + u"/liesmich.txt"_s, "Grüße\r\n");
+    writeFile(directory + u"/setup.iss"_s, "[Setup]\r\n"
+                                           "AppName=Zielwerk-Test\r\n"
+                                           "AppVersion=1.2.3.4\r\n"
+                                           "VersionInfoVersion=1.2.3.4\r\n"
+                                           "DefaultDirName={autopf}\\Zielwerk-Test\r\n"
+                                           "OutputDir=ausgabe\r\n"
+                                           "OutputBaseFilename=setup\r\n"
+                                           "[Files]\r\n"
+                                           "Source: \"liesmich.txt\"; DestDir: \"{app}\"\r\n");
+    const WineResult run = runWine(isccProgram(), {u"/Q"_s, u"setup.iss"_s}, directory);
+    QCOMPARE(run.exitCode, 0);
+    // Inno Setup pads the texts of its setup program's version resource with
+    // blanks, room for any version a script may give.
+    const QString version =
+        readVersionInfo(directory + u"/ausgabe/setup.exe"_s).items.at(FileVersion);
+    QCOMPARE(version.trimmed(), u"1.2.3.4"_s);
 }
 
 void TestBootedWinePrefix::endingTheServerLeavesNoProcess()
