@@ -1,6 +1,7 @@
 #include "VersionInfo.h"
 
 #include "VersionInfoReader.h"
+#include "WindowsProgram.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,15 +26,7 @@ QString missingBlockReason(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("die Datei kann nicht gelesen werden (%1)").arg(file.errorString());
-    // A PE file: "MZ", and at the offset in 0x3C the signature "PE\0\0".
-    const QByteArray dosHeader = file.read(0x40);
-    bool pe = dosHeader.size() == 0x40 && dosHeader.startsWith("MZ");
-    if (pe) {
-        const uchar *offset = reinterpret_cast<const uchar *>(dosHeader.constData()) + 0x3C;
-        const quint32 at = offset[0] | offset[1] << 8 | offset[2] << 16 | quint32(offset[3]) << 24;
-        pe = file.seek(at) && file.read(4) == QByteArrayView("PE\0\0", 4);
-    }
-    if (!pe)
+    if (!HasPeSignature(file))
         return QStringLiteral("keine Windows-Programmdatei");
     return QStringLiteral("die Programmdatei enthält keine Versionsressource");
 }
