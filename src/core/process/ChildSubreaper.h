@@ -7,8 +7,8 @@
 // (setsid, a daemon) leaves its parent's process group, so stopping the group
 // misses it. While a ChildSubreaper exists, such orphaned descendants become
 // this program's children instead of init's, so that a cancel can still stop
-// them (stopAdopted). Those still running at its end stay running; those
-// ended are collected.
+// them (stopAdopted). Those still running at its end stay running and are
+// collected when they end, while an event loop runs (no zombies).
 class ChildSubreaper
 {
 public:

@@ -2,9 +2,11 @@
 
 #include "core/process/ProcessGroups.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -12,6 +14,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr int lingerPollMs = 500;
 
 ChildSubreaper *newest = nullptr;
 const QList<qint64> *childrenBeforeNewest = nullptr;
@@ -57,6 +61,28 @@ bool collect(QList<qint64> &pids)
     return pids.isEmpty();
 }
 
+// Adopted processes that outlive the run (Wine's server and services linger
+// for seconds after their last program) are this program's children: collected
+// as they end, so that none stays a zombie while the window stays open. Nobody
+// waits for them; a console run simply ends before they do.
+void collectWhenEnded(const QList<qint64> &pids)
+{
+    static QList<qint64> lingering;
+    static QTimer *timer = nullptr;
+    lingering.append(pids);
+    if (collect(lingering) || !QCoreApplication::instance())
+        return;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setInterval(lingerPollMs);
+        QObject::connect(timer, &QTimer::timeout, [] {
+            if (collect(lingering))
+                timer->stop();
+        });
+    }
+    timer->start();
+}
+
 } // namespace
 
 ChildSubreaper::ChildSubreaper() : m_outer(newest)
@@ -71,13 +97,7 @@ ChildSubreaper::ChildSubreaper() : m_outer(newest)
 
 ChildSubreaper::~ChildSubreaper()
 {
-    QList<qint64> ended;
-    for (const qint64 pid : adoptedChildren(m_childrenBefore)) {
-        siginfo_t info{};
-        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0)
-            ended.append(pid);
-    }
-    collect(ended);
+    collectWhenEnded(adoptedChildren(m_childrenBefore));
     if (!m_wasSubreaper)
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     newest = m_outer;
