@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -19,7 +20,7 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     const int code = ExecAndCapture(
-        QStringLiteral("/bin/sh"), parameters, QString(),
+        QStringLiteral("/bin/sh"), QProcess::splitCommand(parameters), QString(),
         [&](const QString &text) {
             if (!text.isEmpty()) {
                 ++lines;

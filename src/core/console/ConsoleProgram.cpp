@@ -9,6 +9,7 @@
 #include "core/placeholders/Constants.h"
 #include "core/process/ChildSubreaper.h"
 #include "core/process/ProcessGroups.h"
+#include "core/process/WineServer.h"
 #include "core/project/Project.h"
 #include "core/project/ProjectFile.h"
 
@@ -135,6 +136,7 @@ int runDeploy(Project &project, const ConsoleCommand &options, ConsoleUserInterf
     // forever: the second one stops what the run started and ends it here,
     // without returning through the steps in hand.
     ui.onSecondCancel([&] {
+        WineServer::endAllOwn();
         KillRunningGroups();
         ChildSubreaper::stopAdopted();
         ui.addStatusLine(QStringLiteral("Erneuter Abbruch: Gestartete Programme wurden beendet, "

@@ -69,7 +69,7 @@ QJsonValue textOrNull(const QString &text)
 QJsonObject postRunObject(const PostRunRecord &record)
 {
     const bool started = record.exitCode.has_value();
-    QString commandLine = record.program;
+    QString commandLine = record.startedProgram();
     if (!record.parameters.isEmpty())
         commandLine += u' ' + record.parameters;
     const QJsonValue nr = record.nr.isEmpty() ? QJsonValue() : QJsonValue(record.nr.toInt());

@@ -182,38 +182,46 @@ void listEntry(const DeployEntry &entry, const QString &referenceVersion, Counts
         entry.targetRoot);
 }
 
+// Why an operation that would run would fail to start; empty when it starts.
+// Without the execute bit a Linux program cannot start, unless it is launched
+// and the desktop has an opener for it; a Windows program needs Wine and a
+// prefix; every program needs its working directory.
+QString predictedFailure(const PostRunRecord &record, bool opener)
+{
+    const QString &nr = record.nr;
+    if (record.mode != PostRunMode::Captured && record.mode != PostRunMode::Launched)
+        return QString();
+    const bool startable = record.windowsProgram || QFileInfo(record.program).isExecutable() ||
+                           (record.mode == PostRunMode::Launched && opener);
+    if (!startable)
+        return QStringLiteral("Vorgang (%1): \"%2\" ist nicht ausführbar, der Vorgang würde "
+                              "fehlschlagen.")
+            .arg(nr, record.program);
+    if (!record.fault.isEmpty())
+        return QStringLiteral("Vorgang (%1): \"%2\" ist ein Windows-Programm, doch %3; der "
+                              "Vorgang würde fehlschlagen.")
+            .arg(nr, record.program, record.fault);
+    if (!QFileInfo(record.workingDirectory).isDir())
+        return QStringLiteral("Vorgang (%1): das Arbeitsverzeichnis \"%2\" gibt es nicht, der "
+                              "Vorgang würde fehlschlagen.")
+            .arg(nr, record.workingDirectory);
+    return QString();
+}
+
 void listPostRuns(Project &project, Counts &counts)
 {
     ProjectTable &postRuns = project.tblPostRuns;
     AddStatusLine(QStringLiteral("Vorgänge nach dem Kopieren:"));
     RunWatcher &watcher = CurrentRunWatcher();
-    // Without the execute bit a captured program cannot start; a launched
-    // file goes to the desktop's opener, if there is one.
     const bool opener = !QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty();
     for (postRuns.MoveFirst(); !postRuns.AtEnd() && !TheRunState().cancelRequested;
          postRuns.MoveNext()) {
         const PostRunRecord record = DescribePostRun(project);
         watcher.postRunStarted(postRuns.RowNumber(), postRuns.RowCount(), record);
         const QString &nr = record.nr;
-        const bool startable = QFileInfo(record.program).isExecutable() ||
-                               (record.mode == PostRunMode::Launched && opener);
-        if (!startable &&
-            (record.mode == PostRunMode::Captured || record.mode == PostRunMode::Launched)) {
-            AddStatusLine(QStringLiteral("Vorgang (%1): \"%2\" ist nicht ausführbar, der Vorgang "
-                                         "würde fehlschlagen.")
-                              .arg(nr, record.program));
-            ++counts.notStartable;
-            watcher.postRunFinished(record);
-            ProcessPendingEvents();
-            continue;
-        }
-        // The program is started in its working directory, or not at all.
-        const bool runs =
-            record.mode == PostRunMode::Captured || record.mode == PostRunMode::Launched;
-        if (runs && !QFileInfo(record.workingDirectory).isDir()) {
-            AddStatusLine(QStringLiteral("Vorgang (%1): das Arbeitsverzeichnis \"%2\" gibt es "
-                                         "nicht, der Vorgang würde fehlschlagen.")
-                              .arg(nr, record.workingDirectory));
+        const QString failure = predictedFailure(record, opener);
+        if (!failure.isEmpty()) {
+            AddStatusLine(failure);
             ++counts.notStartable;
             watcher.postRunFinished(record);
             ProcessPendingEvents();
@@ -221,22 +229,23 @@ void listPostRuns(Project &project, Counts &counts)
         }
         switch (record.mode) {
         case PostRunMode::Captured:
-            AddStatusLine(QStringLiteral("Vorgang (%1) würde ausgeführt, Ausgabe im Statusbericht: "
-                                         "\"%2 %3\" im Verzeichnis \"%4\"")
-                              .arg(nr, record.program, record.parameters, record.workingDirectory));
+            AddStatusLine(
+                QStringLiteral("Vorgang (%1) würde ausgeführt, Ausgabe im Statusbericht: "
+                               "\"%2 %3\" im Verzeichnis \"%4\"")
+                    .arg(nr, record.startedProgram(), record.parameters, record.workingDirectory));
             ++counts.toRun;
             break;
         case PostRunMode::Launched:
             AddStatusLine(
                 QStringLiteral("Vorgang (%1) würde gestartet und abgewartet: \"%2 %3\" im "
                                "Verzeichnis \"%4\"")
-                    .arg(nr, record.program, record.parameters, record.workingDirectory));
+                    .arg(nr, record.startedProgram(), record.parameters, record.workingDirectory));
             ++counts.toRun;
             break;
         case PostRunMode::Deactivated:
             AddStatusLine(QStringLiteral("Vorgang (%1) ist deaktiviert und würde übersprungen: "
                                          "\"%2 %3\"")
-                              .arg(nr, record.program, record.parameters));
+                              .arg(nr, record.startedProgram(), record.parameters));
             ++counts.deactivated;
             break;
         case PostRunMode::Missing:

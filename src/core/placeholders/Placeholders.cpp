@@ -10,6 +10,7 @@
 #include "core/ui/UserInterface.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <utility>
@@ -220,6 +221,24 @@ void expandBuiltIns(Project &project, QString &s, bool SkipReferenceVersion)
         expandReferenceVersion(project, s);
 }
 
+// Whether a run "{...}" names a placeholder that inserts a path.
+bool insertsPath(const ProjectTable &dirs, QStringView run)
+{
+    const QString key = caseKey(run.sliced(1, run.size() - 2));
+    if (key == u"%SELF%" || key == u"%TEMP%")
+        return true;
+    for (int row = 1; row <= dirs.RowCount(); ++row) {
+        if (hasKey(dirs.CellText(row, DirsCol::name), key))
+            return true;
+    }
+    return false;
+}
+
+QString windowsForm(const QString &path)
+{
+    return path.startsWith(u'/') ? WindowsPath(path) : path;
+}
+
 qsizetype lastSeparator(const QString &path)
 {
     for (qsizetype i = path.size() - 1; i >= 0; --i) {
@@ -251,6 +270,24 @@ QString InnoSetupDirectory(const QString &registeredCommand)
     if (directory.endsWith(u'\\') || directory.endsWith(u'/'))
         directory.chop(1);
     return directory;
+}
+
+QString ExpandForWindowsProgram(Project &project, const QString &text)
+{
+    // A placeholder's path is whole only on its own: expanded alone first,
+    // so that its form can be changed before the rest of the text joins it.
+    static const QRegularExpression run(QStringLiteral("\\{[^{}]*\\}"));
+    QString s;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &match : run.globalMatch(text)) {
+        s += QStringView(text).sliced(from, match.capturedStart() - from);
+        const QString found = match.captured();
+        s += insertsPath(project.tblDirs, found) ? windowsForm(ExpandPlaceholders(project, found))
+                                                 : found;
+        from = match.capturedEnd();
+    }
+    s += QStringView(text).sliced(from);
+    return ExpandPlaceholders(project, s);
 }
 
 void ClearStoredTime()

@@ -17,6 +17,12 @@ struct RegistryLookup;
 QString ExpandPlaceholders(Project &project, const QString &text,
                            bool SkipReferenceVersion = false);
 
+// ExpandPlaceholders for the parameters and working directory of a Windows
+// program: destinations, "{%SELF%}" and "{%TEMP%}" insert their paths in the
+// form a Windows program reads (WindowsPath), drive paths as they stand;
+// "{%INNOSETUPPATH%}" is in that form already.
+QString ExpandForWindowsProgram(Project &project, const QString &text);
+
 // Empties the stored "{%TIME%}" text; the next expansion stores the time anew.
 void ClearStoredTime();
 

@@ -2,9 +2,7 @@
 
 #include "core/postrun/CaptureLineSplitter.h"
 #include "core/postrun/CapturedProcess.h"
-#include "core/text/TextCodec.h"
-
-#include <QProcess>
+#include "core/text/CodePageDecoder.h"
 
 namespace {
 
@@ -14,11 +12,12 @@ constexpr int killedAfterCancel = -3;
 
 } // namespace
 
-int ExecAndCapture(const QString &program, const QString &parameters,
-                   const QString &workingDirectory, const LineSink &sink, const IdleCallback &idle)
+int ExecAndCapture(const QString &program, const QStringList &arguments,
+                   const QString &workingDirectory, const LineSink &sink, const IdleCallback &idle,
+                   int oemCodePage)
 {
     CapturedProcess process;
-    switch (process.start(program, QProcess::splitCommand(parameters), workingDirectory)) {
+    switch (process.start(program, arguments, workingDirectory)) {
     case CapturedProcess::Start::PipesFailed:
         return -2;
     case CapturedProcess::Start::StartFailed:
@@ -27,12 +26,13 @@ int ExecAndCapture(const QString &program, const QString &parameters,
         break;
     }
 
+    CodePageDecoder decoder(oemCodePage);
     CaptureLineSplitter pending;
     bool cancel = false;
     const auto readPipeOutput = [&] {
         cancel = sink(QString());
         process.readAvailable(pending.bytes());
-        pending.deliverLines(sink, cancel);
+        pending.deliverLines(sink, decoder, cancel);
     };
 
     // The wait also ends when output arrives, so a chatty program is read as
@@ -46,7 +46,7 @@ int ExecAndCapture(const QString &program, const QString &parameters,
     readPipeOutput();
     const QByteArray remainder = pending.takeRemainder();
     if (!remainder.isEmpty())
-        cancel = sink(DecodeUtf8OrWindows1252(remainder));
+        cancel = sink(decoder.decode(remainder));
 
     if (cancel) {
         process.interrupt();

@@ -1,6 +1,6 @@
 #include "CaptureLineSplitter.h"
 
-#include "core/text/TextCodec.h"
+#include "core/text/CodePageDecoder.h"
 
 #include <cstring>
 #include <utility>
@@ -26,7 +26,7 @@ qsizetype terminatorLength(const char *data, qsizetype at, qsizetype size)
 
 } // namespace
 
-void CaptureLineSplitter::deliverLines(const LineSink &sink, bool &cancel)
+void CaptureLineSplitter::deliverLines(const LineSink &sink, CodePageDecoder &decoder, bool &cancel)
 {
     const char *data = m_bytes.constData();
     const qsizetype size = m_bytes.size();
@@ -39,7 +39,7 @@ void CaptureLineSplitter::deliverLines(const LineSink &sink, bool &cancel)
             break;
         const QByteArrayView line(data + lineStart, at - lineStart);
         lineStart = searchFrom = at + terminatorLength(data, at, size);
-        cancel = sink(DecodeUtf8OrWindows1252(line));
+        cancel = sink(decoder.decode(line));
         if (cancel) {
             stoppedEarly = true;
             break;

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+class CodePageDecoder;
+
 // Output of a captured program that has not yet been handed on, cut into lines
 // as it arrives. A line ends at its first CR or LF; CR LF and CR LF CR count as
 // one terminator each. Bytes already searched are remembered, so a line that
@@ -14,9 +16,9 @@ public:
     // The bytes received so far; new output is appended here.
     QByteArray &bytes() { return m_bytes; }
 
-    // Hands every complete line to sink, decoded, and stops early after a line
+    // Hands every complete line to sink, decoded by decoder, and stops early after a line
     // that the sink answers with cancel. Sets cancel from every answer.
-    void deliverLines(const LineSink &sink, bool &cancel);
+    void deliverLines(const LineSink &sink, CodePageDecoder &decoder, bool &cancel);
 
     // What is left over (an unterminated last line, or everything after a
     // cancellation), removed from the splitter.

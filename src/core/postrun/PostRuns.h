@@ -16,4 +16,8 @@ bool RunPostRuns(Project &project);
 // running it: program, parameters and working directory expanded, a program
 // named without '/' as found in PATH (FindProgram), the working directory the
 // program's directory when none is set, and how it runs or why it does not.
+// A Windows program (IsWindowsProgram) is started through the wine found in
+// PATH and gets its paths in Windows form: those that placeholders insert
+// (ExpandForWindowsProgram) and arguments naming Linux paths
+// (WindowsArguments); fault says why it cannot start (no wine, no prefix).
 PostRunRecord DescribePostRun(Project &project);

@@ -13,7 +13,8 @@ constexpr int waitSliceMs = 10;
 
 } // namespace
 
-int LaunchAndWait(const QString &file, const QString &parameters, const QString &workingDirectory)
+int LaunchAndWait(const QString &file, const QStringList &arguments,
+                  const QString &workingDirectory)
 {
     const QFileInfo info(file);
     if (file.isEmpty() || !info.exists())
@@ -24,7 +25,7 @@ int LaunchAndWait(const QString &file, const QString &parameters, const QString 
     // relative path from the working directory instead of from ours.
     if (info.isFile() && info.isExecutable()) {
         process.setProgram(info.absoluteFilePath());
-        process.setArguments(QProcess::splitCommand(parameters));
+        process.setArguments(arguments);
     } else {
         process.setProgram(QStringLiteral("xdg-open"));
         process.setArguments({info.absoluteFilePath()});

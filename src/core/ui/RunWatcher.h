@@ -3,6 +3,7 @@
 #include "core/system/Seam.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,12 +33,19 @@ struct PostRunRecord
 {
     QString nr; // as the table reads it; empty when unset
     QString program;
-    QString parameters;
+    QString parameters;       // as shown: for a Windows program, the arguments joined
+    QStringList arguments;    // as the program is handed them
     QString workingDirectory; // as the program gets it
+    bool windowsProgram = false;
+    QString wine;  // the Wine that starts a Windows program; empty where there is none
+    QString fault; // why a Windows program cannot be started; else empty
     PostRunMode mode = PostRunMode::Launched;
     std::optional<int> exitCode; // only when it was started
     qint64 durationMs = 0;
     int capturedLines = 0;
+
+    // What is started, as the lines about the operation show it.
+    QString startedProgram() const { return wine.isEmpty() ? program : wine + u' ' + program; }
 };
 
 class RunWatcher

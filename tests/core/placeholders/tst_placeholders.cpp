@@ -44,6 +44,8 @@ private slots:
     void innoSetupDirectory();
     void innoSetupPathFromPrefix_data();
     void innoSetupPathFromPrefix();
+    void windowsForms_data();
+    void windowsForms();
 
 private:
     // "$TEMP", "$SELF", "$COMSPEC", "$DATE" and "$DIR" (a scratch directory)
@@ -383,6 +385,55 @@ void TestPlaceholders::innoSetupPathFromPrefix()
     QVERIFY(prefix.writeSystemReg(registered ? InnoSetupRegistration : QByteArray()));
     Project project;
     QCOMPARE(ExpandPlaceholders(project, text), expected);
+}
+
+void TestPlaceholders::windowsForms_data()
+{
+    QTest::addColumn<QStringList>("destinations"); // name, directory, ...
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QStringList main{u"main"_s, u"/ziel"_s};
+
+    QTest::newRow("Ziel") << main << uR"({main}\setup.iss)"_s << uR"(Z:\ziel\setup.iss)"_s;
+    QTest::newRow("Ziel groß, zweimal") << main << u"{MAIN} {main}"_s << uR"(Z:\ziel Z:\ziel)"_s;
+    QTest::newRow("Ziel in einer Option") << main << u"/O{main}/out"_s << uR"(/OZ:\ziel/out)"_s;
+    QTest::newRow("Ziel auf Laufwerk C:")
+        << QStringList{u"main"_s, u"<prefix>/drive_c/Build"_s} << u"{main}"_s << uR"(C:\Build)"_s;
+    QTest::newRow("Laufwerksziel bleibt")
+        << QStringList{u"main"_s, uR"(D:\Deploy)"_s} << uR"({main}\x)"_s << uR"(D:\Deploy\x)"_s;
+    QTest::newRow("relatives Ziel bleibt")
+        << QStringList{u"main"_s, u"rel/dir"_s} << u"{main}"_s << u"rel/dir"_s;
+    QTest::newRow("Ziel über späteres Ziel")
+        << QStringList{u"a"_s, u"{b}/sub"_s, u"b"_s, u"/base"_s} << u"{a}"_s << uR"(Z:\base\sub)"_s;
+    QTest::newRow("TEMP und SELF") << QStringList() << u"{%TEMP%}|{%self%}"_s << u"$TEMP|$SELF"_s;
+    QTest::newRow("andere Platzhalter wie sonst")
+        << main << u"{%DATE%} {other} /DV={%SOLLVERSION%}"_s
+        << u"2026-12-31 {other} /DV={%SOLLVERSION%}"_s;
+    QTest::newRow("INNOSETUPPATH schon Windows")
+        << QStringList() << uR"({%INNOSETUPPATH%}\ISCC.exe)"_s
+        << uR"(C:\Program Files (x86)\Inno Setup 6\ISCC.exe)"_s;
+}
+
+// A Windows program reads Z:\..., not /...: the paths that placeholders
+// insert are given in the form Wine's winepath -w gives, on the deepest drive.
+void TestPlaceholders::windowsForms()
+{
+    QFETCH(QStringList, destinations);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const WinePrefixFixture prefix;
+    QVERIFY(prefix.writeSystemReg(InnoSetupRegistration));
+    QVERIFY(QDir().mkpath(prefix.path() + u"/drive_c/Build"_s));
+    QVERIFY(QDir().mkpath(prefix.path() + u"/dosdevices"_s));
+    QVERIFY(QFile::link(u"../drive_c"_s, prefix.path() + u"/dosdevices/c:"_s));
+    QVERIFY(QFile::link(u"/"_s, prefix.path() + u"/dosdevices/z:"_s));
+    Project project;
+    AddDestinations(project, destinations.replaceInStrings(u"<prefix>"_s, prefix.path()));
+    const auto windows = [](QString path) { return u"Z:"_s + path.replace(u'/', u'\\'); };
+    expected.replace(u"$TEMP"_s, windows(m_temp.path()))
+        .replace(u"$SELF"_s,
+                 windows(QFileInfo(QStringLiteral(TEST_BINARY_DIR)).canonicalFilePath()));
+    QCOMPARE(ExpandForWindowsProgram(project, text), withValues(expected));
 }
 
 QTEST_GUILESS_MAIN(TestPlaceholders)

@@ -1,9 +1,11 @@
 #include "Processes.h"
 #include "core/postrun/CapExec.h"
 #include "core/postrun/CaptureLineSplitter.h"
+#include "core/text/CodePageDecoder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,7 +96,8 @@ Run TestCapExec::run(const QString &program, const QString &parameters,
         cancelled = cancelled || (cancelOn && cancelOn(line));
         return cancelled;
     };
-    result.code = ExecAndCapture(program, parameters, workingDirectory, sink, [] {});
+    result.code =
+        ExecAndCapture(program, QProcess::splitCommand(parameters), workingDirectory, sink, [] {});
     return result;
 }
 
@@ -148,11 +151,12 @@ void TestCapExec::splitsLines()
         delivered << line;
         return !cancelAt.isNull() && line == cancelAt;
     };
+    CodePageDecoder decoder(0);
     bool cancel = false;
     for (const QByteArray &read : reads) {
         splitter.bytes() += read;
         if (!cancel)
-            splitter.deliverLines(sink, cancel);
+            splitter.deliverLines(sink, decoder, cancel);
     }
     QCOMPARE(delivered, lines);
     QCOMPARE(cancel, !cancelAt.isNull());
@@ -285,7 +289,7 @@ void TestCapExec::callsIdleWhileWaiting()
                     QStringLiteral(R"(while [ ! -e "$1" ]; do sleep 0.01; done; echo fertig)"));
     QStringList lines;
     const int code = ExecAndCapture(
-        program, u'"' + signal + u'"', m_dir.path(),
+        program, {signal}, m_dir.path(),
         [&](const QString &line) {
             if (!line.isEmpty())
                 lines << line;

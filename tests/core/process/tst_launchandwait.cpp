@@ -81,7 +81,7 @@ void TestLaunchAndWait::reportsExitCode()
     QFile::remove(program);
     if (!script.isNull())
         QVERIFY(writeFixture(program, "#!/bin/sh\n" + script + '\n', true));
-    QCOMPARE(LaunchAndWait(program, QString(), workingDirectory), code);
+    QCOMPARE(LaunchAndWait(program, {}, workingDirectory), code);
 }
 
 void TestLaunchAndWait::passesParametersAndWorkingDirectory()
@@ -99,8 +99,9 @@ void TestLaunchAndWait::passesParametersAndWorkingDirectory()
     // the working directory and not along PATH.
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_programs));
-    const int code = LaunchAndWait(QStringLiteral("argumente.sh"),
-                                   u'"' + record + uR"(" eins "zwei drei")"_s, workDir);
+    const int code =
+        LaunchAndWait(QStringLiteral("argumente.sh"),
+                      {record, QStringLiteral("eins"), QStringLiteral("zwei drei")}, workDir);
     QDir::setCurrent(previous);
     QCOMPARE(code, 0);
     QCOMPARE(readText(record),
@@ -123,7 +124,7 @@ void TestLaunchAndWait::programLeadsItsOwnGroup()
     struct sigaction previous;
     sigaction(SIGPIPE, &ignore, &previous);
     RecordingUi ui;
-    const int code = LaunchAndWait(program, u'"' + record + u'"', m_dir.path());
+    const int code = LaunchAndWait(program, {record}, m_dir.path());
     sigaction(SIGPIPE, &previous, nullptr);
     QCOMPARE(code, 0);
 
@@ -145,7 +146,7 @@ void TestLaunchAndWait::processesEventsWhileWaiting()
     RecordingUi ui;
     ui.onEvents = [&] { QFile(signal).open(QIODevice::WriteOnly); };
 
-    QCOMPARE(LaunchAndWait(program, u'"' + signal + u'"', m_dir.path()), 0);
+    QCOMPARE(LaunchAndWait(program, {signal}, m_dir.path()), 0);
     QVERIFY(ui.eventPolls > 0);
 }
 
@@ -186,7 +187,7 @@ void TestLaunchAndWait::opensOtherFilesWithOpener()
     }
     qputenv("PATH", QFile::encodeName(bin));
 
-    QCOMPARE(LaunchAndWait(path, QStringLiteral("wird nicht übergeben"), m_dir.path()), code);
+    QCOMPARE(LaunchAndWait(path, {QStringLiteral("wird nicht übergeben")}, m_dir.path()), code);
     QCOMPARE(readText(record), openerPresent ? path + u'\n' : QString());
 }
 

@@ -11,6 +11,8 @@
  *                 ignored, each with a line "ctrl-c ignored"
  *   child "CMDS"  starts a copy of itself with the commands CMDS, "child <pid>"
  *   sleep S       "sleeping <pid>", then sleeps S seconds
+ *   reg V         sets HKEY_CURRENT_USER\Software\Zielwerk\Probe "Wert" to V, which
+ *                 the wineserver keeps in memory until it ends as Wine ends it
  * Every line ends in CR LF and is written with its own WriteFile, so nothing
  * waits in a buffer. Texts are converted from UTF-16 here, not by the C
  * runtime, which would write them in the ANSI code page. */
@@ -103,6 +105,15 @@ int main(void)
             writeLine(CP_UTF8, "ignoring ctrl-c", L"");
         } else if (lstrcmpW(command, L"child") == 0) {
             startChild(value);
+            ++i;
+        } else if (lstrcmpW(command, L"reg") == 0) {
+            HKEY key;
+            const DWORD size = (DWORD)((lstrlenW(value) + 1) * sizeof(wchar_t));
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Zielwerk\\Probe", 0, NULL, 0,
+                                KEY_SET_VALUE, NULL, &key, NULL) != ERROR_SUCCESS ||
+                RegSetValueExW(key, L"Wert", 0, REG_SZ, (const BYTE *)value, size) != ERROR_SUCCESS)
+                return 3;
+            RegCloseKey(key);
             ++i;
         } else if (lstrcmpW(command, L"sleep") == 0) {
             wchar_t pid[16];
