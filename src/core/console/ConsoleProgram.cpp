@@ -89,19 +89,6 @@ const char usage[] =
 
 const char callFault[] = "Aufruf fehlerhaft, nichts wurde getan. Hilfe: zielwerk-cli --help\n";
 
-// Writes what a query printed; false, after telling why on err, when it
-// could not be written whole.
-bool writeResult(QIODevice &out, QIODevice &err, const QByteArray &bytes)
-{
-    if (bytes.isEmpty() || out.write(bytes) == bytes.size())
-        return true;
-    err.write(QStringLiteral("Beim Schreiben auf die Standardausgabe ist ein Fehler aufgetreten "
-                             "(%1).\n")
-                  .arg(out.errorString())
-                  .toUtf8());
-    return false;
-}
-
 RunReport::Result resultOf(bool succeeded)
 {
     if (succeeded)
@@ -164,7 +151,7 @@ int versionInfo(const ConsoleCommand &command, QIODevice &out, QIODevice &err)
     printedStream.flush();
     reasonStream.flush();
     err.write(reasons.toUtf8());
-    return writeResult(out, err, printed.toUtf8()) ? exitCode : 1;
+    return WriteResult(out, err, printed.toUtf8()) ? exitCode : 1;
 }
 
 // The load tells its faults on err: out holds the constants and nothing else.
@@ -179,12 +166,31 @@ int constants(const ConsoleCommand &command, QIODevice &out, QIODevice &err)
     QTextStream stream(&printed);
     PrintConstants(project, stream);
     stream.flush();
-    if (!writeResult(out, err, printed.toUtf8()))
+    if (!WriteResult(out, err, printed.toUtf8()))
         return 1;
     return loaded && project.LoadFaults.isEmpty() ? 0 : 1;
 }
 
 } // namespace
+
+QStringList DecodedArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+bool WriteResult(QIODevice &out, QIODevice &err, const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || out.write(bytes) == bytes.size())
+        return true;
+    err.write(QStringLiteral("Beim Schreiben auf die Standardausgabe ist ein Fehler aufgetreten "
+                             "(%1).\n")
+                  .arg(out.errorString())
+                  .toUtf8());
+    return false;
+}
 
 std::optional<ConsoleCommand> ReadConsoleCommand(const QStringList &arguments, QIODevice &err)
 {
@@ -201,9 +207,9 @@ int RunConsoleCommand(const ConsoleCommand &command, QIODevice &out, QIODevice &
 {
     switch (command.mode) {
     case ConsoleCommand::Mode::Help:
-        return writeResult(out, err, usage) ? 0 : 1;
+        return WriteResult(out, err, usage) ? 0 : 1;
     case ConsoleCommand::Mode::Version:
-        return writeResult(out, err, "zielwerk-cli " ZIELWERK_VERSION "\n") ? 0 : 1;
+        return WriteResult(out, err, "zielwerk-cli " ZIELWERK_VERSION "\n") ? 0 : 1;
     case ConsoleCommand::Mode::VersionInfo:
         return versionInfo(command, out, err);
     case ConsoleCommand::Mode::Constants:

@@ -20,3 +20,11 @@ int RunConsoleProgram(const QStringList &arguments, QIODevice &out, QIODevice &e
 constexpr int refusedExitCode = 2;
 std::optional<ConsoleCommand> ReadConsoleCommand(const QStringList &arguments, QIODevice &err);
 int RunConsoleCommand(const ConsoleCommand &command, QIODevice &out, QIODevice &err);
+
+// The program arguments without the program name, decoded as
+// QCoreApplication decodes them, for a program that reads them before one
+// exists.
+QStringList DecodedArguments(int argc, char **argv);
+// Writes what a query printed; false, after telling why on err, when it
+// could not be written whole.
+bool WriteResult(QIODevice &out, QIODevice &err, const QByteArray &bytes);

@@ -16,11 +16,9 @@ int main(int argc, char **argv)
     // The command line first, before anything opens a descriptor (the standard
     // streams below, QCoreApplication's event notifier): a descriptor it names
     // that is closed now is refused, not taken for the file opened later on
-    // its number. The arguments are decoded as QCoreApplication decodes them.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const std::optional<ConsoleCommand> command = ReadConsoleCommand(arguments, err);
+    // its number.
+    const std::optional<ConsoleCommand> command =
+        ReadConsoleCommand(DecodedArguments(argc, argv), err);
     if (!command)
         return refusedExitCode;
     // Before anything opens a file: one opened on a closed standard stream's
