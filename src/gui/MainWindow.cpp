@@ -13,12 +13,14 @@
 #include "gui/pages/StatusPage.h"
 #include "gui/pages/VorgaengePage.h"
 #include "gui/pages/ZipPage.h"
+#include "gui/widgets/Colours.h"
 #include "gui/widgets/DbGrid.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/MessageBox.h"
 #include "gui/widgets/TaskGroup.h"
 #include "gui/widgets/TaskItem.h"
 #include "gui/widgets/TaskPane.h"
+#include "gui/widgets/TintedArea.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -184,12 +186,8 @@ TaskItem *MainWindow::addItem(TaskGroup *group, const QString &objectName, const
 
 QWidget *MainWindow::createPageArea()
 {
-    auto *pageArea = new QWidget(this);
+    auto *pageArea = new TintedArea(Colours::pageBackground, this);
     pageArea->setObjectName(QStringLiteral("pageArea"));
-    pageArea->setAutoFillBackground(true);
-    QPalette palette = pageArea->palette();
-    palette.setColor(QPalette::Window, QColor(0xD6, 0xDF, 0xF7));
-    pageArea->setPalette(palette);
 
     projektPage = new ProjektPage(pageArea);
     constantsPage = new ConstantsPage(pageArea);

@@ -1,5 +1,9 @@
 #include "HeaderBar.h"
 
+#include "Colours.h"
+
+#include <QPainter>
+
 HeaderBar::HeaderBar(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
     setObjectName(QStringLiteral("headerBar"));
@@ -9,6 +13,15 @@ HeaderBar::HeaderBar(const QString &text, QWidget *parent) : QLabel(text, parent
     setFont(font);
     setMinimumHeight(30);
     setContentsMargins(10, 4, 10, 4);
-    setStyleSheet(QStringLiteral("QLabel#headerBar { color: white; background: qlineargradient("
-                                 "x1:0, y1:0, x2:1, y2:0, stop:0 #2D5BB5, stop:1 #7EA7E4); }"));
+    setForegroundRole(QPalette::HighlightedText);
+}
+
+// Painted from the palette of the moment, so a changed desktop scheme shows at once.
+void HeaderBar::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Colours::barGradient(palette(), rect()));
+    }
+    QLabel::paintEvent(event);
 }

@@ -2,11 +2,14 @@
 
 #include <QLabel>
 
-// The bar at the top of every page: its header text in white, bold, 16-pixel
-// Arial on a blue band.
+// The bar at the top of every page: its header text in bold, 16-pixel Arial
+// on a band of the palette's highlight (Colours::barGradient).
 class HeaderBar : public QLabel
 {
     Q_OBJECT
 public:
     explicit HeaderBar(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };

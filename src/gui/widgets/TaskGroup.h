@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class QLabel;
 class QVBoxLayout;
 class TaskItem;
 
@@ -14,6 +15,11 @@ public:
     TaskGroup(const QString &objectName, const QString &title, QWidget *parent = nullptr);
     TaskItem *addItem(const QString &objectName, const QString &caption);
 
+protected:
+    // The rounded body and the title band, from the palette of the moment.
+    void paintEvent(QPaintEvent *event) override;
+
 private:
+    QLabel *m_title;
     QVBoxLayout *m_items;
 };

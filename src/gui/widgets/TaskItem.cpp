@@ -1,5 +1,7 @@
 #include "TaskItem.h"
 
+#include "Colours.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
@@ -22,11 +24,6 @@ TaskItem::TaskItem(const QString &caption, QWidget *parent) : QAbstractButton(pa
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Active, QPalette::ButtonText, QColor(0x1C, 0x3F, 0x94));
-    colours.setColor(QPalette::Inactive, QPalette::ButtonText, QColor(0x1C, 0x3F, 0x94));
-    colours.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x8A, 0x9B, 0xBF));
-    setPalette(colours);
 }
 
 QRect TaskItem::textRect(int width) const
@@ -51,16 +48,23 @@ int TaskItem::heightForWidth(int width) const
     return textRect(width).height() + 2 * itemPaddingY;
 }
 
+// In the link colour of the palette of the moment; a disabled item in the
+// palette's own disabled text colour.
 void TaskItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Active, QPalette::ButtonText, Colours::linkText(palette()));
+    colours.setColor(QPalette::Inactive, QPalette::ButtonText, Colours::linkText(palette()));
+    colours.setColor(QPalette::Disabled, QPalette::ButtonText,
+                     palette().color(QPalette::Disabled, QPalette::Text));
     if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter.setPen(QPen(colours.color(QPalette::ButtonText), 1, Qt::DotLine));
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     style()->drawItemText(&painter,
                           rect().adjusted(itemPaddingX, itemPaddingY, -itemPaddingX, -itemPaddingY),
-                          textFlags, palette(), isEnabled(), text(), QPalette::ButtonText);
+                          textFlags, colours, isEnabled(), text(), QPalette::ButtonText);
 }
 
 // A link is followed with Enter; QAbstractButton itself only knows Space.

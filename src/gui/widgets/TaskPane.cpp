@@ -1,19 +1,10 @@
 #include "TaskPane.h"
 
+#include "Colours.h"
 #include "TaskGroup.h"
+#include "TintedArea.h"
 
 #include <QVBoxLayout>
-
-namespace {
-
-const char paneStyle[] =
-    "TaskPane, #taskPaneContent { background: #7EA7E4; border: none; }"
-    "TaskGroup { background: #EEF3FD; border: 1px solid #FFFFFF; border-radius: 4px; }"
-    "TaskGroup > QLabel { color: white; font-weight: bold; padding: 5px 8px;"
-    "  border-top-left-radius: 4px; border-top-right-radius: 4px;"
-    "  background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2D5BB5, stop:1 #5F8FDB); }";
-
-} // namespace
 
 TaskPane::TaskPane(QWidget *parent) : QScrollArea(parent), m_groups(new QVBoxLayout)
 {
@@ -21,7 +12,7 @@ TaskPane::TaskPane(QWidget *parent) : QScrollArea(parent), m_groups(new QVBoxLay
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    auto *content = new QWidget;
+    auto *content = new TintedArea(Colours::paneBackground);
     content->setObjectName(QStringLiteral("taskPaneContent"));
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -30,7 +21,6 @@ TaskPane::TaskPane(QWidget *parent) : QScrollArea(parent), m_groups(new QVBoxLay
     layout->addStretch(1);
     m_groups->setSpacing(12);
     setWidget(content);
-    setStyleSheet(QString::fromLatin1(paneStyle));
 }
 
 TaskGroup *TaskPane::addGroup(const QString &objectName, const QString &title)
