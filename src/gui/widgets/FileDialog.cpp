@@ -17,9 +17,9 @@ QFileDialog *FileDialog::create(const QString &objectName, QWidget *parent)
 {
     auto *dialog = new QFileDialog(parent);
     dialog->setObjectName(objectName);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    // Qt's default widths cut the size, type and date columns to a few
-    // letters; they follow their contents once a directory is read.
+    // Qt's chooser (a desktop's has no widgets here): its default widths cut
+    // the size, type and date columns to a few letters; they follow their
+    // contents once a directory is read.
     dialog->resize(820, 500);
     auto *files = dialog->findChild<QFileSystemModel *>();
     auto *details = dialog->findChild<QTreeView *>();

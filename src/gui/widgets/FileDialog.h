@@ -12,8 +12,9 @@ class QWidget;
 class FileDialog
 {
 public:
-    // Qt's own chooser rather than the desktop's: it speaks German like the
-    // rest of the program whatever the system's language is.
+    // The desktop's own chooser where the platform offers one (GTK, KDE, the
+    // portal: its bookmarks, the sandbox's access), Qt's elsewhere, which
+    // speaks German through the translation that start-up installs.
     static QFileDialog *create(const QString &objectName, QWidget *parent);
     // Runs dialog modally; the chosen file, or the empty text when cancelled.
     static QString exec(QFileDialog &dialog);

@@ -125,7 +125,6 @@ void TestGerman::fileChoosers()
     QFileDialog *chooser = FileDialog::create(QStringLiteral("dlgTest"), &parent);
     chooser->setAcceptMode(mode);
     chooser->setFileMode(files);
-    QVERIFY(chooser->testOption(QFileDialog::DontUseNativeDialog));
     whileOpen<QFileDialog>(
         [&] { QCOMPARE(FileDialog::exec(*chooser), QString()); },
         [&](QFileDialog *shown) {

@@ -6,7 +6,8 @@
 // Checks what arrived (the project saved with Ctrl+S), that the source was
 // told "copy" although it proposed a move, that the drop had ended for the
 // source while the directory dialog was still open, and that the first start
-// at double scale fits the screen, title bar included, and is kept.
+// at double scale fits the screen, title bar included, and is kept. Last, the
+// load dialog is the desktop's own (GTK's) where the platform theme has one.
 #include "EditingFixtures.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
@@ -49,6 +50,8 @@ private slots:
     void cleanupTestCase();
     void dropsOnFileListAndGrid();
     void firstStartFitsTheScreen();
+    void desktopFileChooser_data();
+    void desktopFileChooser();
 
 private:
     QString xdotool(const QStringList &arguments);
@@ -360,6 +363,42 @@ void TestRealDrag::firstStartFitsTheScreen()
     // Kept to the pixel but for the rounding of a doubled length.
     QCOMPARE(frames[1].size(), frames[0].size());
     QVERIFY((frames[1].topLeft() - frames[0].topLeft()).manhattanLength() <= 2);
+}
+
+void TestRealDrag::desktopFileChooser_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("gtk");
+    QTest::newRow("GTK") << u"gtk3"_s << true;
+    QTest::newRow("ohne eigenen Dialog") << u"generic"_s << false;
+}
+
+// Where the desktop has a file chooser of its own (the GTK theme: a GTK
+// window) the load dialog is that one; elsewhere it is Qt's.
+void TestRealDrag::desktopFileChooser()
+{
+    QFETCH(QString, theme);
+    QFETCH(bool, gtk);
+    m_environment.insert(u"QT_QPA_PLATFORMTHEME"_s, theme);
+    // GTK would otherwise try to store its settings through D-Bus.
+    m_environment.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
+    const auto zielwerk = start(QStringLiteral(ZIELWERK_GUI), {});
+    m_environment.remove(u"QT_QPA_PLATFORMTHEME"_s);
+    keys(u"^Zielwerk - "_s, {u"ctrl+o"_s});
+    const QString chooser =
+        xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Projekt laden$"_s})
+            .section(u'\n', 0, 0);
+    QVERIFY2(!chooser.isEmpty(), "the load dialog did not show");
+    QProcess xprop;
+    xprop.setProcessEnvironment(m_environment);
+    xprop.start(u"xprop"_s, {u"-id"_s, chooser, u"_GTK_THEME_VARIANT"_s});
+    QVERIFY(xprop.waitForFinished(longWait));
+    const QByteArray property = xprop.readAllStandardOutput();
+    QCOMPARE(property.startsWith("_GTK_THEME_VARIANT("), gtk);
+    keys(u"^Projekt laden$"_s, {u"Escape"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Projekt laden$"_s), longWait);
+    zielwerk->terminate();
+    QVERIFY(zielwerk->waitForFinished(longWait));
 }
 
 QTEST_MAIN(TestRealDrag)
