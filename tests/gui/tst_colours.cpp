@@ -1,7 +1,8 @@
 // The window's own colours under a light and a dark desktop palette: on a
 // grab of the main window with the project settings page, the text of every
 // label, group title, check box and task pane item stands out from the
-// background around it with a contrast ratio of at least 4.5.
+// background around it with a contrast ratio of at least 4.5, also when the
+// palette changes while the window is open.
 #include "core/project/Project.h"
 #include "core/ui/UserInterface.h"
 #include "gui/MainWindow.h"
@@ -127,15 +128,20 @@ void TestColours::initTestCase()
 
 void TestColours::readableText_data()
 {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("hell") << false;
-    QTest::newRow("dunkel") << true;
+    QTest::addColumn<QPalette>("atStart");
+    QTest::addColumn<QPalette>("shown");
+    QTest::newRow("hell") << m_desktop << m_desktop;
+    QTest::newRow("dunkel") << darkPalette() << darkPalette();
+    // The desktop switches its scheme while the window is open.
+    QTest::newRow("hell, dann dunkel") << m_desktop << darkPalette();
+    QTest::newRow("dunkel, dann hell") << darkPalette() << m_desktop;
 }
 
 void TestColours::readableText()
 {
-    QFETCH(bool, dark);
-    QApplication::setPalette(dark ? darkPalette() : m_desktop);
+    QFETCH(QPalette, atStart);
+    QFETCH(QPalette, shown);
+    QApplication::setPalette(atStart);
     const ScopedRunState runState;
     Project project;
     MainWindow window(project);
@@ -143,6 +149,10 @@ void TestColours::readableText()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.projektPage->isVisible());
+    QApplication::setPalette(shown);
+    // The widgets take the new palette from posted events.
+    QTRY_COMPARE(window.projektPage->palette().color(QPalette::WindowText),
+                 shown.color(QPalette::WindowText));
     const QImage grab = window.grab().toImage();
     const qreal ratio = window.devicePixelRatioF();
 
