@@ -1,5 +1,6 @@
 #include "Colours.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
