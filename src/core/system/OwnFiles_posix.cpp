@@ -39,12 +39,18 @@ int ReadOwnFile(const QByteArray &path, QByteArray *data)
     return 0;
 }
 
-int MakePrivateDirectory(const QByteArray &directory, int ownSteps)
+int MakePrivateDirectory(const QByteArray &directory, int ownSteps, QByteArray *unmade)
 {
     QList<qsizetype> ends;
+    int firstError = 0;
+    QByteArray firstUnmade;
     for (qsizetype end = directory.indexOf('/', 1); end >= 0;
          end = directory.indexOf('/', end + 1)) {
-        ::mkdir(directory.left(end).constData(), 0700);
+        const QByteArray step = directory.left(end);
+        if (::mkdir(step.constData(), 0700) != 0 && errno != EEXIST && firstError == 0) {
+            firstError = errno;
+            firstUnmade = step;
+        }
         ends.append(end);
     }
     for (qsizetype i = std::max<qsizetype>(0, ends.size() - ownSteps); i < ends.size(); ++i) {
@@ -56,9 +62,12 @@ int MakePrivateDirectory(const QByteArray &directory, int ownSteps)
             ::chmod(path.constData(), 0700);
     }
     struct stat st;
-    if (::stat(directory.constData(), &st) != 0)
-        return errno;
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const int error = ::stat(directory.constData(), &st) != 0 ? errno
+                      : S_ISDIR(st.st_mode)                   ? 0
+                                                              : ENOTDIR;
+    if (error != 0 && unmade)
+        *unmade = firstError != 0 ? firstUnmade : directory;
+    return error == ENOENT && firstError != 0 ? firstError : error;
 }
 
 int WriteOwnFile(const QByteArray &directory, const QByteArray &name, const QByteArray &bytes)
