@@ -40,6 +40,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -1066,18 +1067,34 @@ void TestMainWindow::autoRunFailingInProcess()
 void TestMainWindow::commandLineLoadsBeforeShow_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("Projekt") << u"projekt.prj"_s;
+    QTest::addColumn<QString>("marker");    // before the path
+    QTest::addColumn<bool>("listWritable"); // the desktop's recently used files
+    QTest::newRow("Projekt") << u"projekt.prj"_s << u"/P:"_s << true;
     // The path is a path: no unattended deploy starts.
-    QTest::newRow("Ordner mit /AUTO im Namen") << u"automation/projekt.prj"_s;
+    QTest::newRow("Ordner mit /AUTO im Namen") << u"automation/projekt.prj"_s << u"/P:"_s << true;
+    // As a launcher hands over a double-clicked file.
+    QTest::newRow("ohne /P:") << u"projekt.prj"_s << QString() << true;
+    QTest::newRow("ohne /P:, Ordner mit /AUTO im Namen")
+        << u"automation/projekt.prj"_s << QString() << true;
+    QTest::newRow("ohne /P:, Liste nicht zu schreiben") << u"projekt.prj"_s << QString() << false;
 }
 
 void TestMainWindow::commandLineLoadsBeforeShow()
 {
     QFETCH(QString, name);
+    QFETCH(QString, marker);
+    QFETCH(bool, listWritable);
     m_window.reset();
     QTemporaryDir dir;
     const QString path = writeProject(dir, name);
+    // Below a file, where no directory can be made.
+    QVERIFY(writeFixture(dir.filePath(u"datei"_s), "x"));
+    const QString dataHome = dir.filePath(listWritable ? u"daten"_s : u"datei/daten"_s);
+    const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previousDataHome); });
     QStringList seen;
+    QString report;
     // Looks once the event loop runs, after the window has shown itself.
     QTimer looker;
     looker.setInterval(10);
@@ -1095,17 +1112,26 @@ void TestMainWindow::commandLineLoadsBeforeShow()
                  << QString::number(window->findChildren<QDialog *>().size());
             for (QDialog *dialog : window->findChildren<QDialog *>())
                 seen << dialog->windowTitle();
+            report = window->statusPage->memoStatus->toPlainText();
             window->close();
         }
     });
     looker.start();
-    QCOMPARE(RunWindowProgram({u"/P:"_s + path}), 0);
+    QCOMPARE(RunWindowProgram({marker + path}), 0);
     const QString title = u"Zielwerk - Version " ZIELWERK_VERSION ""_s;
     QCOMPARE(seen.mid(0, 3), QStringList({title + u" - "_s + path, path, u"1"_s}));
     QVERIFY(seen.contains(title + u" - Dateieinstellungen"_s));
     QVERIFY(seen.contains(title + u" - Verzeichnisbestätigung"_s));
     QVERIFY(seen.contains(title + u" - Vorgangseinstellungen"_s));
     QVERIFY(!QFileInfo::exists(dir.filePath(u"ziel"_s)));
+    // Only a file handed over bare is the desktop's business.
+    const QByteArray recent = readAll(dataHome + u"/recently-used.xbel"_s);
+    QCOMPARE(recent.contains(QUrl::fromLocalFile(path).toEncoded()),
+             marker.isEmpty() && listWritable);
+    const QString unwritten = u"Die Liste der zuletzt benutzten Dateien des Desktops konnte "
+                              "nicht ergänzt werden: das Verzeichnis \"%1\" kann nicht angelegt "
+                              "werden: Not a directory"_s.arg(dataHome);
+    QCOMPARE(report.contains(unwritten), !listWritable);
 }
 
 // The user closes the window while a started deploy runs a captured program:

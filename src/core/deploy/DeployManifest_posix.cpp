@@ -121,12 +121,8 @@ bool WriteManifest(const QString &projectPath, const DeployManifest &manifest, Q
     body += QCryptographicHash::hash(body, QCryptographicHash::Sha1);
     const QByteArray file = QFile::encodeName(path);
     const QByteArray directory = file.left(file.lastIndexOf('/') + 1);
-    QByteArray unmade;
-    if (const int code = MakePrivateDirectory(directory, 2, &unmade)) {
-        *error = QStringLiteral("das Verzeichnis \"%1\" kann nicht angelegt werden: %2")
-                     .arg(QFile::decodeName(unmade), SystemErrorText(code));
+    if (!MakePrivateDirectory(directory, 2, error))
         return false;
-    }
     const int code = WriteOwnFile(directory, file.mid(directory.size()), body);
     if (code != 0)
         *error = SystemErrorText(code);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // The files the program keeps for itself in the user's cache and state
 // directories (copy records, manifests): made for the user alone, each
@@ -26,6 +27,9 @@ int ReadOwnFile(const QByteArray &path, QByteArray *data);
 // below it), with that step in *unmade where given, else the error of
 // directory itself.
 int MakePrivateDirectory(const QByteArray &directory, int ownSteps, QByteArray *unmade = nullptr);
+// The same, with what failed as a status line quotes it in error: the
+// directory that could not be made and the system's reason.
+bool MakePrivateDirectory(const QByteArray &directory, int ownSteps, QString *error);
 
 // Writes bytes as the file name in directory (ending in '/'): under a
 // temporary name beginning ".neu-" (mode 0600), then renamed into place, so

@@ -1,8 +1,10 @@
 #include "core/system/OwnFiles.h"
 
 #include "core/system/FileDescriptor.h"
+#include "core/system/SystemError.h"
 #include "core/system/WriteAll.h"
 
+#include <QFile>
 #include <QList>
 
 #include <algorithm>
@@ -68,6 +70,16 @@ int MakePrivateDirectory(const QByteArray &directory, int ownSteps, QByteArray *
     if (error != 0 && unmade)
         *unmade = firstError != 0 ? firstUnmade : directory;
     return error == ENOENT && firstError != 0 ? firstError : error;
+}
+
+bool MakePrivateDirectory(const QByteArray &directory, int ownSteps, QString *error)
+{
+    QByteArray unmade;
+    const int code = MakePrivateDirectory(directory, ownSteps, &unmade);
+    if (code != 0)
+        *error = QStringLiteral("das Verzeichnis \"%1\" kann nicht angelegt werden: %2")
+                     .arg(QFile::decodeName(unmade), SystemErrorText(code));
+    return code == 0;
 }
 
 int WriteOwnFile(const QByteArray &directory, const QByteArray &name, const QByteArray &bytes)

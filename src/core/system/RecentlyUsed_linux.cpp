@@ -1,10 +1,9 @@
 #include "RecentlyUsed.h"
 
 #include "Clock.h"
+#include "OwnFiles.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -154,11 +153,10 @@ bool AddToRecentlyUsed(const QString &path, const QString &mimeType, QString *er
         }
         old = oldFile.readAll();
     }
-    if (!QDir().mkpath(QFileInfo(listPath).absolutePath())) {
-        *error = QStringLiteral("das Verzeichnis %1 kann nicht angelegt werden")
-                     .arg(QFileInfo(listPath).absolutePath());
+    // As GLib makes it: for the user alone.
+    const QByteArray encoded = QFile::encodeName(listPath);
+    if (!MakePrivateDirectory(encoded.left(encoded.lastIndexOf('/') + 1), 0, error))
         return false;
-    }
     QSaveFile file(listPath);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
