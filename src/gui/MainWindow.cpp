@@ -155,6 +155,8 @@ void MainWindow::createTaskPane()
             QStringLiteral("Kopiervorgang, alle Ziele ver&gleichen"),
             &MainWindow::actKopiervorgangVergleichenClick);
 
+    createRecentGroup();
+
     TaskGroup *info = taskPane->addGroup(QStringLiteral("grpTaskInfo"), QStringLiteral("Info"));
     // Closing asks the usual question when the project has changed.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this), &QShortcut::activated, this,
@@ -182,6 +184,70 @@ TaskItem *MainWindow::addItem(TaskGroup *group, const QString &objectName, const
     item->setToolTip(QString(caption).remove(u'&') + QStringLiteral(" (") +
                      keys.join(QStringLiteral(", ")) + u')');
     return item;
+}
+
+// Right below the actions, where a project is loaded; Alt+1 to Alt+0 open
+// them. The items stay and change their captions, so that an item may
+// refresh the list from its own click.
+void MainWindow::createRecentGroup()
+{
+    m_recentGroup =
+        taskPane->addGroup(QStringLiteral("grpTaskZuletzt"), QStringLiteral("Zuletzt geöffnet"));
+    for (int i = 0; i < RecentProjects::MaxCount; ++i) {
+        TaskItem *item = m_recentGroup->addItem(QStringLiteral("actZuletzt%1").arg(i + 1), {});
+        connect(item, &TaskItem::clicked, this, [this, i] { openRecentProject(i); });
+        m_recentItems << item;
+    }
+    refreshRecentProjects();
+}
+
+// The file name, and the folder above it where two share a name; "&" is no
+// mnemonic there.
+void MainWindow::refreshRecentProjects()
+{
+    const QStringList &paths = m_recentProjects.paths();
+    QStringList names;
+    for (const QString &path : paths)
+        names << QFileInfo(path).fileName();
+    for (int i = 0; i < m_recentItems.size(); ++i) {
+        TaskItem *item = m_recentItems.at(i);
+        item->setVisible(i < paths.size());
+        if (i >= paths.size())
+            continue;
+        const QFileInfo file(paths.at(i));
+        const QString name = names.count(names.at(i)) > 1
+                                 ? file.dir().dirName() + u'/' + file.fileName()
+                                 : file.fileName();
+        const QString digit = QString::number((i + 1) % 10);
+        const QString mnemonic = i < 9 ? u'&' + digit : QStringLiteral("1&0");
+        item->setText(mnemonic + u' ' + QString(name).replace(u'&', QStringLiteral("&&")));
+        item->setToolTip(paths.at(i) + QStringLiteral(" (Alt+") + digit + u')');
+    }
+    m_recentGroup->setVisible(!paths.isEmpty());
+}
+
+void MainWindow::rememberProject(const QString &path)
+{
+    m_recentProjects.add(path);
+    refreshRecentProjects();
+}
+
+// A project that is gone is said so and leaves the list; one that cannot be
+// read stays, as LoadProject has said why.
+void MainWindow::openRecentProject(int index)
+{
+    const QString path = m_recentProjects.paths().value(index);
+    if (!QFileInfo(path).isFile()) {
+        ShowOkBox(QStringLiteral("Die Projektdatei \"%1\" wurde nicht gefunden. Sie wird aus der "
+                                 "Liste der zuletzt geöffneten Projekte entfernt.")
+                      .arg(path));
+        m_recentProjects.remove(path);
+        refreshRecentProjects();
+        return;
+    }
+    if (LoadProject(m_project, path))
+        rememberProject(path);
+    refreshProjectFields();
 }
 
 QWidget *MainWindow::createPageArea()
@@ -254,6 +320,8 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::setSettings(QSettings *settings)
 {
     m_settings = settings;
+    m_recentProjects.setSettings(settings);
+    refreshRecentProjects();
     if (!settings)
         return;
     if (settings->contains(geometryKey))
@@ -406,7 +474,8 @@ void MainWindow::actProjektLadenClick()
     const QString path = askProjectFile(dlgOpenProject, m_lastOpenName);
     if (path.isEmpty())
         return;
-    LoadProject(m_project, path);
+    if (LoadProject(m_project, path))
+        rememberProject(path);
     refreshProjectFields();
 }
 
@@ -415,7 +484,8 @@ void MainWindow::actProjektSpeichernClick()
     const QString path = askProjectFile(dlgSaveProject, m_lastSaveName);
     if (path.isEmpty())
         return;
-    SaveProject(m_project, path);
+    if (SaveProject(m_project, path))
+        rememberProject(path);
     refreshProjectFields();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/project/RecentProjects.h"
 #include "core/ui/UserInterface.h"
 
 #include <QElapsedTimer>
@@ -37,7 +38,11 @@ public:
     // taken from settings at once, written back when the window closes.
     // Without settings the window opens at its usual size, fitted to the
     // screen.
+    // The recently opened projects are kept there too.
     void setSettings(QSettings *settings);
+    // Puts path first among the recently opened projects, as loading or
+    // saving through the window does; for a project the command line loaded.
+    void rememberProject(const QString &path);
     // The title every dialog's caption starts with: the caption set at
     // creation.
     QString applicationTitle() const { return m_applicationTitle; }
@@ -99,6 +104,9 @@ private:
     QString askProjectFile(QFileDialog *dialog, QString &lastName);
     QList<QWidget *> pages() const;
     void refreshProjectFields();
+    void createRecentGroup();
+    void refreshRecentProjects();
+    void openRecentProject(int index);
 
     void actProjekteinstellungenClick() { showPage(Page::Projekt); }
     void actZipEinstellungenClick() { showPage(Page::Zip); }
@@ -124,4 +132,7 @@ private:
     QString m_lastDirectory;
     QString m_lastOpenName;
     QString m_lastSaveName;
+    RecentProjects m_recentProjects;
+    class TaskGroup *m_recentGroup;
+    QList<class TaskItem *> m_recentItems;
 };

@@ -4,6 +4,8 @@
 #include "core/console/CommandLine.h"
 #include "core/deploy/Deploy.h"
 #include "core/project/Project.h"
+#include "core/system/RecentlyUsed.h"
+#include "core/ui/UserInterface.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -16,7 +18,17 @@ int RunWindowProgram(const QStringList &arguments)
     MainWindow mainWindow(project);
     mainWindow.setSettings(&settings);
 
-    ProcessCommandLine(project, arguments);
+    // A file handed over by the desktop goes into its list of recently used
+    // files, as with any program that opens files.
+    for (const QString &path : ProcessCommandLine(project, arguments)) {
+        QString error;
+        if (!AddToRecentlyUsed(path, QStringLiteral("application/x-zielwerk-project"), &error))
+            AddStatusLine(QStringLiteral("Die Liste der zuletzt benutzten Dateien des Desktops "
+                                         "konnte nicht ergänzt werden: %1")
+                              .arg(error));
+    }
+    if (!project.ProjectPath.isEmpty())
+        mainWindow.rememberProject(project.ProjectPath);
     mainWindow.show();
     bool succeeded = false;
     if (TheRunState().autoMode)

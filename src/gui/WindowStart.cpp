@@ -9,7 +9,7 @@
 namespace {
 
 const char usage[] =
-    "Aufruf: zielwerk [/P:<Projektdatei>] [/AUTO]\n"
+    "Aufruf: zielwerk [/P:<Projektdatei> | <Projektdatei>] [/AUTO]\n"
     "       zielwerk --help | --version\n"
     "\n"
     "Öffnet das Fenster von Zielwerk: Dort wird ein Projekt bearbeitet und sein\n"
@@ -20,6 +20,10 @@ const char usage[] =
     "                     geschrieben. Eine Datei, die es nicht gibt, wird\n"
     "                     ohne Meldung übergangen\n"
     "                       zielwerk /P:projekte/app.prj\n"
+    "  <Projektdatei>     lädt eine vorhandene Datei wie /P: (so öffnet ein\n"
+    "                     Dateimanager ein Projekt) und nimmt sie in die\n"
+    "                     zuletzt benutzten Dateien des Desktops auf\n"
+    "                       zielwerk \"Mein Projekt.prj\"\n"
     "  /AUTO              führt einen Deploy des geladenen Projekts aus, sein\n"
     "                     Fortschritt im Fenster sichtbar, und beendet das\n"
     "                     Programm danach\n"

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -39,6 +40,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -99,6 +101,10 @@ private slots:
     void closeQueryDefaultsToNo();
     void loadAndSaveThroughDialogs();
     void cancelledDialogsChangeNothing();
+    void recentProjectsLoadedAndSaved();
+    void recentProjectOpensWithKeys_data();
+    void recentProjectOpensWithKeys();
+    void missingRecentProjectIsDropped();
     void referenceFileChooser();
     void staleFilesCheckBoxSavedAndLoaded();
     void choosersStartBesideTheProject();
@@ -127,6 +133,8 @@ private:
         return m_window->findChild<TaskItem *>(QLatin1String(name));
     }
     QStringList visiblePages() const;
+    // The captions of the recent projects window shows, first to last.
+    static QStringList recentCaptions(const MainWindow &window);
 };
 
 void TestMainWindow::init()
@@ -184,11 +192,13 @@ void TestMainWindow::startUpLayout()
     QVERIFY(!m_window->statusPage->grpCancel->isVisibleTo(m_window->statusPage));
     QVERIFY(m_window->taskPane->isEnabled());
 
-    const QStringList groups = {u"Projekt"_s, u"Aktionen"_s, u"Info"_s};
+    const QStringList groups = {u"Projekt"_s, u"Aktionen"_s, u"Zuletzt geöffnet"_s, u"Info"_s};
     QStringList titles;
     for (TaskGroup *group : m_window->taskPane->findChildren<TaskGroup *>())
         titles << group->findChild<QLabel *>()->text();
     QCOMPARE(titles, groups);
+    // Nothing opened yet: no group of recent projects.
+    QVERIFY(!page("grpTaskZuletzt")->isVisibleTo(m_window.get()));
     QVERIFY(!item("actZipEinstellungen")->isVisibleTo(m_window.get()));
 }
 
@@ -641,6 +651,125 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     QCOMPARE(reloaded.tblDirs.CellText(1, DirsCol::name), u"main"_s);
 }
 
+QStringList TestMainWindow::recentCaptions(const MainWindow &window)
+{
+    QStringList captions;
+    for (int i = 1; i <= 10; ++i) {
+        const auto *each = window.findChild<TaskItem *>(u"actZuletzt%1"_s.arg(i));
+        if (each && each->isVisibleTo(&window))
+            captions << each->text();
+    }
+    return captions;
+}
+
+// The projects loaded and saved through the window, newest first, ten at
+// most, each once, kept in the settings file for the next start.
+void TestMainWindow::recentProjectsLoadedAndSaved()
+{
+    QTemporaryDir dir;
+    const QString settingsPath = dir.filePath(u"zielwerk.conf"_s);
+    QSettings settings(settingsPath, QSettings::IniFormat);
+    m_window->setSettings(&settings);
+    const auto forget = qScopeGuard([this] { m_window->setSettings(nullptr); });
+    QWidget *group = page("grpTaskZuletzt");
+    QVERIFY(!group->isVisibleTo(m_window.get()));
+
+    QStringList expected;
+    for (int i = 1; i <= 11; ++i) {
+        const QString path = writeProject(dir, u"p%1 & ä.prj"_s.arg(i));
+        QVERIFY(!path.isEmpty());
+        FileDialog::setNextFileName(path);
+        QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+        expected.prepend(path);
+    }
+    const QString saved = dir.filePath(u"unter/gespeichert.prj"_s);
+    QVERIFY(QDir().mkpath(dir.filePath(u"unter"_s)));
+    FileDialog::setNextFileName(saved);
+    QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
+    expected.prepend(saved);
+    // Loading one already listed moves it up, it is not listed twice.
+    FileDialog::setNextFileName(expected.at(3));
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    expected.move(3, 0);
+    expected.resize(10);
+
+    QVERIFY(group->isVisibleTo(m_window.get()));
+    QCOMPARE(recentCaptions(*m_window),
+             QStringList({u"&1 p9 && ä.prj"_s, u"&2 gespeichert.prj"_s, u"&3 p11 && ä.prj"_s,
+                          u"&4 p10 && ä.prj"_s, u"&5 p8 && ä.prj"_s, u"&6 p7 && ä.prj"_s,
+                          u"&7 p6 && ä.prj"_s, u"&8 p5 && ä.prj"_s, u"&9 p4 && ä.prj"_s,
+                          u"1&0 p3 && ä.prj"_s}));
+    QCOMPARE(item("actZuletzt2")->toolTip(), saved + u" (Alt+2)"_s);
+    QCOMPARE(item("actZuletzt10")->toolTip(), expected.at(9) + u" (Alt+0)"_s);
+
+    settings.sync();
+    QSettings reread(settingsPath, QSettings::IniFormat);
+    QCOMPARE(reread.value(u"recentProjects"_s).toStringList(), expected);
+    Project nextProject;
+    MainWindow next(nextProject);
+    next.setSettings(&reread);
+    QCOMPARE(next.findChild<TaskItem *>(u"actZuletzt1"_s)->text(), u"&1 p9 && ä.prj"_s);
+    QCOMPARE(next.findChild<TaskItem *>(u"actZuletzt10"_s)->toolTip(),
+             expected.at(9) + u" (Alt+0)"_s);
+}
+
+void TestMainWindow::recentProjectOpensWithKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("tab"); // reached with Tab and opened with Enter
+    QTest::newRow("Alt+1") << int(Qt::Key_1) << false;
+    QTest::newRow("Alt+2") << int(Qt::Key_2) << false;
+    QTest::newRow("Tab und Eingabetaste") << int(Qt::Key_Return) << true;
+}
+
+// Two projects with the same name in two folders: the folder tells them apart.
+void TestMainWindow::recentProjectOpensWithKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, tab);
+    QTemporaryDir dir;
+    const QString first = writeProject(dir, u"a/app.prj"_s);
+    const QString second = writeProject(dir, u"b/app.prj"_s);
+    m_window->rememberProject(first);
+    m_window->rememberProject(second);
+    QCOMPARE(recentCaptions(*m_window), QStringList({u"&1 b/app.prj"_s, u"&2 a/app.prj"_s}));
+    QVERIFY(m_project->ProjectPath.isEmpty());
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    if (tab) {
+        item("actZuletzt2")->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(item("actZuletzt2")->hasFocus());
+        QTest::keyClick(item("actZuletzt2"), Qt::Key(key));
+    } else {
+        QTest::keyClick(m_window.get(), Qt::Key(key), Qt::AltModifier);
+    }
+    const QString opened = key == Qt::Key_1 ? second : first;
+    QTRY_COMPARE(m_project->ProjectPath, opened);
+    QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + opened);
+    QCOMPARE(m_window->findChild<QTableView *>(u"dbGridDirs"_s)->model()->rowCount(), 1);
+    QCOMPARE(item("actZuletzt1")->text(), u"&1 "_s + QDir(dir.path()).relativeFilePath(opened));
+}
+
+void TestMainWindow::missingRecentProjectIsDropped()
+{
+    QTemporaryDir dir;
+    const QString kept = writeProject(dir, u"bleibt.prj"_s);
+    const QString gone = writeProject(dir, u"weg.prj"_s);
+    m_window->rememberProject(kept);
+    m_window->rememberProject(gone);
+    QVERIFY(QFile::remove(gone));
+
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    QTest::mouseClick(item("actZuletzt1"), Qt::LeftButton);
+    QCOMPARE(answeredTexts(),
+             QStringList{u"Die Projektdatei \"%1\" wurde nicht gefunden. Sie wird aus der Liste "
+                         "der zuletzt geöffneten Projekte entfernt."_s.arg(gone)});
+    QCOMPARE(recentCaptions(*m_window), QStringList{u"&1 bleibt.prj"_s});
+    QVERIFY(m_project->ProjectPath.isEmpty());
+    QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION ""_s);
+}
+
 void TestMainWindow::cancelledDialogsChangeNothing()
 {
     const QString title = m_window->windowTitle();
@@ -938,18 +1067,34 @@ void TestMainWindow::autoRunFailingInProcess()
 void TestMainWindow::commandLineLoadsBeforeShow_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("Projekt") << u"projekt.prj"_s;
+    QTest::addColumn<QString>("marker");    // before the path
+    QTest::addColumn<bool>("listWritable"); // the desktop's recently used files
+    QTest::newRow("Projekt") << u"projekt.prj"_s << u"/P:"_s << true;
     // The path is a path: no unattended deploy starts.
-    QTest::newRow("Ordner mit /AUTO im Namen") << u"automation/projekt.prj"_s;
+    QTest::newRow("Ordner mit /AUTO im Namen") << u"automation/projekt.prj"_s << u"/P:"_s << true;
+    // As a launcher hands over a double-clicked file.
+    QTest::newRow("ohne /P:") << u"projekt.prj"_s << QString() << true;
+    QTest::newRow("ohne /P:, Ordner mit /AUTO im Namen")
+        << u"automation/projekt.prj"_s << QString() << true;
+    QTest::newRow("ohne /P:, Liste nicht zu schreiben") << u"projekt.prj"_s << QString() << false;
 }
 
 void TestMainWindow::commandLineLoadsBeforeShow()
 {
     QFETCH(QString, name);
+    QFETCH(QString, marker);
+    QFETCH(bool, listWritable);
     m_window.reset();
     QTemporaryDir dir;
     const QString path = writeProject(dir, name);
+    // Below a file, where no directory can be made.
+    QVERIFY(writeFixture(dir.filePath(u"datei"_s), "x"));
+    const QString dataHome = dir.filePath(listWritable ? u"daten"_s : u"datei/daten"_s);
+    const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previousDataHome); });
     QStringList seen;
+    QString report;
     // Looks once the event loop runs, after the window has shown itself.
     QTimer looker;
     looker.setInterval(10);
@@ -967,17 +1112,26 @@ void TestMainWindow::commandLineLoadsBeforeShow()
                  << QString::number(window->findChildren<QDialog *>().size());
             for (QDialog *dialog : window->findChildren<QDialog *>())
                 seen << dialog->windowTitle();
+            report = window->statusPage->memoStatus->toPlainText();
             window->close();
         }
     });
     looker.start();
-    QCOMPARE(RunWindowProgram({u"/P:"_s + path}), 0);
+    QCOMPARE(RunWindowProgram({marker + path}), 0);
     const QString title = u"Zielwerk - Version " ZIELWERK_VERSION ""_s;
     QCOMPARE(seen.mid(0, 3), QStringList({title + u" - "_s + path, path, u"1"_s}));
     QVERIFY(seen.contains(title + u" - Dateieinstellungen"_s));
     QVERIFY(seen.contains(title + u" - Verzeichnisbestätigung"_s));
     QVERIFY(seen.contains(title + u" - Vorgangseinstellungen"_s));
     QVERIFY(!QFileInfo::exists(dir.filePath(u"ziel"_s)));
+    // Only a file handed over bare is the desktop's business.
+    const QByteArray recent = readAll(dataHome + u"/recently-used.xbel"_s);
+    QCOMPARE(recent.contains(QUrl::fromLocalFile(path).toEncoded()),
+             marker.isEmpty() && listWritable);
+    const QString unwritten = u"Die Liste der zuletzt benutzten Dateien des Desktops konnte "
+                              "nicht ergänzt werden: das Verzeichnis \"%1\" kann nicht angelegt "
+                              "werden: Not a directory"_s.arg(dataHome);
+    QCOMPARE(report.contains(unwritten), !listWritable);
 }
 
 // The user closes the window while a started deploy runs a captured program:

@@ -7,8 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-void ProcessCommandLine(Project &project, const QStringList &arguments)
+QStringList ProcessCommandLine(Project &project, const QStringList &arguments)
 {
+    QStringList opened;
     for (const QString &argument : arguments) {
         const QString upper = UpperAsciiLetters(argument);
         if (upper.contains(u"/P:")) {
@@ -17,10 +18,18 @@ void ProcessCommandLine(Project &project, const QStringList &arguments)
             const QString path = QDir::current().absoluteFilePath(argument.mid(3));
             if (argument.size() > 3 && QFileInfo(path).isFile())
                 LoadProject(project, path);
+        } else if (const QString path = QDir::current().absoluteFilePath(argument);
+                   !argument.isEmpty() && QFileInfo(path).isFile()) {
+            // A launcher hands the file over as it is; a path holding /AUTO
+            // (/srv/automation/app.prj) is a path, so a double click never deploys.
+            if (LoadProject(project, path))
+                opened << path;
+            continue;
         }
         // Linux paths hold "/": /P:/srv/automation/app.prj names a path and
         // nothing else.
         if (upper.contains(u"/AUTO") && !upper.startsWith(u"/P:"))
             TheRunState().autoMode = true;
     }
+    return opened;
 }

@@ -101,7 +101,8 @@ bool WriteManifest(const QString &projectPath, const DeployManifest &manifest, Q
 {
     const QString path = ManifestPath(projectPath);
     if (path.isEmpty()) {
-        *error = QStringLiteral("kein Verzeichnis für den Zustand bekannt");
+        *error = QStringLiteral("kein Verzeichnis für den Zustand: %1")
+                     .arg(NoUserDirectoryReason("XDG_STATE_HOME"));
         return false;
     }
     QByteArray body;
@@ -120,9 +121,9 @@ bool WriteManifest(const QString &projectPath, const DeployManifest &manifest, Q
     body += QCryptographicHash::hash(body, QCryptographicHash::Sha1);
     const QByteArray file = QFile::encodeName(path);
     const QByteArray directory = file.left(file.lastIndexOf('/') + 1);
-    int code = MakePrivateDirectory(directory, 2);
-    if (code == 0)
-        code = WriteOwnFile(directory, file.mid(directory.size()), body);
+    if (!MakePrivateDirectory(directory, 2, error))
+        return false;
+    const int code = WriteOwnFile(directory, file.mid(directory.size()), body);
     if (code != 0)
         *error = SystemErrorText(code);
     return code == 0;

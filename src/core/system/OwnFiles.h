@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // The files the program keeps for itself in the user's cache and state
 // directories (copy records, manifests): made for the user alone, each
@@ -20,9 +21,15 @@ int ReadOwnFile(const QByteArray &path, QByteArray *data);
 
 // Creates directory (ending in '/') and its missing parents for this user
 // alone (mode 0700); tightens the last ownSteps of them, the program's own,
-// where an earlier version made them open to others. Returns 0, or the error
-// code that shows directory is no directory afterwards.
-int MakePrivateDirectory(const QByteArray &directory, int ownSteps);
+// where an earlier version made them open to others. Returns 0, or why
+// directory is no directory afterwards: the error of the first step that
+// could not be made (a read-only home: EACCES, not the ENOENT of the steps
+// below it), with that step in *unmade where given, else the error of
+// directory itself.
+int MakePrivateDirectory(const QByteArray &directory, int ownSteps, QByteArray *unmade = nullptr);
+// The same, with what failed as a status line quotes it in error: the
+// directory that could not be made and the system's reason.
+bool MakePrivateDirectory(const QByteArray &directory, int ownSteps, QString *error);
 
 // Writes bytes as the file name in directory (ending in '/'): under a
 // temporary name beginning ".neu-" (mode 0600), then renamed into place, so

@@ -1,8 +1,10 @@
 #include "core/system/OwnFiles.h"
 
 #include "core/system/FileDescriptor.h"
+#include "core/system/SystemError.h"
 #include "core/system/WriteAll.h"
 
+#include <QFile>
 #include <QList>
 
 #include <algorithm>
@@ -39,12 +41,18 @@ int ReadOwnFile(const QByteArray &path, QByteArray *data)
     return 0;
 }
 
-int MakePrivateDirectory(const QByteArray &directory, int ownSteps)
+int MakePrivateDirectory(const QByteArray &directory, int ownSteps, QByteArray *unmade)
 {
     QList<qsizetype> ends;
+    int firstError = 0;
+    QByteArray firstUnmade;
     for (qsizetype end = directory.indexOf('/', 1); end >= 0;
          end = directory.indexOf('/', end + 1)) {
-        ::mkdir(directory.left(end).constData(), 0700);
+        const QByteArray step = directory.left(end);
+        if (::mkdir(step.constData(), 0700) != 0 && errno != EEXIST && firstError == 0) {
+            firstError = errno;
+            firstUnmade = step;
+        }
         ends.append(end);
     }
     for (qsizetype i = std::max<qsizetype>(0, ends.size() - ownSteps); i < ends.size(); ++i) {
@@ -56,9 +64,22 @@ int MakePrivateDirectory(const QByteArray &directory, int ownSteps)
             ::chmod(path.constData(), 0700);
     }
     struct stat st;
-    if (::stat(directory.constData(), &st) != 0)
-        return errno;
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const int error = ::stat(directory.constData(), &st) != 0 ? errno
+                      : S_ISDIR(st.st_mode)                   ? 0
+                                                              : ENOTDIR;
+    if (error != 0 && unmade)
+        *unmade = firstError != 0 ? firstUnmade : directory;
+    return error == ENOENT && firstError != 0 ? firstError : error;
+}
+
+bool MakePrivateDirectory(const QByteArray &directory, int ownSteps, QString *error)
+{
+    QByteArray unmade;
+    const int code = MakePrivateDirectory(directory, ownSteps, &unmade);
+    if (code != 0)
+        *error = QStringLiteral("das Verzeichnis \"%1\" kann nicht angelegt werden: %2")
+                     .arg(QFile::decodeName(unmade), SystemErrorText(code));
+    return code == 0;
 }
 
 int WriteOwnFile(const QByteArray &directory, const QByteArray &name, const QByteArray &bytes)

@@ -68,6 +68,10 @@ QString UserCacheDirectory();
 // Where the program keeps what it must remember between runs: the same with
 // XDG_STATE_HOME and ~/.local/state.
 QString UserStateDirectory();
+// Why the directory of variable (XDG_CACHE_HOME, XDG_STATE_HOME) above is
+// empty, as a box quotes it: the variable names no absolute path, and what
+// is wrong with HOME.
+QString NoUserDirectoryReason(const char *variable);
 
 // The command interpreter: COMSPEC when set, otherwise /bin/sh.
 QString CommandInterpreter();

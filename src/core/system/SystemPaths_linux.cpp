@@ -11,6 +11,23 @@ QString GetTempDir()
 
 namespace {
 
+// What is wrong with HOME as a place for the user's own directories; empty
+// when nothing is. A home that is not there (nobody's /nonexistent) or the
+// root directory is none: nothing is made in its place.
+QString homeFault()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty())
+        return QStringLiteral("HOME ist nicht gesetzt");
+    if (!home.startsWith(u'/'))
+        return QStringLiteral("HOME (\"%1\") ist kein absoluter Pfad").arg(home);
+    if (QDir(home) == QDir::root())
+        return QStringLiteral("das Home-Verzeichnis ist \"/\"");
+    if (!QFileInfo(home).isDir())
+        return QStringLiteral("das Home-Verzeichnis \"%1\" gibt es nicht").arg(home);
+    return {};
+}
+
 // The XDG base directory named by variable when it is an absolute path, else
 // belowHome in the home directory.
 QString userDirectory(const char *variable, const QString &belowHome)
@@ -18,12 +35,7 @@ QString userDirectory(const char *variable, const QString &belowHome)
     const QString set = qEnvironmentVariable(variable);
     if (set.startsWith(u'/'))
         return set;
-    // A home that is not there (nobody's /nonexistent) or the root directory
-    // is none: nothing is made in its place.
-    const QString home = qEnvironmentVariable("HOME");
-    const bool usable =
-        home.startsWith(u'/') && QDir(home) != QDir::root() && QFileInfo(home).isDir();
-    return usable ? home + belowHome : QString();
+    return homeFault().isEmpty() ? qEnvironmentVariable("HOME") + belowHome : QString();
 }
 
 } // namespace
@@ -36,6 +48,11 @@ QString UserCacheDirectory()
 QString UserStateDirectory()
 {
     return userDirectory("XDG_STATE_HOME", QStringLiteral("/.local/state"));
+}
+
+QString NoUserDirectoryReason(const char *variable)
+{
+    return QStringLiteral("%1 ist nicht gesetzt und %2").arg(QLatin1String(variable), homeFault());
 }
 
 QString CommandInterpreter()

@@ -14,7 +14,7 @@ int main(int argc, char **argv)
         return *exitCode;
     QApplication app(argc, argv);
     // The icon and the menu entry that an installation brings along.
-    QGuiApplication::setDesktopFileName(QStringLiteral("zielwerk"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.zielwerk.zielwerk"));
     QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("zielwerk")));
     InstallGermanQtTranslation();
     return RunWindowProgram(app.arguments().mid(1));

@@ -8,6 +8,7 @@
 #include "OutputLines.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
+#include "Unprivileged.h"
 
 #include "core/deploy/DeployManifest.h"
 
@@ -67,6 +68,8 @@ private slots:
     void manifestThatIsNoFile();
     void stateDirectoryIsPrivate_data();
     void stateDirectoryIsPrivate();
+    void homeWithoutStateDirectory_data();
+    void homeWithoutStateDirectory();
 
 private:
     QString path(const QString &name) const { return m_base + u'/' + name; }
@@ -337,6 +340,46 @@ void TestCliStaleFiles::stateDirectoryIsPrivate()
         QCOMPARE(modeOf(path(u"heim/.local"_s)), 0700u);
         QCOMPARE(modeOf(state), 0700u);
     }
+}
+
+void TestCliStaleFiles::homeWithoutStateDirectory_data()
+{
+    QTest::addColumn<bool>("readOnly"); // else missing
+    QTest::newRow("Home schreibgeschützt") << true;
+    QTest::newRow("Home fehlt") << false;
+}
+
+// The run goes on; its line says why the list could not be kept, not the
+// "No such file or directory" of a directory below the one that could not
+// be made.
+void TestCliStaleFiles::homeWithoutStateDirectory()
+{
+    QFETCH(bool, readOnly);
+    if (readOnly)
+        RUN_AS_NOBODY_WHEN_ROOT();
+    writeFile(path(u"B/c.txt"_s), "c");
+    writeStaleProject(u"b.prj"_s, {path(u"B/c.txt;{main}"_s)});
+    const QString home = path(u"heim"_s);
+    if (readOnly) {
+        QVERIFY(QDir().mkpath(home));
+        setMode(home, 0555);
+    }
+    qunsetenv("XDG_STATE_HOME");
+    const CliRun::Result cli = deploy(u"b.prj"_s, {u"XDG_STATE_HOME"_s});
+    if (readOnly)
+        setMode(home, 0755);
+    QCOMPARE(cli.exitCode, 0);
+    const QString reason =
+        readOnly
+            ? u"das Verzeichnis \"%1/.local\" kann nicht angelegt werden: Permission denied"_s.arg(
+                  home)
+            : u"kein Verzeichnis für den Zustand: XDG_STATE_HOME ist nicht gesetzt und das "
+              "Home-Verzeichnis \"%1\" gibt es nicht"_s.arg(home);
+    QCOMPARE(
+        linesOf(cli.out).filter(u"konnte nicht gespeichert werden"_s),
+        QStringList{u"Die Liste der Dateien dieses Deploys konnte nicht gespeichert werden: "_s +
+                    reason});
+    QVERIFY(QFileInfo::exists(m_target + u"/c.txt"_s));
 }
 
 QTEST_GUILESS_MAIN(TestCliStaleFiles)

@@ -99,26 +99,49 @@ void TestCommandLine::processCommandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("loaded"); // destination of the loaded project
     QTest::addColumn<bool>("autoMode");
-    QTest::newRow("lower case, relative") << QStringList{u"/p:a.prj"_s} << u"/from/a"_s << false;
+    QTest::addColumn<QStringList>("opened"); // named bare
+    QTest::newRow("lower case, relative")
+        << QStringList{u"/p:a.prj"_s} << u"/from/a"_s << false << QStringList();
     QTest::newRow("absolute path with umlaut")
-        << QStringList{u"/P:"_s + m_dir.filePath(u"Müll/b.prj"_s)} << u"/from/b"_s << false;
+        << QStringList{u"/P:"_s + m_dir.filePath(u"Müll/b.prj"_s)} << u"/from/b"_s << false
+        << QStringList();
     QTest::newRow("marker not at the start cuts the path wrongly")
-        << QStringList{u"-/P:a.prj"_s} << QString() << false;
-    QTest::newRow("missing file is skipped") << QStringList{u"/P:none.prj"_s} << QString() << false;
-    QTest::newRow("marker alone") << QStringList{u"/P:"_s} << QString() << false;
+        << QStringList{u"-/P:a.prj"_s} << QString() << false << QStringList();
+    QTest::newRow("missing file is skipped")
+        << QStringList{u"/P:none.prj"_s} << QString() << false << QStringList();
+    QTest::newRow("marker alone") << QStringList{u"/P:"_s} << QString() << false << QStringList();
     QTest::newRow("second project replaces the first")
-        << QStringList{u"/P:a.prj"_s, u"/P:Müll/b.prj"_s} << u"/from/b"_s << false;
-    QTest::newRow("auto lower case") << QStringList{u"/auto"_s} << QString() << true;
-    QTest::newRow("auto mixed case") << QStringList{u"/Auto"_s} << QString() << true;
-    QTest::newRow("auto as a prefix") << QStringList{u"/AUTOMATIC"_s} << QString() << true;
+        << QStringList{u"/P:a.prj"_s, u"/P:Müll/b.prj"_s} << u"/from/b"_s << false << QStringList();
+    QTest::newRow("auto lower case")
+        << QStringList{u"/auto"_s} << QString() << true << QStringList();
+    QTest::newRow("auto mixed case")
+        << QStringList{u"/Auto"_s} << QString() << true << QStringList();
+    QTest::newRow("auto as a prefix")
+        << QStringList{u"/AUTOMATIC"_s} << QString() << true << QStringList();
     QTest::newRow("/AUTO in a path is part of it")
-        << QStringList{u"/P:a.prj/AUTO"_s} << QString() << false;
+        << QStringList{u"/P:a.prj/AUTO"_s} << QString() << false << QStringList();
     QTest::newRow("path through a folder holding /AUTO")
-        << QStringList{u"/p:"_s + m_dir.filePath(u"Autos/c.prj"_s)} << u"/from/c"_s << false;
+        << QStringList{u"/p:"_s + m_dir.filePath(u"Autos/c.prj"_s)} << u"/from/c"_s << false
+        << QStringList();
     QTest::newRow("marker not at the start leaves /AUTO")
-        << QStringList{u"-/P:a.prj/AUTO"_s} << QString() << true;
+        << QStringList{u"-/P:a.prj/AUTO"_s} << QString() << true << QStringList();
     QTest::newRow("unknown arguments ignored")
-        << QStringList{u"--frobnicate"_s, u"/X:y"_s, u"/P:a.prj"_s} << u"/from/a"_s << false;
+        << QStringList{u"--frobnicate"_s, u"/X:y"_s, u"/P:a.prj"_s} << u"/from/a"_s << false
+        << QStringList();
+    QTest::newRow("bare path, relative") << QStringList{u"a.prj"_s} << u"/from/a"_s << false
+                                         << QStringList{m_dir.filePath(u"a.prj"_s)};
+    QTest::newRow("bare path through a folder holding /AUTO")
+        << QStringList{m_dir.filePath(u"automation/gut.prj"_s)} << m_dir.filePath(u"ziel"_s)
+        << false << QStringList{m_dir.filePath(u"automation/gut.prj"_s)};
+    QTest::newRow("bare path of a missing file is ignored")
+        << QStringList{u"none.prj"_s} << QString() << false << QStringList();
+    QTest::newRow("bare path of a directory is ignored")
+        << QStringList{u"Verzeichnis.prj"_s} << QString() << false << QStringList();
+    QTest::newRow("bare path after /P: replaces it")
+        << QStringList{u"/P:a.prj"_s, u"Müll/b.prj"_s} << u"/from/b"_s << false
+        << QStringList{m_dir.filePath(u"Müll/b.prj"_s)};
+    QTest::newRow("bare path and /AUTO") << QStringList{u"a.prj"_s, u"/AUTO"_s} << u"/from/a"_s
+                                         << true << QStringList{m_dir.filePath(u"a.prj"_s)};
 }
 
 void TestCommandLine::processCommandLine()
@@ -126,9 +149,10 @@ void TestCommandLine::processCommandLine()
     QFETCH(QStringList, arguments);
     QFETCH(QString, loaded);
     QFETCH(bool, autoMode);
+    QFETCH(QStringList, opened);
     RecordingUi ui;
     Project project;
-    ProcessCommandLine(project, arguments);
+    QCOMPARE(ProcessCommandLine(project, arguments), opened);
     QCOMPARE(project.tblDirs.ColumnText(DirsCol::verzeichnis), loaded);
     QCOMPARE(TheRunState().autoMode, autoMode);
     QVERIFY(ui.statusLines.isEmpty());

@@ -280,33 +280,51 @@ void TestSystemPaths::commandInterpreter()
 
 void TestSystemPaths::userCacheDirectory_data()
 {
-    QTest::addColumn<QString>("cache"); // XDG_CACHE_HOME; unset when empty
-    QTest::addColumn<QString>("home");  // HOME, relative to the test's directory; unset when empty
+    QTest::addColumn<QString>("cache");
+    QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("cache directory named") << u"/var/cache/x"_s << u"heim"_s << u"/var/cache/x"_s;
+    QTest::addColumn<QString>("reason"); // where expected is empty
+    const QString unset = u"XDG_CACHE_HOME ist nicht gesetzt und "_s;
+    QTest::newRow("cache directory named")
+        << u"/var/cache/x"_s << u"heim"_s << u"/var/cache/x"_s << QString();
     QTest::newRow("relative cache directory is none")
-        << u"cache"_s << u"heim"_s << u"<home>/.cache"_s;
-    QTest::newRow("home") << QString() << u"heim"_s << u"<home>/.cache"_s;
-    QTest::newRow("home that does not exist") << QString() << u"fehlt"_s << QString();
-    QTest::newRow("home is the root") << QString() << u"/"_s << QString();
-    QTest::newRow("home is a file") << QString() << u"datei"_s << QString();
-    QTest::newRow("no home") << QString() << QString() << QString();
+        << u"cache"_s << u"heim"_s << u"<home>/.cache"_s << QString();
+    QTest::newRow("home") << QString() << u"heim"_s << u"<home>/.cache"_s << QString();
+    QTest::newRow("home that does not exist")
+        << QString() << u"fehlt"_s << QString()
+        << unset + u"das Home-Verzeichnis \"<home>\" gibt es nicht"_s;
+    QTest::newRow("home is the root")
+        << QString() << u"/"_s << QString() << unset + u"das Home-Verzeichnis ist \"/\""_s;
+    QTest::newRow("home is a file") << QString() << u"datei"_s << QString()
+                                    << unset + u"das Home-Verzeichnis \"<home>\" gibt es nicht"_s;
+    QTest::newRow("relative home") << QString() << u"-heim"_s << QString()
+                                   << unset + u"HOME (\"heim\") ist kein absoluter Pfad"_s;
+    QTest::newRow("no home") << QString() << QString() << QString()
+                             << unset + u"HOME ist nicht gesetzt"_s;
 }
 
-// Where the copy record is kept: never in a home that is not there.
+// Where the copy record is kept: never in a home that is not there; where
+// there is none, the reason says why.
 void TestSystemPaths::userCacheDirectory()
 {
     QFETCH(QString, cache);
     QFETCH(QString, home);
     QFETCH(QString, expected);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"heim"_s));
     QFile file(dir.filePath(u"datei"_s));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    const QString homePath = home.startsWith(u'/') ? home : dir.filePath(home);
+    // "-" marks a home given as it stands, relative.
+    const QString homePath = home.startsWith(u'-')   ? home.mid(1)
+                             : home.startsWith(u'/') ? home
+                                                     : dir.filePath(home);
     setOrUnset("XDG_CACHE_HOME", cache, !cache.isEmpty());
     setOrUnset("HOME", homePath, !home.isEmpty());
     QCOMPARE(UserCacheDirectory(), QString(expected).replace(u"<home>"_s, homePath));
+    if (expected.isEmpty())
+        QCOMPARE(NoUserDirectoryReason("XDG_CACHE_HOME"),
+                 QString(reason).replace(u"<home>"_s, homePath));
     QVERIFY(!QFileInfo::exists(dir.filePath(u"fehlt"_s)));
 }
 

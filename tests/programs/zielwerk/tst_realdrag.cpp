@@ -6,8 +6,9 @@
 // Checks what arrived (the project saved with Ctrl+S), that the source was
 // told "copy" although it proposed a move, that the drop had ended for the
 // source while the directory dialog was still open, and that the first start
-// at double scale fits the screen, title bar included, and is kept. Last, the
+// at double scale fits the screen, title bar included, and is kept. The
 // load dialog is the desktop's own (GTK's) where the platform theme has one.
+// Last, a project opened as a desktop opens it, through the desktop entry.
 #include "EditingFixtures.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
@@ -17,9 +18,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <csignal>
 #include <memory>
@@ -52,6 +56,7 @@ private slots:
     void firstStartFitsTheScreen();
     void desktopFileChooser_data();
     void desktopFileChooser();
+    void openedThroughDesktopEntry();
 
 private:
     QString xdotool(const QStringList &arguments);
@@ -399,6 +404,50 @@ void TestRealDrag::desktopFileChooser()
     QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Projekt laden$"_s), longWait);
     zielwerk->terminate();
     QVERIFY(zielwerk->waitForFinished(longWait));
+}
+
+// gio launch starts the entry's command line with the file as a file manager
+// does on a double click (zielwerk found in PATH). The project loads, lands
+// in the desktop's recently used files and the window's recent projects,
+// and a path through a folder whose name begins with "auto" deploys nothing.
+void TestRealDrag::openedThroughDesktopEntry()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(u"gio"_s).isEmpty(),
+             "gio (libglib2.0-bin) is missing");
+    QTemporaryDir dir;
+    const QString project = dir.filePath(u"automation/Mein Projekt ä.prj"_s);
+    QVERIFY(writeFixture(dir.filePath(u"quelle/a.txt"_s), "a"));
+    QVERIFY(writeFixture(
+        project, projectText(dir.filePath(u"ziel"_s), {dir.filePath(u"quelle/a.txt;{main};;"_s)})));
+    QVERIFY(QDir().mkpath(dir.filePath(u"bin"_s)));
+    QVERIFY(QFile::link(QStringLiteral(ZIELWERK_GUI), dir.filePath(u"bin/zielwerk"_s)));
+    QProcessEnvironment environment = m_environment;
+    environment.insert(u"PATH"_s, dir.filePath(u"bin"_s) + u':' + environment.value(u"PATH"_s));
+    environment.insert(u"XDG_DATA_HOME"_s, dir.filePath(u"daten"_s));
+    QProcess launcher;
+    launcher.setProcessEnvironment(environment);
+    // The program inherits them and outlives the launcher: no pipe whose
+    // reader goes (its first warning would end it with SIGPIPE).
+    launcher.setStandardOutputFile(QProcess::nullDevice());
+    launcher.setStandardErrorFile(QProcess::nullDevice());
+    launcher.start(u"gio"_s, {u"launch"_s, QStringLiteral(DESKTOP_ENTRY), project});
+    QVERIFY(launcher.waitForFinished(longWait));
+    QCOMPARE(launcher.exitCode(), 0);
+
+    const QString title = u"^Zielwerk - Version " ZIELWERK_VERSION " - "_s +
+                          QRegularExpression::escape(project) + u'$';
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        windowShown(title),
+        qPrintable(xdotool({u"search"_s, u"--name"_s, u"Zielwerk"_s, u"getwindowname"_s, u"%@"_s})),
+        longWait);
+    const QByteArray recent = readAll(dir.filePath(u"daten/recently-used.xbel"_s));
+    QVERIFY2(recent.contains(QUrl::fromLocalFile(project).toEncoded()), recent.constData());
+    QVERIFY(recent.contains("application/x-zielwerk-project"));
+    keys(title, {u"ctrl+q"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(title), longWait);
+    QSettings settings(m_config->filePath(u"zielwerk/zielwerk.conf"_s), QSettings::IniFormat);
+    QCOMPARE(settings.value(u"recentProjects"_s).toStringList(), QStringList{project});
+    QVERIFY(!QFileInfo::exists(dir.filePath(u"ziel/a.txt"_s)));
 }
 
 QTEST_MAIN(TestRealDrag)
