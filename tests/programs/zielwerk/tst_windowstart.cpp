@@ -42,7 +42,7 @@ void TestWindowStart::withoutDisplay_data()
     QTest::addColumn<QByteArray>("outBegins");
     QTest::addColumn<QByteArray>("errBegins");
     const QByteArray version = "zielwerk " ZIELWERK_VERSION "\n";
-    const QByteArray usage = "Aufruf: zielwerk [/P:<Projektdatei>] [/AUTO]\n";
+    const QByteArray usage = "Aufruf: zielwerk [/P:<Projektdatei> | <Projektdatei>] [/AUTO]\n";
     const QByteArray refused = "Keine grafische Anzeige erreichbar: ";
     QTest::newRow("--version") << QStringList{u"--version"_s} << QString() << 0 << version
                                << QByteArray();
