@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix (as a package does into /usr)
-# and runs the installed programs from there: tst_install.sh CMAKE BUILD_DIR.
+# and runs the installed programs from there, hardened as the packages' are:
+# tst_install.sh CMAKE BUILD_DIR [--nofortify].
 set -euo pipefail
 cmake=$1
 build=$2
+. "$(dirname "$0")/hardened.sh"
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "$*" >&2; exit 1; }
@@ -21,6 +23,7 @@ done
 usage=$("$prefix/bin/zielwerk-cli" --help) || fail "the installed zielwerk-cli --help failed"
 grep -q -- '/AUTO' <<<"$usage" || fail "no usage from the installed zielwerk-cli: $usage"
 ! ldd "$prefix/bin/zielwerk" | grep 'not found' || fail "the installed zielwerk misses libraries"
+hardened ${3:-} "$prefix/bin/zielwerk" "$prefix/bin/zielwerk-cli"
 
 entry=$prefix/share/applications/de.zielwerk.zielwerk.desktop
 desktop-file-validate "$entry" || fail "the desktop entry does not validate"
