@@ -12,3 +12,14 @@ inline QStringList linesOf(const QByteArray &output)
         lines.removeLast();
     return lines;
 }
+
+// The lines of the post-copy operation numbered 1, as a run writes them.
+inline QStringList operationLines(const QByteArray &output)
+{
+    QStringList lines;
+    for (const QString &line : linesOf(output)) {
+        if (line.contains(u"Vorgang (1)"))
+            lines << line;
+    }
+    return lines;
+}

@@ -22,17 +22,6 @@ namespace {
 // Writes the directory it runs in to the file its first argument names.
 const QByteArray markingScript = "#!/bin/sh\npwd -P > \"$1\"\n";
 
-// The lines of the post-copy operation numbered 1, as the run writes them.
-QStringList operationLines(const QByteArray &output)
-{
-    QStringList lines;
-    for (const QString &line : linesOf(output)) {
-        if (line.contains(u"Vorgang (1)"))
-            lines << line;
-    }
-    return lines;
-}
-
 } // namespace
 
 class TestCliProgramLookup : public QObject

@@ -32,17 +32,6 @@ QString onDriveZ(const QString &path)
     return u"Z:"_s + QString(path).replace(u'/', u'\\');
 }
 
-// The lines of the post-copy operation numbered 1, as the run writes them.
-QStringList operationLines(const QByteArray &output)
-{
-    QStringList lines;
-    for (const QString &line : linesOf(output)) {
-        if (line.contains(u"Vorgang (1)"))
-            lines << line;
-    }
-    return lines;
-}
-
 // The captured lines the probe wrote with a prefix (arg:, cwd:, ...).
 QStringList probeLines(const QByteArray &output)
 {
