@@ -2,7 +2,7 @@
 // prints the time it took. bench/copytree.sh builds a tree and compares this
 // with cp -r.
 // Usage: bench_copytree <source directory> <target directory> [pattern]
-#include "core/files/FileCopy.h"
+#include "core/files/pipeline/TreeCopy.h"
 
 #include <QElapsedTimer>
 #include <QFile>

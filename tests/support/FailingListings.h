@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/files/DirectorySearch.h"
+#include "core/files/walk/DirectorySearch.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/files/FileState.h"
+#include "core/files/placed/FileState.h"
 
 #include <QByteArray>
 #include <QList>

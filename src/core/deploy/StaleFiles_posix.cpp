@@ -1,8 +1,8 @@
 #include "StaleFiles.h"
 
 #include "core/deploy/DeployManifest.h"
-#include "core/files/PlacedFiles.h"
-#include "core/files/TreeWalk.h"
+#include "core/files/placed/PlacedFiles.h"
+#include "core/files/walk/TreeWalk.h"
 #include "core/placeholders/Placeholders.h"
 #include "core/project/Project.h"
 #include "core/system/FileDescriptor.h"

@@ -1,7 +1,6 @@
 #include "FileEntries.h"
 
-#include "core/files/FileCopy.h"
-#include "core/files/TreeWalk.h"
+#include "core/files/walk/TreeWalk.h"
 #include "core/system/SystemPaths.h"
 #include "core/text/TextRules.h"
 #include "core/ui/UserInterface.h"

@@ -166,3 +166,8 @@ QString TempDirFrom(std::initializer_list<const char *> variables, const QString
         return fallback;
     return QDir().mkpath(fallback) && isDirectory(fallback) ? fallback : QString();
 }
+
+QString DisplayPath(const QByteArray &path)
+{
+    return QString::fromUtf8(path);
+}

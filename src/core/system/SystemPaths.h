@@ -78,3 +78,6 @@ QString CommandInterpreter();
 // The directory that holds the running executable, without a trailing
 // separator except for the root.
 QString ProgramDirectory();
+
+// A path as the user sees it: bytes that are not UTF-8 show as U+FFFD.
+QString DisplayPath(const QByteArray &path);

@@ -2,7 +2,7 @@
 // cancel, the JSON report, the progress line on a terminal. Every case runs
 // the real binary with its streams on pipes or a pseudo-terminal.
 #include "core/console/ConsoleProgram.h"
-#include "core/files/FileReplace.h"
+#include "core/files/copy/FileReplace.h"
 #include "core/ui/UserInterface.h"
 
 #include "CliRun.h"

@@ -1,7 +1,7 @@
 // A deploy with several files in flight tells what became of them in the
 // order of the table and the walk, however the workers finish.
 #include "core/deploy/Deploy.h"
-#include "core/files/FileReplace.h"
+#include "core/files/copy/FileReplace.h"
 #include "core/project/Project.h"
 #include "core/project/ProjectFile.h"
 #include "core/ui/RunWatcher.h"

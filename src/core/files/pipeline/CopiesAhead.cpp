@@ -1,0 +1,483 @@
+#include "core/files/pipeline/CopiesAhead.h"
+
+#include "core/files/copy/SingleFileCopy.h"
+#include "core/files/record/CopyRecord.h"
+#include "core/files/target/TargetDirectory.h"
+#include "core/system/SystemPaths.h"
+#include "core/system/WorkerThreads.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// A file name as it is compared: some file systems ignore letter case.
+QString nameKey(const QString &path)
+{
+    return FileNamePart(path).toCaseFolded();
+}
+
+// On a local disk more workers than these only wait for each other on the
+// directory's lock (20,000 single-file entries: 0.39 s with four, 0.47 s
+// with eight); round trips keep them all busy.
+constexpr int localWorkers = 4;
+
+} // namespace
+
+// On a busy machine the workers lose their processors for a while now and
+// then: with only two entries a worker ahead, the turns caught up with them
+// and waited (20,000 single-file entries: 0.9 s against 0.73 s with 16).
+CopiesAhead::CopiesAhead(int jobs)
+    : m_jobs(jobs), m_nearHead(16 * std::min(jobs, localWorkers)), m_farAhead(128 * jobs)
+{
+    m_workers = StartWorkerThreads(std::min(jobs, localWorkers), [this] { runWorker(); });
+}
+
+CopiesAhead::~CopiesAhead()
+{
+    {
+        const std::lock_guard<SpinningMutex> lock(m_mutex);
+        m_stopping = true;
+        // A worker drops the copy it is writing once it is done.
+        m_items.clear();
+    }
+    m_added.notify_all();
+    for (std::thread &worker : m_workers)
+        worker.join();
+    removeMadeAhead();
+}
+
+int CopiesAhead::lookahead() const
+{
+    return m_pace.slow() ? m_farAhead : m_nearHead;
+}
+
+void CopiesAhead::add(int key, const QString &source, const QString &target,
+                      const QString &destinationDirectory, const QString &root,
+                      const QString &targetRoot)
+{
+    // Only the calling thread starts and joins workers.
+    if (m_workers.size() < size_t(m_jobs) && m_pace.slow()) {
+        std::vector<std::thread> more =
+            StartWorkerThreads(m_jobs - int(m_workers.size()), [this] { runWorker(); });
+        std::move(more.begin(), more.end(), std::back_inserter(m_workers));
+    }
+    auto item = std::make_shared<Item>();
+    item->key = key;
+    item->source = source;
+    item->target = target;
+    item->destinationDirectory = destinationDirectory;
+    item->root = root;
+    item->targetRoot = targetRoot;
+    item->sourceDirectory = DirectoryPart(source);
+    item->targetDirectory = DirectoryPart(target);
+    item->inDestination = item->targetDirectory == AddTrailingSlash(destinationDirectory);
+    item->sourceName = nameKey(source);
+    item->targetName = nameKey(target);
+    std::unique_lock<SpinningMutex> lock(m_mutex);
+    if (m_dropped)
+        return;
+    std::shared_ptr<Destination> &destination = m_destinations[destinationDirectory];
+    if (!destination) {
+        destination = std::make_shared<Destination>();
+        destination->root = root;
+    }
+    item->destination = destination;
+    ++destination->items;
+    m_byTargetName[item->targetName].push_back(key);
+    m_bySourceName[item->sourceName].push_back(key);
+    m_items.push_back(std::move(item));
+    ++m_queued;
+    const bool toWake = m_idle > 0 && m_queued >= wakeBatch;
+    lock.unlock();
+    if (toWake)
+        m_added.notify_one();
+}
+
+void CopiesAhead::addTree(int key)
+{
+    auto item = std::make_shared<Item>();
+    item->key = key;
+    item->tree = true;
+    item->state = Item::State::Done;
+    const std::lock_guard<SpinningMutex> lock(m_mutex);
+    if (m_dropped)
+        return;
+    m_trees.push_back(key);
+    m_items.push_back(std::move(item));
+}
+
+std::shared_ptr<PreparedSingleFile> CopiesAhead::take(int key)
+{
+    std::unique_lock<SpinningMutex> lock(m_mutex);
+    if (m_inHand)
+        forget(*std::exchange(m_inHand, nullptr));
+    while (!m_items.empty() && m_items.front()->key < key) {
+        const std::shared_ptr<Item> &passed = m_items.front();
+        if (passed->state == Item::State::Queued)
+            --m_queued;
+        m_held -= passed->held;
+        forget(*passed);
+        m_items.pop_front();
+        m_skip = m_skip > 0 ? m_skip - 1 : 0;
+    }
+    if (m_items.empty() || m_items.front()->key != key)
+        return nullptr;
+    const std::shared_ptr<Item> item = std::move(m_items.front());
+    m_items.pop_front();
+    m_skip = m_skip > 0 ? m_skip - 1 : 0;
+    m_inHand = item;
+    // The workers are behind: those that waited for an earlier entry may
+    // start now, one woken worker taking them one after another.
+    if (item->state == Item::State::Queued) {
+        --m_queued;
+        if (m_idle > 0 && m_queued > 0)
+            m_added.notify_one();
+        return nullptr;
+    }
+    m_done.wait(lock, [&item] { return item->state == Item::State::Done; });
+    m_held -= std::exchange(item->held, 0);
+    // Idle workers are woken for a run of copies, not for every one (a
+    // wake-up costs about as much as a small copy), and, ahead as far as
+    // they may go, once there is room for a run; the next entry's copy
+    // unstarted wakes one at once.
+    const bool nextUnstarted = !m_items.empty() && m_items.front()->state == Item::State::Queued;
+    const bool runWaits = m_queued >= wakeBatch && m_held <= maxHeld - refill;
+    if (m_idle > 0 && (nextUnstarted || runWaits))
+        m_added.notify_one();
+    return std::move(item->prepared);
+}
+
+bool CopiesAhead::claimDirectory(const QString &destinationDirectory)
+{
+    const std::lock_guard<SpinningMutex> lock(m_mutex);
+    const auto it = m_destinations.constFind(destinationDirectory);
+    return it != m_destinations.cend() && std::exchange((*it)->madeAhead, false);
+}
+
+void CopiesAhead::retryIn(const QString &destinationDirectory)
+{
+    std::unique_lock<SpinningMutex> lock(m_mutex);
+    // Making it may have made the parent another one lacked: all are looked
+    // at again.
+    QSet<TextKey> again{destinationDirectory};
+    for (auto it = m_destinations.cbegin(); it != m_destinations.cend(); ++it) {
+        if ((*it)->state == Destination::State::Missing) {
+            (*it)->state = Destination::State::Unknown;
+            again.insert(it.key());
+        }
+    }
+    for (const std::shared_ptr<Item> &item : m_items) {
+        if (item->state == Item::State::Done && !item->tree && !item->prepared &&
+            again.contains(item->destinationDirectory)) {
+            item->state = Item::State::Queued;
+            ++m_queued;
+        }
+    }
+    m_skip = 0;
+    const bool toWake = m_idle > 0 && m_queued > 0;
+    lock.unlock();
+    if (toWake)
+        m_added.notify_all();
+}
+
+bool CopiesAhead::dropAll()
+{
+    std::unique_lock<SpinningMutex> lock(m_mutex);
+    m_dropped = true;
+    bool held = m_running > 0;
+    for (const std::shared_ptr<Item> &item : m_items)
+        held = held || item->prepared;
+    m_items.clear();
+    m_byTargetName.clear();
+    m_bySourceName.clear();
+    m_trees.clear();
+    m_queued = 0;
+    m_skip = 0;
+    // A copy being written holds room until its worker is done with it.
+    m_done.wait(lock, [this] { return m_running == 0; });
+    m_held = 0;
+    lock.unlock();
+    removeMadeAhead();
+    return held;
+}
+
+void CopiesAhead::close(std::shared_ptr<PreparedSingleFile> done)
+{
+    std::unique_lock<SpinningMutex> lock(m_mutex);
+    m_toClose.push_back(std::move(done));
+    const bool toWake = m_idle > 0 && m_toClose.size() >= size_t(wakeBatch);
+    lock.unlock();
+    if (toWake)
+        m_added.notify_one();
+}
+
+void CopiesAhead::removeMadeAhead()
+{
+    QList<std::pair<QString, QString>> made; // directory, root
+    {
+        const std::lock_guard<SpinningMutex> lock(m_mutex);
+        for (auto it = m_destinations.cbegin(); it != m_destinations.cend(); ++it) {
+            if (std::exchange((*it)->madeAhead, false))
+                made.append({it.key().text(), (*it)->root});
+        }
+    }
+    for (const auto &[directory, root] : std::as_const(made))
+        RemoveMadeTargetDirectory(directory, root);
+}
+
+namespace {
+
+// Takes key out of keys where it is there (a drop may have emptied them).
+template <typename Keys> void eraseKey(Keys &keys, int key)
+{
+    const auto it = std::find(keys.begin(), keys.end(), key);
+    if (it != keys.end())
+        keys.erase(it);
+}
+
+} // namespace
+
+void CopiesAhead::forget(const Item &item)
+{
+    if (item.tree) {
+        eraseKey(m_trees, item.key);
+        return;
+    }
+    // Its handle goes to the destinations to come; a later entry into it
+    // looks at it anew.
+    Destination &destination = *item.destination;
+    if (--destination.items == 0 && destination.handle) {
+        destination.handle.reset();
+        --m_handles;
+        destination.state = Destination::State::Unknown;
+    }
+    for (auto [names, name] : {std::pair{&m_byTargetName, &item.targetName},
+                               std::pair{&m_bySourceName, &item.sourceName}}) {
+        const auto it = names->find(*name);
+        if (it == names->end())
+            continue;
+        eraseKey(*it, item.key);
+        if (it->empty())
+            names->erase(it);
+    }
+}
+
+const CopiesAhead::Item *CopiesAhead::unfinished(int key) const
+{
+    if (m_inHand && m_inHand->key == key)
+        return m_inHand.get();
+    const auto it =
+        std::lower_bound(m_items.cbegin(), m_items.cend(), key,
+                         [](const std::shared_ptr<Item> &item, int k) { return item->key < k; });
+    return it != m_items.cend() && (*it)->key == key ? it->get() : nullptr;
+}
+
+// The first queued item that may start, in a destination with a free place
+// where there is one.
+std::shared_ptr<CopiesAhead::Item> CopiesAhead::nextQueued()
+{
+    while (m_skip < m_items.size() && m_items[m_skip]->state != Item::State::Queued)
+        ++m_skip;
+    std::shared_ptr<Item> crowded;
+    for (size_t position = m_skip; position < m_items.size(); ++position) {
+        const std::shared_ptr<Item> &item = m_items[position];
+        if (item->state != Item::State::Queued)
+            continue;
+        if (!mayStart(*item, int(position)))
+            break;
+        const Destination &destination = *item->destination;
+        if (destination.state == Destination::State::Looking ||
+            destination.state == Destination::State::Missing)
+            continue; // waits for the look, or for its turn
+        if (destination.running < laneWidth)
+            return item;
+        if (!crowded)
+            crowded = item;
+    }
+    return crowded;
+}
+
+// A tree may write any name, the one item's copy would take included (a
+// source an earlier entry replaces shows at the turn: the copy is made
+// anew); beyond the entries next in turn, only so many copies are held.
+bool CopiesAhead::mayStart(const Item &item, int position) const
+{
+    return (m_trees.empty() || m_trees.front() > item.key) &&
+           (position < m_nearHead || m_held < maxHeld);
+}
+
+// Named early, the target would be what an earlier entry reads or replaces:
+// one of the same name in the same directory, or where either directory is
+// not known.
+bool CopiesAhead::mayNameAhead(const Item &item) const
+{
+    const auto conflicts = [this, &item](const QHash<TextKey, Keys> &names,
+                                         QString Item::*directory) {
+        const auto keys = names.constFind(item.targetName);
+        if (keys == names.cend())
+            return false;
+        const auto ours = m_ids.constFind(item.targetDirectory);
+        for (const int key : *keys) {
+            if (key >= item.key)
+                break;
+            const Item *earlier = unfinished(key);
+            if (!earlier)
+                continue;
+            const auto theirs = m_ids.constFind(earlier->*directory);
+            if (ours == m_ids.cend() || theirs == m_ids.cend() || *ours == *theirs)
+                return true;
+        }
+        return false;
+    };
+    return !conflicts(m_byTargetName, &Item::targetDirectory) &&
+           !conflicts(m_bySourceName, &Item::sourceDirectory);
+}
+
+// Made early, the destination directory would be seen by an earlier entry
+// still to be done: one that goes into it or below it (its turn makes it),
+// or one that reads or writes a file of its name.
+bool CopiesAhead::mayMakeAhead(const Item &item) const
+{
+    const QString directory = WithoutTrailingSlashes(item.destinationDirectory);
+    const QString name = nameKey(directory);
+    for (const auto *names : {&m_byTargetName, &m_bySourceName}) {
+        const auto keys = names->constFind(name);
+        if (keys != names->cend() && keys->front() < item.key)
+            return false;
+    }
+    const QString below = directory + u'/';
+    const auto seesIt = [&](const Item &earlier) {
+        const QString theirs = WithoutTrailingSlashes(earlier.destinationDirectory);
+        return earlier.tree || theirs == directory || theirs.startsWith(below);
+    };
+    if (m_inHand && seesIt(*m_inHand))
+        return false;
+    for (const std::shared_ptr<Item> &earlier : m_items) {
+        if (earlier->key >= item.key)
+            break;
+        if (seesIt(*earlier))
+            return false;
+    }
+    return true;
+}
+
+std::pair<CopiesAhead::Destination::State, std::shared_ptr<const FileDescriptor>>
+CopiesAhead::lookAtDestination(const Item &item, std::unique_lock<SpinningMutex> &lock)
+{
+    Destination &destination = *item.destination;
+    if (destination.state != Destination::State::Unknown)
+        return {destination.state, destination.handle};
+    destination.state = Destination::State::Looking;
+    const bool mayMake = mayMakeAhead(item);
+    lock.unlock();
+    // Only the directory itself, in a parent that is there, as its turn
+    // would make it; never through a link.
+    bool made = false;
+    std::shared_ptr<const FileDescriptor> handle =
+        OpenTargetDirectory(item.destinationDirectory, item.root,
+                            mayMake ? DirectoryMaking::MakeLast : DirectoryMaking::Leave, &made);
+    const bool there = handle != nullptr;
+    lock.lock();
+    Destination &looked = *item.destination;
+    looked.state = there ? Destination::State::There : Destination::State::Missing;
+    looked.madeAhead = made;
+    if (handle && m_handles < maxHandles) {
+        looked.handle = handle;
+        ++m_handles;
+    }
+    return {looked.state, handle};
+}
+
+void CopiesAhead::noteIdentities(const Item &item, std::unique_lock<SpinningMutex> &lock)
+{
+    for (const QString &directory : {item.targetDirectory, item.sourceDirectory}) {
+        if (m_ids.contains(directory))
+            continue;
+        lock.unlock();
+        struct stat st;
+        const bool known = ::stat(QFile::encodeName(directory).constData(), &st) == 0;
+        lock.lock();
+        if (known)
+            m_ids.insert(directory, {st.st_dev, st.st_ino});
+    }
+}
+
+// Writes item's copy, and names it where it may; with lock held on entry
+// and return.
+void CopiesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
+{
+    const auto [state, handle] = lookAtDestination(item, lock);
+    // Missing: its turn makes it, and queues the copies into it again.
+    if (state != Destination::State::There) {
+        m_held -= std::exchange(item.held, 0);
+        return;
+    }
+    noteIdentities(item, lock);
+    lock.unlock();
+    std::shared_ptr<PreparedSingleFile> prepared;
+    // Named in its own capture: clang before 16 cannot capture a structured
+    // binding.
+    m_pace.time([&, &handle = handle] {
+        prepared = PrepareSingleFile(item.source, item.target, item.targetRoot,
+                                     item.inDestination ? handle : nullptr);
+    });
+    lock.lock();
+    // Dropped meanwhile, a copy that took its name takes it back when it goes.
+    const bool wanted = !m_dropped && !m_stopping;
+    bool named = false;
+    if (prepared && wanted && mayNameAhead(item)) {
+        lock.unlock();
+        named = NameSingleFileAhead(*prepared);
+        lock.lock();
+    }
+    // A copy holds its source open and, until it is named, itself.
+    const int held = !prepared ? 0 : named ? 1 : 2;
+    m_held += held - item.held;
+    item.held = held;
+    item.prepared = std::move(prepared);
+}
+
+void CopiesAhead::runWorker()
+{
+    std::unique_lock<SpinningMutex> lock(m_mutex);
+    for (;;) {
+        if (!m_toClose.empty()) {
+            std::vector<std::shared_ptr<PreparedSingleFile>> toClose = std::move(m_toClose);
+            m_toClose.clear();
+            lock.unlock();
+            toClose.clear();
+            lock.lock();
+            continue;
+        }
+        std::shared_ptr<Item> item = nextQueued();
+        if (!item) {
+            if (m_stopping)
+                return;
+            ++m_idle;
+            m_added.wait(lock);
+            --m_idle;
+            continue;
+        }
+        item->state = Item::State::Running;
+        --m_queued;
+        ++m_running;
+        item->held = 2; // while it is written
+        m_held += item->held;
+        ++item->destination->running;
+        prepare(*item, lock);
+        --item->destination->running;
+        item->state = Item::State::Done;
+        // Dropped meanwhile: what it holds goes before the count says so.
+        item.reset();
+        --m_running;
+        m_done.notify_all();
+    }
+}

@@ -1,0 +1,194 @@
+#pragma once
+
+#include "core/files/pipeline/CopyPace.h"
+#include "core/system/FileDescriptor.h"
+#include "core/system/SpinningMutex.h"
+#include "core/text/ShortKey.h"
+
+#include <QHash>
+#include <QString>
+#include <QVarLengthArray>
+
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+class PreparedSingleFile;
+
+// The copies of the single-file entries that come next in a deploy, written
+// ahead of their turn by a few threads (PrepareSingleFile): four at most
+// while copies are quick, every job once they wait for round trips. At its turn an
+// entry takes its copy: one a worker is writing is waited for; one no worker
+// has started is not written ahead at all. A copy whose target is missing is
+// given its name ahead of its turn, where no entry before it still to be
+// done reads or writes a file of that name in that directory; nothing after
+// a tree entry still to be done is written ahead.
+//
+// The workers go by destination directory (at most two in one while others
+// have work: creating and renaming take the directory's lock, on a network
+// file system for round trips), and make a missing destination directory
+// ahead of its entry's turn where no entry before it still to be done could
+// see the difference; the turn then only takes note of it (claimDirectory).
+// What is never taken (after a cancel) is dropped when this goes: names
+// taken back, directories made ahead removed, leaving the target as the
+// entries done left it.
+class CopiesAhead
+{
+public:
+    explicit CopiesAhead(int jobs);
+    ~CopiesAhead();
+    CopiesAhead(const CopiesAhead &) = delete;
+    CopiesAhead &operator=(const CopiesAhead &) = delete;
+
+    // How many entries ahead of their turn are to be handed to add and
+    // addTree now: 16 a worker, and 128 a job where a copy takes long (each
+    // call a round trip, as on a network share), so that the workers go on
+    // into the next directories.
+    int lookahead() const;
+
+    // Queues the copy of the entry numbered key; keys rise from call to call.
+    // root and targetRoot: where links stop being followed on the way to
+    // destinationDirectory and to target's directory (OpenTargetDirectory,
+    // CopySingleFile).
+    void add(int key, const QString &source, const QString &target,
+             const QString &destinationDirectory, const QString &root, const QString &targetRoot);
+    // Notes the entry numbered key that copies a tree: until its turn is
+    // over, it may write any name, so nothing after it is written ahead.
+    void addTree(int key);
+    // At the turn of the entry numbered key: its copy, or null; drops those
+    // of smaller keys.
+    std::shared_ptr<PreparedSingleFile> take(int key);
+    // At the turn of an entry into destinationDirectory: true when a worker
+    // made that directory ahead of it; it stays, as the turn would have made it.
+    bool claimDirectory(const QString &destinationDirectory);
+    // Queues once more the copies into destinationDirectory that found
+    // nothing to write: the directory was missing then, and is there now;
+    // the other missing destinations are looked at again, as their parents
+    // may be there now too.
+    void retryIn(const QString &destinationDirectory);
+    // Drops every copy written ahead and writes none from now on: a full
+    // disk must fail the entry at its turn as it would one at a time. True
+    // when copies were held.
+    bool dropAll();
+    // Lets a worker close what a copy taken and done still holds: on a
+    // network file system every close is a round trip.
+    void close(std::shared_ptr<PreparedSingleFile> done);
+
+private:
+    struct Destination;
+    struct Item
+    {
+        enum class State
+        {
+            Queued,
+            Running,
+            Done
+        };
+        int key = 0;
+        bool tree = false;
+        QString source;
+        QString target;
+        QString destinationDirectory;
+        QString root;
+        QString targetRoot;
+        bool inDestination = false; // target lies right in destinationDirectory
+        // For the entries after it: the directories and file names it reads
+        // and writes, names in case-folded form.
+        QString sourceDirectory;
+        QString targetDirectory;
+        QString sourceName;
+        QString targetName;
+        State state = State::Queued;
+        std::shared_ptr<PreparedSingleFile> prepared;
+        int held = 0; // descriptors, until taken
+        std::shared_ptr<Destination> destination;
+    };
+    // What the workers found of a destination directory.
+    struct Destination
+    {
+        enum class State
+        {
+            Unknown, // to be looked at by the next worker that comes to it
+            Looking,
+            There,
+            Missing // until an entry's turn makes it (retryIn)
+        };
+        State state = State::Unknown;
+        std::shared_ptr<const FileDescriptor> handle; // open while There, if at all
+        bool madeAhead = false;                       // and not yet claimed
+        int running = 0;
+        int items = 0; // not yet done with (forget): while any, its handle stays
+        QString root;  // where links stop being followed on the way to it
+    };
+    struct DirectoryId
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        friend bool operator==(const DirectoryId &, const DirectoryId &) = default;
+    };
+
+    void runWorker();
+    void prepare(Item &item, std::unique_lock<SpinningMutex> &lock);
+    // Once no worker writes: removes the directories made ahead and not
+    // claimed (the names given ahead in them are gone with their copies).
+    void removeMadeAhead();
+    // With m_mutex held:
+    std::shared_ptr<Item> nextQueued();
+    bool mayStart(const Item &item, int position) const;
+    bool mayNameAhead(const Item &item) const;
+    bool mayMakeAhead(const Item &item) const;
+    const Item *unfinished(int key) const; // the one in hand or queued
+    void forget(const Item &item);         // item is done with
+    // With m_mutex held through lock: the destination's state for item and
+    // its handle, looked at (and made) first where it is Unknown.
+    std::pair<Destination::State, std::shared_ptr<const FileDescriptor>>
+    lookAtDestination(const Item &item, std::unique_lock<SpinningMutex> &lock);
+    void noteIdentities(const Item &item, std::unique_lock<SpinningMutex> &lock);
+
+    // Waking a worker per entry costs about as much as a small copy: one
+    // is woken once a few wait, and takes them one after another.
+    static constexpr int wakeBatch = 4;
+    static constexpr int laneWidth = 2;
+    // The descriptors the copies written ahead and not yet taken may hold:
+    // well below the usual limit of 1,024 a process.
+    static constexpr int maxHeld = 512;
+    static constexpr int refill = 64;
+    // Destination directories kept open while entries into them wait; a
+    // copy into one not kept opens it on its own, each step of the way.
+    static constexpr int maxHandles = 64;
+
+    const int m_jobs;
+    const int m_nearHead; // the entries next in turn start whatever is held
+    const int m_farAhead;
+    CopyPace m_pace; // of the copies written ahead
+    SpinningMutex m_mutex;
+    std::condition_variable_any m_added;
+    std::condition_variable_any m_done;
+    std::deque<std::shared_ptr<Item>> m_items; // by key, until taken
+    std::shared_ptr<const Item> m_inHand;      // the one taken last, until the next
+    // The keys of the unfinished entries (in hand or queued) by name, and
+    // those of the unfinished trees, in order. Mostly one entry in flight
+    // has a name: its keys need no list on the heap.
+    using Keys = QVarLengthArray<int, 4>;
+    QHash<TextKey, Keys> m_byTargetName;
+    QHash<TextKey, Keys> m_bySourceName;
+    std::deque<int> m_trees;
+    QHash<TextKey, std::shared_ptr<Destination>> m_destinations;
+    QHash<TextKey, DirectoryId> m_ids; // directories by path, as looked at
+    int m_handles = 0;
+    size_t m_skip = 0; // the items at the head that are known not to be queued
+    std::vector<std::shared_ptr<PreparedSingleFile>> m_toClose;
+    int m_queued = 0;
+    int m_running = 0;
+    int m_held = 0; // the descriptors of the items running, or done and not taken
+    bool m_dropped = false;
+    int m_idle = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+};
