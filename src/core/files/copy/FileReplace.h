@@ -2,6 +2,7 @@
 
 #include "core/files/copy/FileCompare.h"
 #include "core/files/target/FilePlace.h"
+#include "core/system/FileIdentity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -65,6 +66,14 @@ std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePla
 // back and copies anew); dropped before its turn, the copy takes its name
 // back. False when the copy stays unnamed.
 bool NameAhead(PreparedCopy &prepared, const FilePlace &target);
+
+// Which file a copy PrepareCopy wrote read: its source as it was opened,
+// whatever links led there.
+FileIdentity PreparedSource(const PreparedCopy &prepared);
+// Whether that source is itself a link.
+bool PreparedSourceIsLink(const PreparedCopy &prepared);
+// Which file a copy named ahead is (NameAhead).
+FileIdentity NamedAheadCopy(const PreparedCopy &prepared);
 
 // Called after a copy's contents are written and before the source is looked
 // at again, with the source's path: tests change the source at exactly that

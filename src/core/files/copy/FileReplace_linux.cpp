@@ -376,11 +376,17 @@ int publish(TempFile *temp, const FilePlace &target)
 }
 
 // Opens source for reading; only regular files (or links to them) qualify, as
-// reading a FIFO or a device would block or never end.
-int openSource(const FilePlace &source, FileDescriptor *in, struct stat *st)
+// reading a FIFO or a device would block or never end. isLink, when given,
+// tells whether source itself is a link: only a link costs a second open.
+int openSource(const FilePlace &source, FileDescriptor *in, struct stat *st, bool *isLink = nullptr)
 {
-    in->reset(::openat(source.directory, source.name.constData(),
-                       O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    constexpr int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (isLink) {
+        in->reset(::openat(source.directory, source.name.constData(), flags | O_NOFOLLOW));
+        *isLink = in->get() < 0 && errno == ELOOP;
+    }
+    if (!isLink || *isLink)
+        in->reset(::openat(source.directory, source.name.constData(), flags));
     if (in->get() < 0 || ::fstat(in->get(), st) != 0)
         return errno;
     if (S_ISDIR(st->st_mode))
@@ -643,6 +649,7 @@ public:
 
     FileDescriptor in;
     struct stat st = {};
+    bool sourceIsLink = false;
     timespec seen = {};
     TempFile temp;
     timespec named = {};
@@ -693,7 +700,7 @@ std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePla
         return nullptr;
     auto prepared = std::make_shared<PreparedCopy>();
     prepared->seen = RecordClock();
-    if (openSource(source, &prepared->in, &prepared->st) != 0 ||
+    if (openSource(source, &prepared->in, &prepared->st, &prepared->sourceIsLink) != 0 ||
         writeCopy(prepared->in.get(), prepared->st, target, source.path, &prepared->temp,
                   MissingDirectories::Leave) != 0)
         return nullptr;
@@ -716,6 +723,21 @@ bool NameAhead(PreparedCopy &prepared, const FilePlace &target)
         return false;
     }
     return true;
+}
+
+FileIdentity PreparedSource(const PreparedCopy &prepared)
+{
+    return IdentityOf(prepared.st);
+}
+
+bool PreparedSourceIsLink(const PreparedCopy &prepared)
+{
+    return prepared.sourceIsLink;
+}
+
+FileIdentity NamedAheadCopy(const PreparedCopy &prepared)
+{
+    return IdentityOf(prepared.left);
 }
 
 int ReplaceFileWithCopy(const FilePlace &source, const FilePlace &target, CopyResult *result,

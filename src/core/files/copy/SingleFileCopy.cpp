@@ -78,6 +78,21 @@ bool NameSingleFileAhead(PreparedSingleFile &prepared)
     return NameAhead(*prepared.copy, *prepared.place);
 }
 
+FileIdentity SourceReadAhead(const PreparedSingleFile &prepared)
+{
+    return PreparedSource(*prepared.copy);
+}
+
+bool SourceReadThroughLink(const PreparedSingleFile &prepared)
+{
+    return PreparedSourceIsLink(*prepared.copy);
+}
+
+FileIdentity NamedAheadIdentity(const PreparedSingleFile &prepared)
+{
+    return NamedAheadCopy(*prepared.copy);
+}
+
 bool CopySingleFile(const QString &source, const QString &target,
                     const QString &destinationDirectory, PreparedSingleFile *prepared,
                     const SpaceRelease &releaseSpace,

@@ -2,6 +2,7 @@
 
 #include "core/files/copy/CopiedFile.h"
 #include "core/system/FileDescriptor.h"
+#include "core/system/FileIdentity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -60,3 +61,9 @@ std::optional<QByteArray> SingleFileWay(const QString &target, const QString &de
 // (NameAhead): the caller vouches that no entry before it reads or writes a
 // file of that name. False when it stays unnamed.
 bool NameSingleFileAhead(PreparedSingleFile &prepared);
+
+// Which file the copy PrepareSingleFile wrote read (PreparedSource), whether
+// its source is a link, and which file it is once named ahead (NamedAheadCopy).
+FileIdentity SourceReadAhead(const PreparedSingleFile &prepared);
+bool SourceReadThroughLink(const PreparedSingleFile &prepared);
+FileIdentity NamedAheadIdentity(const PreparedSingleFile &prepared);

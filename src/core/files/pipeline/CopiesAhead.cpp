@@ -1,5 +1,7 @@
 #include "core/files/pipeline/CopiesAhead.h"
 
+#include "core/files/pipeline/CopyTuning.h"
+
 #include "core/files/copy/SingleFileCopy.h"
 #include "core/files/record/CopyRecord.h"
 #include "core/files/target/TargetDirectory.h"
@@ -16,6 +18,8 @@
 #include <unistd.h>
 #include <utility>
 
+using namespace CopyTuning;
+
 namespace {
 
 // A file name as it is compared: some file systems ignore letter case.
@@ -24,18 +28,11 @@ QString nameKey(const QString &path)
     return FileNamePart(path).toCaseFolded();
 }
 
-// On a local disk more workers than these only wait for each other on the
-// directory's lock (20,000 single-file entries: 0.39 s with four, 0.47 s
-// with eight); round trips keep them all busy.
-constexpr int localWorkers = 4;
-
 } // namespace
 
-// On a busy machine the workers lose their processors for a while now and
-// then: with only two entries a worker ahead, the turns caught up with them
-// and waited (20,000 single-file entries: 0.9 s against 0.73 s with 16).
 CopiesAhead::CopiesAhead(int jobs)
-    : m_jobs(jobs), m_nearHead(16 * std::min(jobs, localWorkers)), m_farAhead(128 * jobs)
+    : m_jobs(jobs), m_nearHead(aheadPerWorker * std::min(jobs, localWorkers)),
+      m_farAhead(aheadPerSlowJob * jobs)
 {
     m_workers = StartWorkerThreads(std::min(jobs, localWorkers), [this] { runWorker(); });
 }
@@ -95,7 +92,7 @@ void CopiesAhead::add(int key, const QString &source, const QString &target,
     m_bySourceName[item->sourceName].push_back(key);
     m_items.push_back(std::move(item));
     ++m_queued;
-    const bool toWake = m_idle > 0 && m_queued >= wakeBatch;
+    const bool toWake = m_idle > 0 && m_queued >= entryWakeBatch;
     lock.unlock();
     if (toWake)
         m_added.notify_one();
@@ -117,6 +114,7 @@ void CopiesAhead::addTree(int key)
 std::shared_ptr<PreparedSingleFile> CopiesAhead::take(int key)
 {
     std::unique_lock<SpinningMutex> lock(m_mutex);
+    m_turnReads = false;
     if (m_inHand)
         forget(*std::exchange(m_inHand, nullptr));
     while (!m_items.empty() && m_items.front()->key < key) {
@@ -140,6 +138,7 @@ std::shared_ptr<PreparedSingleFile> CopiesAhead::take(int key)
         --m_queued;
         if (m_idle > 0 && m_queued > 0)
             m_added.notify_one();
+        readsAtTurn(*item, lock);
         return nullptr;
     }
     m_done.wait(lock, [&item] { return item->state == Item::State::Done; });
@@ -149,10 +148,49 @@ std::shared_ptr<PreparedSingleFile> CopiesAhead::take(int key)
     // they may go, once there is room for a run; the next entry's copy
     // unstarted wakes one at once.
     const bool nextUnstarted = !m_items.empty() && m_items.front()->state == Item::State::Queued;
-    const bool runWaits = m_queued >= wakeBatch && m_held <= maxHeld - refill;
+    const bool runWaits = m_queued >= entryWakeBatch && m_held <= maxHeld - refill;
     if (m_idle > 0 && (nextUnstarted || runWaits))
         m_added.notify_one();
+    if (!readsAtTurn(*item, lock))
+        item->prepared.reset();
     return std::move(item->prepared);
+}
+
+// A source that is a link may lead to a file named ahead for a later entry,
+// which one at a time would not be there yet: that name is taken back, and
+// nothing is named ahead while the turn reads. Only a link pays for a look.
+bool CopiesAhead::readsAtTurn(const Item &item, std::unique_lock<SpinningMutex> &lock)
+{
+    const PreparedSingleFile *prepared = item.prepared.get();
+    if (prepared ? !SourceReadThroughLink(*prepared) : m_namedAhead == 0 && m_naming == 0)
+        return true;
+    const QByteArray source = QFile::encodeName(item.source);
+    struct stat st;
+    if (!prepared) {
+        lock.unlock();
+        const bool link = ::lstat(source.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+        lock.lock();
+        if (!link)
+            return true;
+    }
+    m_turnReads = true;
+    m_done.wait(lock, [this] { return m_naming == 0; });
+    std::optional<FileIdentity> read;
+    if (prepared)
+        read = SourceReadAhead(*prepared);
+    else if (::stat(source.constData(), &st) == 0)
+        read = IdentityOf(st);
+    bool kept = true;
+    for (const std::shared_ptr<Item> &later : m_items) {
+        if (!read || later->named != read)
+            continue;
+        --m_namedAhead;
+        later->named.reset();
+        m_held -= std::exchange(later->held, 0);
+        later->prepared.reset();
+        kept = false;
+    }
+    return kept;
 }
 
 bool CopiesAhead::claimDirectory(const QString &destinationDirectory)
@@ -199,6 +237,7 @@ bool CopiesAhead::dropAll()
     m_byTargetName.clear();
     m_bySourceName.clear();
     m_trees.clear();
+    m_namedAhead = 0;
     m_queued = 0;
     m_skip = 0;
     // A copy being written holds room until its worker is done with it.
@@ -213,7 +252,7 @@ void CopiesAhead::close(std::shared_ptr<PreparedSingleFile> done)
 {
     std::unique_lock<SpinningMutex> lock(m_mutex);
     m_toClose.push_back(std::move(done));
-    const bool toWake = m_idle > 0 && m_toClose.size() >= size_t(wakeBatch);
+    const bool toWake = m_idle > 0 && m_toClose.size() >= size_t(entryWakeBatch);
     lock.unlock();
     if (toWake)
         m_added.notify_one();
@@ -251,6 +290,8 @@ void CopiesAhead::forget(const Item &item)
         eraseKey(m_trees, item.key);
         return;
     }
+    if (item.named)
+        --m_namedAhead;
     // Its handle goes to the destinations to come; a later entry into it
     // looks at it anew.
     Destination &destination = *item.destination;
@@ -433,10 +474,16 @@ void CopiesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
     // Dropped meanwhile, a copy that took its name takes it back when it goes.
     const bool wanted = !m_dropped && !m_stopping;
     bool named = false;
-    if (prepared && wanted && mayNameAhead(item)) {
+    if (prepared && wanted && !m_turnReads && mayNameAhead(item)) {
+        ++m_naming;
         lock.unlock();
         named = NameSingleFileAhead(*prepared);
         lock.lock();
+        --m_naming;
+        if (named) {
+            item.named = NamedAheadIdentity(*prepared);
+            ++m_namedAhead;
+        }
     }
     // A copy holds its source open and, until it is named, itself.
     const int held = !prepared ? 0 : named ? 1 : 2;

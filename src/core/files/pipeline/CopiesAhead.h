@@ -2,6 +2,7 @@
 
 #include "core/files/pipeline/CopyPace.h"
 #include "core/system/FileDescriptor.h"
+#include "core/system/FileIdentity.h"
 #include "core/system/SpinningMutex.h"
 #include "core/text/ShortKey.h"
 
@@ -15,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,13 +24,16 @@
 class PreparedSingleFile;
 
 // The copies of the single-file entries that come next in a deploy, written
-// ahead of their turn by a few threads (PrepareSingleFile): four at most
-// while copies are quick, every job once they wait for round trips. At its turn an
+// ahead of their turn by a few threads (PrepareSingleFile): localWorkers at
+// most while copies are quick, every job once they wait for round trips
+// (CopyTuning.h). At its turn an
 // entry takes its copy: one a worker is writing is waited for; one no worker
 // has started is not written ahead at all. A copy whose target is missing is
 // given its name ahead of its turn, where no entry before it still to be
 // done reads or writes a file of that name in that directory; nothing after
-// a tree entry still to be done is written ahead.
+// a tree entry still to be done is written ahead. A source that is a link
+// reads where it leads: where an earlier entry reads a file named ahead for
+// a later one, that name is taken back, and both are copied at their turns.
 //
 // The workers go by destination directory (at most two in one while others
 // have work: creating and renaming take the directory's lock, on a network
@@ -47,9 +52,7 @@ public:
     CopiesAhead &operator=(const CopiesAhead &) = delete;
 
     // How many entries ahead of their turn are to be handed to add and
-    // addTree now: 16 a worker, and 128 a job where a copy takes long (each
-    // call a round trip, as on a network share), so that the workers go on
-    // into the next directories.
+    // addTree now (CopyTuning: aheadPerWorker, aheadPerSlowJob).
     int lookahead() const;
 
     // Queues the copy of the entry numbered key; keys rise from call to call.
@@ -106,7 +109,8 @@ private:
         QString targetName;
         State state = State::Queued;
         std::shared_ptr<PreparedSingleFile> prepared;
-        int held = 0; // descriptors, until taken
+        std::optional<FileIdentity> named; // the file its copy was named ahead as
+        int held = 0;                      // descriptors, until taken
         std::shared_ptr<Destination> destination;
     };
     // What the workers found of a destination directory.
@@ -126,12 +130,6 @@ private:
         int items = 0; // not yet done with (forget): while any, its handle stays
         QString root;  // where links stop being followed on the way to it
     };
-    struct DirectoryId
-    {
-        dev_t device = 0;
-        ino_t inode = 0;
-        friend bool operator==(const DirectoryId &, const DirectoryId &) = default;
-    };
 
     void runWorker();
     void prepare(Item &item, std::unique_lock<SpinningMutex> &lock);
@@ -150,18 +148,10 @@ private:
     std::pair<Destination::State, std::shared_ptr<const FileDescriptor>>
     lookAtDestination(const Item &item, std::unique_lock<SpinningMutex> &lock);
     void noteIdentities(const Item &item, std::unique_lock<SpinningMutex> &lock);
-
-    // Waking a worker per entry costs about as much as a small copy: one
-    // is woken once a few wait, and takes them one after another.
-    static constexpr int wakeBatch = 4;
-    static constexpr int laneWidth = 2;
-    // The descriptors the copies written ahead and not yet taken may hold:
-    // well below the usual limit of 1,024 a process.
-    static constexpr int maxHeld = 512;
-    static constexpr int refill = 64;
-    // Destination directories kept open while entries into them wait; a
-    // copy into one not kept opens it on its own, each step of the way.
-    static constexpr int maxHandles = 64;
+    // At the turn of item, with m_mutex held through lock: where its source
+    // is a link, what it leads to is not named ahead for a later entry. False
+    // where its copy written ahead is to be dropped.
+    bool readsAtTurn(const Item &item, std::unique_lock<SpinningMutex> &lock);
 
     const int m_jobs;
     const int m_nearHead; // the entries next in turn start whatever is held
@@ -179,8 +169,12 @@ private:
     QHash<TextKey, Keys> m_byTargetName;
     QHash<TextKey, Keys> m_bySourceName;
     std::deque<int> m_trees;
+    int m_naming = 0;         // copies being named ahead now
+    int m_namedAhead = 0;     // copies named ahead and not yet done with
+    bool m_turnReads = false; // the turn reads through a link: nothing is named now
+
     QHash<TextKey, std::shared_ptr<Destination>> m_destinations;
-    QHash<TextKey, DirectoryId> m_ids; // directories by path, as looked at
+    QHash<TextKey, FileIdentity> m_ids; // directories by path, as looked at
     int m_handles = 0;
     size_t m_skip = 0; // the items at the head that are known not to be queued
     std::vector<std::shared_ptr<PreparedSingleFile>> m_toClose;

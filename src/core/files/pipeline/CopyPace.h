@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/files/pipeline/CopyTuning.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -24,14 +26,11 @@ public:
     }
 
     // Once enough copies were timed to tell: whether they wait for round trips.
-    bool slow() const { return judged() && averageNs() >= slowCopyNs; }
-    bool fast() const { return judged() && averageNs() < slowCopyNs; }
+    bool slow() const { return judged() && averageNs() >= CopyTuning::slowCopyNs; }
+    bool fast() const { return judged() && averageNs() < CopyTuning::slowCopyNs; }
 
 private:
-    static constexpr qint64 slowCopyNs = 1000000;
-    static constexpr int copiesToJudge = 16;
-
-    bool judged() const { return m_copies >= copiesToJudge; }
+    bool judged() const { return m_copies >= CopyTuning::copiesToJudge; }
     qint64 averageNs() const { return m_ns / m_copies; }
 
     std::atomic<qint64> m_ns{0};

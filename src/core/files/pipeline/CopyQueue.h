@@ -13,9 +13,8 @@
 // the order the work was added, always on the thread that adds it (the one
 // that may touch the user interface and the project). With one job no thread
 // is started: each item's work and report run at once, one after another.
-// At most a bounded number of items wait for their turn, so a tree of a
-// million files never holds a million outcomes; adding beyond it first
-// reports what is done.
+// At most maxWaiting files wait for their turn (CopyTuning.h); adding beyond
+// it first reports what is done.
 //
 // Work comes in lanes (the files of one target directory): creating and
 // renaming in one directory take its lock, which on a network file system
@@ -59,11 +58,6 @@ public:
     // at their turns.
     void undoLater();
 
-    // The number of files whose items may wait, done or not, for their
-    // report (an item over it waits alone).
-    static constexpr int maxWaiting = 4096;
-    static constexpr int laneWidth = 2;
-
 private:
     struct Item;
     struct Lane
@@ -103,8 +97,6 @@ private:
     // Takes the items no worker has started back from the workers. Called
     // with m_mutex held.
     void stopWorkers();
-
-    static constexpr int wakeBatch = 8;
 
     std::mutex m_mutex;
     std::condition_variable m_workAdded;

@@ -1,8 +1,12 @@
 #include "core/files/pipeline/CopyQueue.h"
 
+#include "core/files/pipeline/CopyTuning.h"
+
 #include "core/system/WorkerThreads.h"
 
 #include <utility>
+
+using namespace CopyTuning;
 
 CopyQueue::CopyQueue(int jobs)
 {
@@ -59,7 +63,7 @@ void CopyQueue::add(Work work, Report report, const void *lane, Undo undo, int f
     }
     // Waking a worker per file costs more than copying a small one: a worker
     // is woken once a few wait, and takes them one after another.
-    const bool toWake = m_idle > 0 && m_toRun >= wakeBatch;
+    const bool toWake = m_idle > 0 && m_toRun >= treeWakeBatch;
     lock.unlock();
     if (toWake)
         m_workAdded.notify_one();

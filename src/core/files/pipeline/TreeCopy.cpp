@@ -4,6 +4,7 @@
 #include "core/files/leftovers/LeftoverSweep.h"
 #include "core/files/pipeline/CopyPace.h"
 #include "core/files/pipeline/CopyQueue.h"
+#include "core/files/pipeline/CopyTuning.h"
 #include "core/files/placed/PlacedFiles.h"
 #include "core/files/record/CopyRecord.h"
 #include "core/files/target/TargetPath.h"
@@ -22,10 +23,6 @@
 namespace {
 
 using CopiedFileReport = std::function<void(const CopiedFile &)>;
-
-// The target directories whose copies may be in hand at once: each keeps a
-// few directories open.
-constexpr int maxDirectoriesInFlight = 32;
 
 // The files of one CopyTree handed to a queue's workers, a lane per target
 // directory, so that the walk goes on into the next directories while the
@@ -92,7 +89,7 @@ public:
     void leaving()
     {
         handOverRun();
-        m_queue.limitLanes(maxDirectoriesInFlight);
+        m_queue.limitLanes(CopyTuning::maxDirectoriesInFlight);
     }
 
 private:
@@ -104,14 +101,6 @@ private:
         bool pending = true; // to be done (again)
     };
     using Run = std::vector<RunFile>;
-
-    // Handing a file over to a worker costs about as much as the two looks
-    // that settle one the record knows, and on a local disk a good part of
-    // a small copy (20,000 new files on two processors: 0.9 of the time in
-    // runs): those go in runs of one directory's files. Where copies wait
-    // for round trips, each new file is a run of its own, so that every
-    // worker can take a directory's files.
-    static constexpr size_t runLength = 64;
 
     void tell(const std::shared_ptr<CopiedFile> &file)
     {
@@ -137,7 +126,7 @@ private:
             handOverRun();
         m_runHold = hold;
         m_run.push_back({file, source, target});
-        if (m_run.size() >= runLength)
+        if (m_run.size() >= size_t(CopyTuning::runLength))
             handOverRun();
     }
 

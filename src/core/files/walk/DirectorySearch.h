@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/system/FileDescriptor.h"
+#include "core/system/FileIdentity.h"
 
 #include <QByteArray>
 #include <QList>
@@ -12,13 +13,7 @@
 // holds (not necessarily UTF-8). A link counts as what it points to;
 // directories carry their identity so that a walk can tell a link back to an
 // ancestor (a loop) from another way to a directory.
-struct DirectoryId
-{
-    quint64 device = 0;
-    quint64 inode = 0;
-    friend bool operator==(const DirectoryId &, const DirectoryId &) = default;
-};
-size_t qHash(const DirectoryId &id, size_t seed = 0) noexcept;
+using DirectoryId = FileIdentity;
 
 struct DirectoryEntry
 {

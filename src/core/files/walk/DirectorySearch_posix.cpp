@@ -12,11 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-size_t qHash(const DirectoryId &id, size_t seed) noexcept
-{
-    return qHashMulti(seed, id.device, id.inode);
-}
-
 namespace {
 
 DirectoryEntryReader entryReader = &::readdir;

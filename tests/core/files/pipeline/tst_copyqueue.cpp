@@ -1,4 +1,5 @@
 #include "core/files/pipeline/CopyQueue.h"
+#include "core/files/pipeline/CopyTuning.h"
 
 #include <QTest>
 
@@ -20,7 +21,7 @@ private slots:
 // is added only once the first is reported.
 void TestCopyQueue::itemsWaitForAsManyFilesAsTheyStandFor()
 {
-    constexpr int filesAnItem = CopyQueue::maxWaiting / 4;
+    constexpr int filesAnItem = CopyTuning::maxWaiting / 4;
     std::atomic<int> reported{0};
     CopyQueue queue(2);
     const auto report = [&reported] { ++reported; };
