@@ -6,7 +6,8 @@
 #include "core/deploy/StaleFiles.h"
 #include "core/files/copy/SingleFileCopy.h"
 #include "core/files/leftovers/LeftoverSweep.h"
-#include "core/files/pipeline/CopiesAhead.h"
+#include "core/files/pipeline/CopyPipeline.h"
+#include "core/files/pipeline/EntriesAhead.h"
 #include "core/files/pipeline/TreeCopy.h"
 #include "core/files/placed/PlacedFiles.h"
 #include "core/files/record/CopyRecord.h"
@@ -80,10 +81,10 @@ struct MadeDirectory
 
 // Copies one entry; false when anything about it failed. referenceVersion is
 // empty when the version test is off.
-// ahead: where the copies of single-file entries are written ahead, if
-// anywhere.
+// The copies go to pipeline's workers; ahead: where the copies of single-file
+// entries are written ahead, if anywhere.
 bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, MadeDirectory &made,
-               CopiesAhead *ahead)
+               CopyPipeline &pipeline, EntriesAhead *ahead)
 {
     std::shared_ptr<PreparedSingleFile> prepared = ahead ? ahead->take(entry.row) : nullptr;
     // An empty destination (a placeholder without a value) would otherwise
@@ -118,7 +119,7 @@ bool copyEntry(const DeployEntry &entry, const QString &referenceVersion, MadeDi
     const SpaceRelease releaseSpace = [ahead] { return ahead && ahead->dropAll(); };
     if (HoldsWildcard(entry.targetName))
         return CopyTree(DirectoryPart(entry.source), entry.targetName, DirectoryPart(entry.target),
-                        HasFlag(entry.flags, IncludeSubDirs), entry.targetRoot, TheRunState().jobs,
+                        HasFlag(entry.flags, IncludeSubDirs), entry.targetRoot, pipeline,
                         releaseSpace);
 
     bool ok = true;
@@ -148,17 +149,18 @@ bool copyEntries(Project &project, const QString &referenceVersion)
                                     TheRunState().compareAll ? CopyRecordSession::Trust::Nothing
                                                              : CopyRecordSession::Trust::Entries);
     const LeftoverSweep sweep;
-    // The copies of single-file entries are written ahead by a few workers,
-    // each given its name only at the entry's turn: output and target are
-    // those of one at a time, also after a cancel.
-    const int jobs = TheRunState().jobs;
-    std::optional<CopiesAhead> ahead;
-    if (jobs > 1)
-        ahead.emplace(jobs);
+    // The copies of trees and those of single-file entries written ahead go
+    // to one set of workers, each given its name only where one at a time
+    // could not tell: output and target are those of one at a time, also
+    // after a cancel.
+    CopyPipeline pipeline(TheRunState().jobs);
+    std::optional<EntriesAhead> ahead;
+    if (pipeline.jobs() > 1)
+        ahead.emplace(pipeline);
     return ForEachEntry(
         project, QStringLiteral("Dateien kopieren"),
         [&](const DeployEntry &entry) {
-            return copyEntry(entry, referenceVersion, made, ahead ? &*ahead : nullptr);
+            return copyEntry(entry, referenceVersion, made, pipeline, ahead ? &*ahead : nullptr);
         },
         [&](const DeployEntry &entry) {
             if (!ahead || entry.destinationDirectory.isEmpty())

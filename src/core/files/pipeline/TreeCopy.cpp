@@ -3,7 +3,7 @@
 #include "core/files/copy/CopiedFile.h"
 #include "core/files/leftovers/LeftoverSweep.h"
 #include "core/files/pipeline/CopyPace.h"
-#include "core/files/pipeline/CopyQueue.h"
+#include "core/files/pipeline/CopyPipeline.h"
 #include "core/files/pipeline/CopyTuning.h"
 #include "core/files/placed/PlacedFiles.h"
 #include "core/files/record/CopyRecord.h"
@@ -24,20 +24,20 @@ namespace {
 
 using CopiedFileReport = std::function<void(const CopiedFile &)>;
 
-// The files of one CopyTree handed to a queue's workers, a lane per target
+// The files of one CopyTree handed to the pipeline's workers, a lane per target
 // directory, so that the walk goes on into the next directories while the
-// copies of the last ones are done; each outcome is told on the queue's
+// copies of the last ones are done; each outcome is told on the pipeline's
 // thread, in the order of the walk.
 //
 // A full disk must fail the files one at a time fails: the first copy that
 // finds it full stops the workers, and at its turn the new files later ones
 // wrote are taken back (and copies written ahead for later entries
 // dropped), after which it and all after it are copied in order.
-class QueuedTreeCopy
+class TreeRuns
 {
 public:
-    QueuedTreeCopy(CopyQueue &queue, const SpaceRelease &releaseSpace, CopiedFileReport report)
-        : m_queue(queue), m_releaseSpace(releaseSpace),
+    TreeRuns(CopyPipeline &pipeline, const SpaceRelease &releaseSpace, CopiedFileReport report)
+        : m_pipeline(pipeline), m_releaseSpace(releaseSpace),
           m_report(std::make_shared<const CopiedFileReport>(std::move(report)))
     {
     }
@@ -89,7 +89,7 @@ public:
     void leaving()
     {
         handOverRun();
-        m_queue.limitLanes(CopyTuning::maxDirectoriesInFlight);
+        m_pipeline.limitLanes(CopyTuning::maxDirectoriesInFlight);
     }
 
 private:
@@ -105,7 +105,7 @@ private:
     void tell(const std::shared_ptr<CopiedFile> &file)
     {
         handOverRun();
-        m_queue.add({}, [report = m_report, file] { (*report)(*file); });
+        m_pipeline.add({}, [report = m_report, file] { (*report)(*file); });
     }
 
     // Asked once per directory: where the record knows any file, the
@@ -145,7 +145,7 @@ private:
                     continue;
                 timedCopy(one.source, one.target, one.file.get());
                 if (IsSpaceError(one.file->error))
-                    m_queue.runRestInOrder();
+                    m_pipeline.runRestInOrder();
             }
         };
         const auto undo = [run, hold = m_runHold] {
@@ -169,7 +169,7 @@ private:
                 (*m_report)(*one->file);
             }
         };
-        m_queue.add(work, told, m_runHold->target.get(), undo, int(run->size()));
+        m_pipeline.add(work, told, m_runHold->target.get(), undo, int(run->size()));
     }
 
     // What a full disk takes back of a copy a worker made: true when it is to
@@ -193,7 +193,7 @@ private:
         if (!IsSpaceError(file.error) || m_tookBack)
             return false;
         m_tookBack = true;
-        m_queue.undoLater();
+        m_pipeline.undoLater();
         if (m_releaseSpace)
             m_releaseSpace();
         return true;
@@ -210,7 +210,7 @@ private:
         m_pace.time([&] { CopyInto(source, target, file); });
     }
 
-    CopyQueue &m_queue;
+    CopyPipeline &m_pipeline;
     const SpaceRelease &m_releaseSpace;
     const std::shared_ptr<const CopiedFileReport> m_report;
     CopyPace m_pace;
@@ -221,13 +221,14 @@ private:
     bool m_tookBack = false;
 };
 
-// CopyTree on queue; report gets each outcome on queue's thread, in the order
-// of the walk, every one before the return.
-void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pattern,
+// CopyTree on pipeline, with all its workers; report gets each outcome on
+// the calling thread, in the order of the walk, every one before the return.
+void queueTreeCopy(CopyPipeline &pipeline, const QString &sourceDir, const QString &pattern,
                    const QString &targetDir, bool withSubDirs, const QString &destinationDirectory,
                    const SpaceRelease &releaseSpace, CopiedFileReport report)
 {
-    QueuedTreeCopy copies(queue, releaseSpace, std::move(report));
+    const int width = pipeline.setWidth(pipeline.jobs());
+    TreeRuns copies(pipeline, releaseSpace, std::move(report));
     const WalkAction action = [&copies](const FilePlace &source, const FilePlace &target, int error,
                                         const LinkInWay &link,
                                         const std::shared_ptr<const DirectoryHold> &hold) {
@@ -241,7 +242,8 @@ void queueTreeCopy(CopyQueue &queue, const QString &sourceDir, const QString &pa
     const QByteArray source = QFile::encodeName(sourceDir);
     walk.copy(AT_FDCWD, source, source, levels.last(), withSubDirs);
     copies.leaving();
-    queue.reportAll();
+    pipeline.reportAll();
+    pipeline.setWidth(width);
 }
 
 } // namespace
@@ -250,14 +252,22 @@ bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &t
               bool withSubDirs, const QString &destinationDirectory, int jobs,
               const SpaceRelease &releaseSpace)
 {
+    CopyPipeline pipeline(jobs);
+    return CopyTree(sourceDir, pattern, targetDir, withSubDirs, destinationDirectory, pipeline,
+                    releaseSpace);
+}
+
+bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
+              bool withSubDirs, const QString &destinationDirectory, CopyPipeline &pipeline,
+              const SpaceRelease &releaseSpace)
+{
     // Without a deploy run around it, the tree is one run of its own.
     std::optional<CopyRecordSession> session;
     if (!CopyRecordSession::active())
         session.emplace();
     const LeftoverSweep sweep;
     bool ok = true;
-    CopyQueue queue(jobs);
-    queueTreeCopy(queue, sourceDir, pattern, targetDir, withSubDirs, destinationDirectory,
+    queueTreeCopy(pipeline, sourceDir, pattern, targetDir, withSubDirs, destinationDirectory,
                   releaseSpace,
                   [&ok](const CopiedFile &file) { ok = ReportCopiedFile(file) && ok; });
     return ok;

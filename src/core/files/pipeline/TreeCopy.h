@@ -17,3 +17,8 @@
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
               bool withSubDirs, const QString &destinationDirectory = {}, int jobs = 1,
               const SpaceRelease &releaseSpace = {});
+// The same on the workers of pipeline, all of them.
+class CopyPipeline;
+bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
+              bool withSubDirs, const QString &destinationDirectory, CopyPipeline &pipeline,
+              const SpaceRelease &releaseSpace);

@@ -1,4 +1,4 @@
-#include "core/files/pipeline/CopyQueue.h"
+#include "core/files/pipeline/CopyPipeline.h"
 #include "core/files/pipeline/CopyTuning.h"
 
 #include <QTest>
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-class TestCopyQueue : public QObject
+class TestCopyPipeline : public QObject
 {
     Q_OBJECT
 
@@ -19,11 +19,12 @@ private slots:
 // for: runs of many files must not let a walk run a million files ahead.
 // The first item's work is slow; the one whose files would go over the cap
 // is added only once the first is reported.
-void TestCopyQueue::itemsWaitForAsManyFilesAsTheyStandFor()
+void TestCopyPipeline::itemsWaitForAsManyFilesAsTheyStandFor()
 {
     constexpr int filesAnItem = CopyTuning::maxWaiting / 4;
     std::atomic<int> reported{0};
-    CopyQueue queue(2);
+    CopyPipeline queue(2);
+    queue.setWidth(2);
     const auto report = [&reported] { ++reported; };
     queue.add([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }, report, nullptr,
               {}, filesAnItem);
@@ -36,5 +37,5 @@ void TestCopyQueue::itemsWaitForAsManyFilesAsTheyStandFor()
     QCOMPARE(reported.load(), 5);
 }
 
-QTEST_GUILESS_MAIN(TestCopyQueue)
-#include "tst_copyqueue.moc"
+QTEST_GUILESS_MAIN(TestCopyPipeline)
+#include "tst_copypipeline.moc"

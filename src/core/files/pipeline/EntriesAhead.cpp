@@ -1,19 +1,16 @@
-#include "core/files/pipeline/CopiesAhead.h"
-
-#include "core/files/pipeline/CopyTuning.h"
+#include "core/files/pipeline/EntriesAhead.h"
 
 #include "core/files/copy/SingleFileCopy.h"
+#include "core/files/pipeline/CopyTuning.h"
 #include "core/files/record/CopyRecord.h"
 #include "core/files/target/TargetDirectory.h"
 #include "core/system/SystemPaths.h"
-#include "core/system/WorkerThreads.h"
 
 #include <QFile>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -30,42 +27,51 @@ QString nameKey(const QString &path)
 
 } // namespace
 
-CopiesAhead::CopiesAhead(int jobs)
-    : m_jobs(jobs), m_nearHead(aheadPerWorker * std::min(jobs, localWorkers)),
-      m_farAhead(aheadPerSlowJob * jobs)
+EntriesAhead::EntriesAhead(CopyPipeline &pipeline)
+    : m_pipeline(pipeline), m_jobs(pipeline.jobs()),
+      m_nearHead(aheadPerWorker * std::min(m_jobs, localWorkers)),
+      m_farAhead(aheadPerSlowJob * m_jobs)
 {
-    m_workers = StartWorkerThreads(std::min(jobs, localWorkers), [this] { runWorker(); });
 }
 
-CopiesAhead::~CopiesAhead()
+EntriesAhead::~EntriesAhead()
 {
+    std::vector<CopyPipeline::Ticket> jobs;
     {
         const std::lock_guard<SpinningMutex> lock(m_mutex);
         m_stopping = true;
+        for (const std::shared_ptr<Item> &item : m_items) {
+            if (item->job)
+                jobs.push_back(item->job);
+        }
         // A worker drops the copy it is writing once it is done.
         m_items.clear();
     }
-    m_added.notify_all();
-    for (std::thread &worker : m_workers)
-        worker.join();
+    settleAll(m_pipeline, jobs);
+    m_toClose.clear();
     removeMadeAhead();
 }
 
-int CopiesAhead::lookahead() const
+void EntriesAhead::settleAll(CopyPipeline &pipeline, const std::vector<CopyPipeline::Ticket> &jobs)
+{
+    for (const CopyPipeline::Ticket &job : jobs)
+        pipeline.settle(job);
+}
+
+int EntriesAhead::lookahead() const
 {
     return m_pace.slow() ? m_farAhead : m_nearHead;
 }
 
-void CopiesAhead::add(int key, const QString &source, const QString &target,
-                      const QString &destinationDirectory, const QString &root,
-                      const QString &targetRoot)
+void EntriesAhead::add(int key, const QString &source, const QString &target,
+                       const QString &destinationDirectory, const QString &root,
+                       const QString &targetRoot)
 {
-    // Only the calling thread starts and joins workers.
-    if (m_workers.size() < size_t(m_jobs) && m_pace.slow()) {
-        std::vector<std::thread> more =
-            StartWorkerThreads(m_jobs - int(m_workers.size()), [this] { runWorker(); });
-        std::move(more.begin(), more.end(), std::back_inserter(m_workers));
-    }
+    // Only the calling thread starts workers: four at most while copies are
+    // quick, every job once they wait for round trips.
+    const int width = m_pace.slow() ? m_jobs : std::min(m_jobs, localWorkers);
+    if (width != m_width)
+        m_pipeline.setWidth(m_width = width);
     auto item = std::make_shared<Item>();
     item->key = key;
     item->source = source;
@@ -91,14 +97,10 @@ void CopiesAhead::add(int key, const QString &source, const QString &target,
     m_byTargetName[item->targetName].push_back(key);
     m_bySourceName[item->sourceName].push_back(key);
     m_items.push_back(std::move(item));
-    ++m_queued;
-    const bool toWake = m_idle > 0 && m_queued >= entryWakeBatch;
-    lock.unlock();
-    if (toWake)
-        m_added.notify_one();
+    handOut();
 }
 
-void CopiesAhead::addTree(int key)
+void EntriesAhead::addTree(int key)
 {
     auto item = std::make_shared<Item>();
     item->key = key;
@@ -111,55 +113,87 @@ void CopiesAhead::addTree(int key)
     m_items.push_back(std::move(item));
 }
 
-std::shared_ptr<PreparedSingleFile> CopiesAhead::take(int key)
+std::shared_ptr<PreparedSingleFile> EntriesAhead::take(int key)
 {
     std::unique_lock<SpinningMutex> lock(m_mutex);
     m_turnReads = false;
     if (m_inHand)
         forget(*std::exchange(m_inHand, nullptr));
+    std::vector<CopyPipeline::Ticket> passed;
     while (!m_items.empty() && m_items.front()->key < key) {
-        const std::shared_ptr<Item> &passed = m_items.front();
-        if (passed->state == Item::State::Queued)
-            --m_queued;
-        m_held -= passed->held;
-        forget(*passed);
+        const std::shared_ptr<Item> &earlier = m_items.front();
+        if (earlier->job)
+            passed.push_back(earlier->job);
+        m_held -= std::exchange(earlier->held, 0);
+        forget(*earlier);
         m_items.pop_front();
-        m_skip = m_skip > 0 ? m_skip - 1 : 0;
+        m_handedOut = m_handedOut > 0 ? m_handedOut - 1 : 0;
     }
-    if (m_items.empty() || m_items.front()->key != key)
-        return nullptr;
-    const std::shared_ptr<Item> item = std::move(m_items.front());
-    m_items.pop_front();
-    m_skip = m_skip > 0 ? m_skip - 1 : 0;
-    m_inHand = item;
-    // The workers are behind: those that waited for an earlier entry may
-    // start now, one woken worker taking them one after another.
-    if (item->state == Item::State::Queued) {
-        --m_queued;
-        if (m_idle > 0 && m_queued > 0)
-            m_added.notify_one();
-        readsAtTurn(*item, lock);
-        return nullptr;
+    std::shared_ptr<Item> item;
+    if (!m_items.empty() && m_items.front()->key == key) {
+        item = std::move(m_items.front());
+        m_items.pop_front();
+        m_handedOut = m_handedOut > 0 ? m_handedOut - 1 : 0;
+        m_inHand = item;
     }
-    m_done.wait(lock, [&item] { return item->state == Item::State::Done; });
+    // A tree passed lets the entries after it go.
+    handOut();
+    lock.unlock();
+    settleAll(m_pipeline, passed);
+    // One no worker has begun is not written ahead at all; one a worker is
+    // at is waited for.
+    const bool written = item && item->job && m_pipeline.settle(item->job);
+    if (!item)
+        return nullptr;
+    lock.lock();
     m_held -= std::exchange(item->held, 0);
+    handOut();
     // Idle workers are woken for a run of copies, not for every one (a
     // wake-up costs about as much as a small copy), and, ahead as far as
     // they may go, once there is room for a run; the next entry's copy
     // unstarted wakes one at once.
-    const bool nextUnstarted = !m_items.empty() && m_items.front()->state == Item::State::Queued;
-    const bool runWaits = m_queued >= entryWakeBatch && m_held <= maxHeld - refill;
-    if (m_idle > 0 && (nextUnstarted || runWaits))
-        m_added.notify_one();
-    if (!readsAtTurn(*item, lock))
+    const bool nextUnstarted =
+        !m_items.empty() && m_items.front()->job && m_items.front()->state == Item::State::Queued;
+    const bool room = m_held <= maxHeld - refill;
+    if (nextUnstarted || room)
+        m_pipeline.wake(nextUnstarted ? 1 : entryWakeBatch);
+    if (!readsAtTurn(*item, lock) && written)
         item->prepared.reset();
-    return std::move(item->prepared);
+    return written ? std::move(item->prepared) : nullptr;
+}
+
+void EntriesAhead::handOut()
+{
+    if (m_dropped)
+        return;
+    for (; m_handedOut < m_items.size(); ++m_handedOut) {
+        const std::shared_ptr<Item> &item = m_items[m_handedOut];
+        // A tree may write any name, the one an entry's copy would take
+        // included (a source an earlier entry replaces shows at the turn:
+        // the copy is made anew); beyond the entries next in turn, only so
+        // many copies are held.
+        if (!m_trees.empty() && m_trees.front() < item->key)
+            return;
+        if (item->tree)
+            continue;
+        if (int(m_handedOut) >= m_nearHead && m_held >= maxHeld)
+            return;
+        handOver(item);
+    }
+}
+
+void EntriesAhead::handOver(const std::shared_ptr<Item> &item)
+{
+    item->state = Item::State::Queued;
+    item->held = 2; // while it is written
+    m_held += item->held;
+    item->job = m_pipeline.start([this, item] { run(*item); }, item->destination.get());
 }
 
 // A source that is a link may lead to a file named ahead for a later entry,
 // which one at a time would not be there yet: that name is taken back, and
 // nothing is named ahead while the turn reads. Only a link pays for a look.
-bool CopiesAhead::readsAtTurn(const Item &item, std::unique_lock<SpinningMutex> &lock)
+bool EntriesAhead::readsAtTurn(const Item &item, std::unique_lock<SpinningMutex> &lock)
 {
     const PreparedSingleFile *prepared = item.prepared.get();
     if (prepared ? !SourceReadThroughLink(*prepared) : m_namedAhead == 0 && m_naming == 0)
@@ -193,16 +227,16 @@ bool CopiesAhead::readsAtTurn(const Item &item, std::unique_lock<SpinningMutex> 
     return kept;
 }
 
-bool CopiesAhead::claimDirectory(const QString &destinationDirectory)
+bool EntriesAhead::claimDirectory(const QString &destinationDirectory)
 {
     const std::lock_guard<SpinningMutex> lock(m_mutex);
     const auto it = m_destinations.constFind(destinationDirectory);
     return it != m_destinations.cend() && std::exchange((*it)->madeAhead, false);
 }
 
-void CopiesAhead::retryIn(const QString &destinationDirectory)
+void EntriesAhead::retryIn(const QString &destinationDirectory)
 {
-    std::unique_lock<SpinningMutex> lock(m_mutex);
+    const std::lock_guard<SpinningMutex> lock(m_mutex);
     // Making it may have made the parent another one lacked: all are looked
     // at again.
     QSet<TextKey> again{destinationDirectory};
@@ -212,53 +246,59 @@ void CopiesAhead::retryIn(const QString &destinationDirectory)
             again.insert(it.key());
         }
     }
-    for (const std::shared_ptr<Item> &item : m_items) {
+    for (size_t i = 0; i < m_handedOut; ++i) {
+        const std::shared_ptr<Item> &item = m_items[i];
         if (item->state == Item::State::Done && !item->tree && !item->prepared &&
             again.contains(item->destinationDirectory)) {
-            item->state = Item::State::Queued;
-            ++m_queued;
+            m_pipeline.settle(item->job);
+            handOver(item);
         }
     }
-    m_skip = 0;
-    const bool toWake = m_idle > 0 && m_queued > 0;
-    lock.unlock();
-    if (toWake)
-        m_added.notify_all();
 }
 
-bool CopiesAhead::dropAll()
+bool EntriesAhead::dropAll()
 {
-    std::unique_lock<SpinningMutex> lock(m_mutex);
-    m_dropped = true;
-    bool held = m_running > 0;
-    for (const std::shared_ptr<Item> &item : m_items)
-        held = held || item->prepared;
-    m_items.clear();
-    m_byTargetName.clear();
-    m_bySourceName.clear();
-    m_trees.clear();
-    m_namedAhead = 0;
-    m_queued = 0;
-    m_skip = 0;
+    std::vector<CopyPipeline::Ticket> jobs;
+    bool held = false;
+    {
+        const std::lock_guard<SpinningMutex> lock(m_mutex);
+        m_dropped = true;
+        for (const std::shared_ptr<Item> &item : m_items) {
+            held = held || item->prepared || item->state == Item::State::Running;
+            if (item->job)
+                jobs.push_back(item->job);
+        }
+        m_items.clear();
+        m_byTargetName.clear();
+        m_bySourceName.clear();
+        m_trees.clear();
+        m_namedAhead = 0;
+        m_handedOut = 0;
+    }
     // A copy being written holds room until its worker is done with it.
-    m_done.wait(lock, [this] { return m_running == 0; });
-    m_held = 0;
-    lock.unlock();
+    settleAll(m_pipeline, jobs);
+    {
+        const std::lock_guard<SpinningMutex> lock(m_mutex);
+        m_held = 0;
+    }
     removeMadeAhead();
     return held;
 }
 
-void CopiesAhead::close(std::shared_ptr<PreparedSingleFile> done)
+void EntriesAhead::close(std::shared_ptr<PreparedSingleFile> done)
 {
     std::unique_lock<SpinningMutex> lock(m_mutex);
     m_toClose.push_back(std::move(done));
-    const bool toWake = m_idle > 0 && m_toClose.size() >= size_t(entryWakeBatch);
+    if (m_toClose.size() < size_t(entryWakeBatch))
+        return;
+    auto batch =
+        std::make_shared<std::vector<std::shared_ptr<PreparedSingleFile>>>(std::move(m_toClose));
+    m_toClose.clear();
     lock.unlock();
-    if (toWake)
-        m_added.notify_one();
+    m_pipeline.chore([batch] { batch->clear(); });
 }
 
-void CopiesAhead::removeMadeAhead()
+void EntriesAhead::removeMadeAhead()
 {
     QList<std::pair<QString, QString>> made; // directory, root
     {
@@ -284,8 +324,9 @@ template <typename Keys> void eraseKey(Keys &keys, int key)
 
 } // namespace
 
-void CopiesAhead::forget(const Item &item)
+void EntriesAhead::forget(Item &item)
 {
+    item.gone = true;
     if (item.tree) {
         eraseKey(m_trees, item.key);
         return;
@@ -311,7 +352,7 @@ void CopiesAhead::forget(const Item &item)
     }
 }
 
-const CopiesAhead::Item *CopiesAhead::unfinished(int key) const
+const EntriesAhead::Item *EntriesAhead::unfinished(int key) const
 {
     if (m_inHand && m_inHand->key == key)
         return m_inHand.get();
@@ -321,44 +362,10 @@ const CopiesAhead::Item *CopiesAhead::unfinished(int key) const
     return it != m_items.cend() && (*it)->key == key ? it->get() : nullptr;
 }
 
-// The first queued item that may start, in a destination with a free place
-// where there is one.
-std::shared_ptr<CopiesAhead::Item> CopiesAhead::nextQueued()
-{
-    while (m_skip < m_items.size() && m_items[m_skip]->state != Item::State::Queued)
-        ++m_skip;
-    std::shared_ptr<Item> crowded;
-    for (size_t position = m_skip; position < m_items.size(); ++position) {
-        const std::shared_ptr<Item> &item = m_items[position];
-        if (item->state != Item::State::Queued)
-            continue;
-        if (!mayStart(*item, int(position)))
-            break;
-        const Destination &destination = *item->destination;
-        if (destination.state == Destination::State::Looking ||
-            destination.state == Destination::State::Missing)
-            continue; // waits for the look, or for its turn
-        if (destination.running < laneWidth)
-            return item;
-        if (!crowded)
-            crowded = item;
-    }
-    return crowded;
-}
-
-// A tree may write any name, the one item's copy would take included (a
-// source an earlier entry replaces shows at the turn: the copy is made
-// anew); beyond the entries next in turn, only so many copies are held.
-bool CopiesAhead::mayStart(const Item &item, int position) const
-{
-    return (m_trees.empty() || m_trees.front() > item.key) &&
-           (position < m_nearHead || m_held < maxHeld);
-}
-
 // Named early, the target would be what an earlier entry reads or replaces:
 // one of the same name in the same directory, or where either directory is
 // not known.
-bool CopiesAhead::mayNameAhead(const Item &item) const
+bool EntriesAhead::mayNameAhead(const Item &item) const
 {
     const auto conflicts = [this, &item](const QHash<TextKey, Keys> &names,
                                          QString Item::*directory) {
@@ -385,7 +392,7 @@ bool CopiesAhead::mayNameAhead(const Item &item) const
 // Made early, the destination directory would be seen by an earlier entry
 // still to be done: one that goes into it or below it (its turn makes it),
 // or one that reads or writes a file of its name.
-bool CopiesAhead::mayMakeAhead(const Item &item) const
+bool EntriesAhead::mayMakeAhead(const Item &item) const
 {
     const QString directory = WithoutTrailingSlashes(item.destinationDirectory);
     const QString name = nameKey(directory);
@@ -410,10 +417,13 @@ bool CopiesAhead::mayMakeAhead(const Item &item) const
     return true;
 }
 
-std::pair<CopiesAhead::Destination::State, std::shared_ptr<const FileDescriptor>>
-CopiesAhead::lookAtDestination(const Item &item, std::unique_lock<SpinningMutex> &lock)
+std::pair<EntriesAhead::Destination::State, std::shared_ptr<const FileDescriptor>>
+EntriesAhead::lookAtDestination(const Item &item, std::unique_lock<SpinningMutex> &lock)
 {
     Destination &destination = *item.destination;
+    // Another worker is looking: its answer holds for this one too.
+    m_looked.wait(lock,
+                  [&destination] { return destination.state != Destination::State::Looking; });
     if (destination.state != Destination::State::Unknown)
         return {destination.state, destination.handle};
     destination.state = Destination::State::Looking;
@@ -434,10 +444,11 @@ CopiesAhead::lookAtDestination(const Item &item, std::unique_lock<SpinningMutex>
         looked.handle = handle;
         ++m_handles;
     }
+    m_looked.notify_all();
     return {looked.state, handle};
 }
 
-void CopiesAhead::noteIdentities(const Item &item, std::unique_lock<SpinningMutex> &lock)
+void EntriesAhead::noteIdentities(const Item &item, std::unique_lock<SpinningMutex> &lock)
 {
     for (const QString &directory : {item.targetDirectory, item.sourceDirectory}) {
         if (m_ids.contains(directory))
@@ -453,7 +464,7 @@ void CopiesAhead::noteIdentities(const Item &item, std::unique_lock<SpinningMute
 
 // Writes item's copy, and names it where it may; with lock held on entry
 // and return.
-void CopiesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
+void EntriesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
 {
     const auto [state, handle] = lookAtDestination(item, lock);
     // Missing: its turn makes it, and queues the copies into it again.
@@ -472,7 +483,7 @@ void CopiesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
     });
     lock.lock();
     // Dropped meanwhile, a copy that took its name takes it back when it goes.
-    const bool wanted = !m_dropped && !m_stopping;
+    const bool wanted = !m_dropped && !m_stopping && !item.gone;
     bool named = false;
     if (prepared && wanted && !m_turnReads && mayNameAhead(item)) {
         ++m_naming;
@@ -487,44 +498,21 @@ void CopiesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
     }
     // A copy holds its source open and, until it is named, itself.
     const int held = !prepared ? 0 : named ? 1 : 2;
-    m_held += held - item.held;
-    item.held = held;
+    if (!item.gone) {
+        m_held += held - item.held;
+        item.held = held;
+    }
     item.prepared = std::move(prepared);
 }
 
-void CopiesAhead::runWorker()
+void EntriesAhead::run(Item &item)
 {
     std::unique_lock<SpinningMutex> lock(m_mutex);
-    for (;;) {
-        if (!m_toClose.empty()) {
-            std::vector<std::shared_ptr<PreparedSingleFile>> toClose = std::move(m_toClose);
-            m_toClose.clear();
-            lock.unlock();
-            toClose.clear();
-            lock.lock();
-            continue;
-        }
-        std::shared_ptr<Item> item = nextQueued();
-        if (!item) {
-            if (m_stopping)
-                return;
-            ++m_idle;
-            m_added.wait(lock);
-            --m_idle;
-            continue;
-        }
-        item->state = Item::State::Running;
-        --m_queued;
-        ++m_running;
-        item->held = 2; // while it is written
-        m_held += item->held;
-        ++item->destination->running;
-        prepare(*item, lock);
-        --item->destination->running;
-        item->state = Item::State::Done;
-        // Dropped meanwhile: what it holds goes before the count says so.
-        item.reset();
-        --m_running;
-        m_done.notify_all();
-    }
+    if (item.gone || m_dropped || m_stopping)
+        return;
+    item.state = Item::State::Running;
+    prepare(item, lock);
+    item.state = Item::State::Done;
+    m_done.notify_all();
+    handOut();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/pipeline/CopyPace.h"
+#include "core/files/pipeline/CopyPipeline.h"
 #include "core/system/FileDescriptor.h"
 #include "core/system/FileIdentity.h"
 #include "core/system/SpinningMutex.h"
@@ -17,39 +18,37 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
 class PreparedSingleFile;
 
-// The copies of the single-file entries that come next in a deploy, written
-// ahead of their turn by a few threads (PrepareSingleFile): localWorkers at
-// most while copies are quick, every job once they wait for round trips
-// (CopyTuning.h). At its turn an
-// entry takes its copy: one a worker is writing is waited for; one no worker
-// has started is not written ahead at all. A copy whose target is missing is
+// Which of the single-file entries that come next in a deploy are written
+// ahead of their turn (PrepareSingleFile), as jobs of the pipeline's
+// workers: localWorkers at most while copies are quick, every job once they
+// wait for round trips (CopyTuning.h). At its turn an entry takes its copy:
+// one a worker is writing is waited for; one no worker has started is not
+// written ahead at all. A copy whose target is missing is
 // given its name ahead of its turn, where no entry before it still to be
 // done reads or writes a file of that name in that directory; nothing after
 // a tree entry still to be done is written ahead. A source that is a link
 // reads where it leads: where an earlier entry reads a file named ahead for
 // a later one, that name is taken back, and both are copied at their turns.
 //
-// The workers go by destination directory (at most two in one while others
-// have work: creating and renaming take the directory's lock, on a network
-// file system for round trips), and make a missing destination directory
+// The jobs go by destination directory (the pipeline's lanes), and make a
+// missing destination directory
 // ahead of its entry's turn where no entry before it still to be done could
 // see the difference; the turn then only takes note of it (claimDirectory).
 // What is never taken (after a cancel) is dropped when this goes: names
 // taken back, directories made ahead removed, leaving the target as the
 // entries done left it.
-class CopiesAhead
+class EntriesAhead
 {
 public:
-    explicit CopiesAhead(int jobs);
-    ~CopiesAhead();
-    CopiesAhead(const CopiesAhead &) = delete;
-    CopiesAhead &operator=(const CopiesAhead &) = delete;
+    explicit EntriesAhead(CopyPipeline &pipeline);
+    ~EntriesAhead();
+    EntriesAhead(const EntriesAhead &) = delete;
+    EntriesAhead &operator=(const EntriesAhead &) = delete;
 
     // How many entries ahead of their turn are to be handed to add and
     // addTree now (CopyTuning: aheadPerWorker, aheadPerSlowJob).
@@ -108,6 +107,8 @@ private:
         QString sourceName;
         QString targetName;
         State state = State::Queued;
+        CopyPipeline::Ticket job; // once handed to the workers
+        bool gone = false;        // taken, passed or dropped: done with
         std::shared_ptr<PreparedSingleFile> prepared;
         std::optional<FileIdentity> named; // the file its copy was named ahead as
         int held = 0;                      // descriptors, until taken
@@ -126,23 +127,26 @@ private:
         State state = State::Unknown;
         std::shared_ptr<const FileDescriptor> handle; // open while There, if at all
         bool madeAhead = false;                       // and not yet claimed
-        int running = 0;
         int items = 0; // not yet done with (forget): while any, its handle stays
         QString root;  // where links stop being followed on the way to it
     };
 
-    void runWorker();
+    // The job of item, on a worker.
+    void run(Item &item);
     void prepare(Item &item, std::unique_lock<SpinningMutex> &lock);
     // Once no worker writes: removes the directories made ahead and not
     // claimed (the names given ahead in them are gone with their copies).
     void removeMadeAhead();
     // With m_mutex held:
-    std::shared_ptr<Item> nextQueued();
-    bool mayStart(const Item &item, int position) const;
+    // Hands the workers the entries that may be written ahead now.
+    void handOut();
+    void handOver(const std::shared_ptr<Item> &item);
+    // Every job handed out, settled, from the calling thread.
+    static void settleAll(CopyPipeline &pipeline, const std::vector<CopyPipeline::Ticket> &jobs);
     bool mayNameAhead(const Item &item) const;
     bool mayMakeAhead(const Item &item) const;
     const Item *unfinished(int key) const; // the one in hand or queued
-    void forget(const Item &item);         // item is done with
+    void forget(Item &item);               // item is done with
     // With m_mutex held through lock: the destination's state for item and
     // its handle, looked at (and made) first where it is Unknown.
     std::pair<Destination::State, std::shared_ptr<const FileDescriptor>>
@@ -153,15 +157,17 @@ private:
     // where its copy written ahead is to be dropped.
     bool readsAtTurn(const Item &item, std::unique_lock<SpinningMutex> &lock);
 
+    CopyPipeline &m_pipeline;
     const int m_jobs;
+    int m_width = 0;      // the workers the pipeline has for these
     const int m_nearHead; // the entries next in turn start whatever is held
     const int m_farAhead;
     CopyPace m_pace; // of the copies written ahead
     SpinningMutex m_mutex;
-    std::condition_variable_any m_added;
-    std::condition_variable_any m_done;
+    std::condition_variable_any m_looked;      // a destination looked at
+    std::condition_variable_any m_done;        // a copy written
     std::deque<std::shared_ptr<Item>> m_items; // by key, until taken
-    std::shared_ptr<const Item> m_inHand;      // the one taken last, until the next
+    std::shared_ptr<Item> m_inHand;            // the one taken last, until the next
     // The keys of the unfinished entries (in hand or queued) by name, and
     // those of the unfinished trees, in order. Mostly one entry in flight
     // has a name: its keys need no list on the heap.
@@ -176,13 +182,10 @@ private:
     QHash<TextKey, std::shared_ptr<Destination>> m_destinations;
     QHash<TextKey, FileIdentity> m_ids; // directories by path, as looked at
     int m_handles = 0;
-    size_t m_skip = 0; // the items at the head that are known not to be queued
+    size_t m_handedOut = 0; // the items at the head that were handed to the workers
     std::vector<std::shared_ptr<PreparedSingleFile>> m_toClose;
-    int m_queued = 0;
-    int m_running = 0;
-    int m_held = 0; // the descriptors of the items running, or done and not taken
+    int m_queued = 0; // handed out, not begun
+    int m_held = 0;   // the descriptors of the items handed out, until taken
     bool m_dropped = false;
-    int m_idle = 0;
     bool m_stopping = false;
-    std::vector<std::thread> m_workers;
 };
