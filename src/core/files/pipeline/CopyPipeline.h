@@ -2,6 +2,8 @@
 
 #include "core/system/SpinningMutex.h"
 
+#include <QtGlobal>
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -67,8 +69,9 @@ public:
     // Reports every ordered job added so far.
     void reportAll();
 
-    // Queues work ahead of its turn, from any thread.
-    Ticket start(Work work, const void *lane);
+    // Queues work ahead of its turn, from any thread; the workers take
+    // those of lower order first (the entry's place in the table).
+    Ticket start(Work work, const void *lane, qint64 order);
     // At the turn: true once the work is done, waited for where a worker is
     // at it; false where none had begun it, which then never runs.
     bool settle(const Ticket &ticket);
@@ -90,7 +93,7 @@ private:
     struct Lane
     {
         const void *key = nullptr;
-        std::deque<Ticket> toRun; // in order, until a worker takes them
+        std::deque<Ticket> toRun; // by order, until a worker takes them
         int running = 0;
         int unreported = 0; // ordered jobs, and jobs ahead not yet settled
     };
@@ -117,6 +120,7 @@ private:
     int m_waitingFiles = 0;
     std::list<Lane> m_lanes; // with jobs not yet reported or settled
     std::vector<Work> m_chores;
+    qint64 m_added = 0; // the order of the next job added
     int m_toRun = 0;
     int m_running = 0;
     bool m_inOrder = false; // no worker takes a job

@@ -22,6 +22,7 @@ struct CopyPipeline::Job
     Report report;
     Undo undo;
     State state = State::Queued;
+    qint64 order = 0;
     bool ahead = false; // started, not added
     bool byWorker = false;
     bool inLane = false; // jobs with work, until reported or settled
@@ -76,6 +77,7 @@ void CopyPipeline::add(Work work, Report report, const void *lane, Undo undo, in
     job->report = std::move(report);
     job->undo = std::move(undo);
     job->files = files;
+    job->order = m_added++;
     std::unique_lock<SpinningMutex> lock(m_mutex);
     reportReady(lock, false);
     while (!m_waiting.empty() && m_waitingFiles + files > maxWaiting)
@@ -103,7 +105,7 @@ void CopyPipeline::add(Work work, Report report, const void *lane, Undo undo, in
         m_workAdded.notify_one();
 }
 
-CopyPipeline::Ticket CopyPipeline::start(Work work, const void *lane)
+CopyPipeline::Ticket CopyPipeline::start(Work work, const void *lane, qint64 order)
 {
     auto job = std::make_shared<Job>();
     std::unique_lock<SpinningMutex> lock(m_mutex);
@@ -112,11 +114,16 @@ CopyPipeline::Ticket CopyPipeline::start(Work work, const void *lane)
         return job;
     }
     job->work = std::move(work);
+    job->order = order;
     job->ahead = true;
     job->lane = laneOf(lane);
     job->inLane = true;
     ++job->lane->unreported;
-    job->lane->toRun.push_back(job);
+    // One taken back and queued again goes before those after it.
+    std::deque<Ticket> &toRun = job->lane->toRun;
+    toRun.insert(std::upper_bound(toRun.begin(), toRun.end(), order,
+                                  [](qint64 o, const Ticket &queued) { return o < queued->order; }),
+                 job);
     ++m_toRun;
     const bool toWake = m_idle > 0 && m_toRun >= entryWakeBatch;
     lock.unlock();
@@ -180,18 +187,24 @@ std::list<CopyPipeline::Lane>::iterator CopyPipeline::laneOf(const void *key)
     return std::prev(m_lanes.end());
 }
 
+// The lane whose next job comes first among those with a free place, else
+// among all.
 std::list<CopyPipeline::Lane>::iterator CopyPipeline::nextLane()
 {
+    auto free = m_lanes.end();
     auto crowded = m_lanes.end();
+    const auto earlier = [this](std::list<Lane>::iterator lane, std::list<Lane>::iterator than) {
+        return than == m_lanes.end() || lane->toRun.front()->order < than->toRun.front()->order;
+    };
     for (auto lane = m_lanes.begin(); lane != m_lanes.end(); ++lane) {
         if (lane->toRun.empty())
             continue;
-        if (lane->running < laneWidth)
-            return lane;
-        if (crowded == m_lanes.end())
+        if (lane->running < laneWidth && earlier(lane, free))
+            free = lane;
+        if (earlier(lane, crowded))
             crowded = lane;
     }
-    return crowded;
+    return free != m_lanes.end() ? free : crowded;
 }
 
 void CopyPipeline::leaveLane(Job &job)

@@ -187,7 +187,8 @@ void EntriesAhead::handOver(const std::shared_ptr<Item> &item)
     item->state = Item::State::Queued;
     item->held = 2; // while it is written
     m_held += item->held;
-    item->job = m_pipeline.start([this, item] { run(*item); }, item->destination.get());
+    item->job =
+        m_pipeline.start([this, item] { run(*item); }, item->destination.get(), item->key);
 }
 
 // A source that is a link may lead to a file named ahead for a later entry,

@@ -60,8 +60,8 @@ void TestCopyPipeline::settleTakesBackWhatNoWorkerBegan()
             released.wait();
             firstDone = true;
         },
-        nullptr);
-    const CopyPipeline::Ticket second = pipeline.start([&] { secondRan = true; }, nullptr);
+        nullptr, 1);
+    const CopyPipeline::Ticket second = pipeline.start([&] { secondRan = true; }, nullptr, 2);
     pipeline.wake(1);
     begun.get_future().wait();
     // The one worker is at the first: the second has not begun.
@@ -119,7 +119,7 @@ void TestCopyPipeline::inOrderEverythingRunsOnTheCallingThread()
     for (int i = 1; i <= 5; ++i)
         pipeline.add([&ranOn] { ranOn.push_back(std::this_thread::get_id()); },
                      [&told, i] { told.push_back(i); });
-    const CopyPipeline::Ticket ahead = pipeline.start([] {}, nullptr);
+    const CopyPipeline::Ticket ahead = pipeline.start([] {}, nullptr, 0);
     pipeline.reportAll();
     QCOMPARE(told, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     QCOMPARE(ranOn.size(), size_t(5));
