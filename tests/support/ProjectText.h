@@ -44,6 +44,12 @@ inline QByteArray projectText(const QString &destination, const QStringList &fil
 }
 
 // Writes such a project file at path (its directories created).
+inline void writeProject(const QString &path, const QList<Destination> &destinations,
+                         const QStringList &files)
+{
+    writeFile(path, projectText(destinations, files));
+}
+
 inline void writeProject(const QString &path, const QString &destination,
                          const QStringList &files = {}, const QStringList &postRuns = {},
                          const QString &reference = {})

@@ -64,7 +64,7 @@ QList<Destination> destinations(const QString &directory)
 void writeEntries(const QString &directory, const QString &name, QStringList rows)
 {
     std::reverse(rows.begin(), rows.end());
-    writeFile(directory + u'/' + name, projectText(destinations(directory), rows));
+    writeProject(directory + u'/' + name, destinations(directory), rows);
 }
 
 // A link at path to linkTo; a failure fails the test.
