@@ -529,14 +529,34 @@ void TestCliDifferential::fullDiskAsOneAtATime_data()
 {
     QTest::addColumn<Situation>("situation");
 
-    QTest::newRow("ein Baum mit Unterverzeichnis") << Situation([](const QString &directory) {
-        for (const QString &sub : {QString(), u"/unter"_s}) {
-            for (int f = 0; f < 50; ++f)
-                writeFile(directory + u"/quelle/baum%1/f%2.txt"_s.arg(sub).arg(f),
-                          QByteArray(f % 5 == 4 ? 0 : 30000 + f, char('a' + f % 26)));
+    // Files of 60,000 bytes in a tree and its sub-directory, after entries
+    // of a file of 300,000 bytes each.
+    const auto treeAfter = [](const QString &directory, const QStringList &singles) {
+        const QString sources = directory + u"/quelle/"_s;
+        Project project;
+        for (const QString &single : singles) {
+            const QString name = single.section(u';', 0, 0);
+            if (name != u"fehlt"_s)
+                writeFile(sources + name, QByteArray(300000, name.at(0).toLatin1()));
+            project.rows << sources + single;
         }
-        return Project{{directory + u"/quelle/baum/*.*;{haupt}/baum;;IncludeSubDirs "_s}, {}};
-    });
+        for (const QString &sub : {QString(), u"/unter"_s}) {
+            for (int f = 0; f < 16; ++f)
+                writeFile(sources + u"baum%1/f%2.txt"_s.arg(sub).arg(f),
+                          QByteArray(60000, char('a' + f)));
+        }
+        project.rows << sources + u"baum/*.*;{haupt}/baum;;IncludeSubDirs "_s;
+        return project;
+    };
+    QTest::newRow("ein Baum mit Unterverzeichnis") << Situation(
+        [treeAfter](const QString &dir) { return treeAfter(dir, {u"a;{haupt}/einzeln"_s}); });
+    // The first entry, which fails, writes the name too: the two copies are
+    // written ahead, and neither is named ahead.
+    QTest::newRow("ein Baum mit Unterverzeichnis nach einem zweimal geschriebenen Ziel")
+        << Situation([treeAfter](const QString &dir) {
+               return treeAfter(dir, {u"fehlt;{haupt}/einzeln;t.bin"_s,
+                                      u"a;{haupt}/einzeln;t.bin"_s, u"b;{haupt}/einzeln;t.bin"_s});
+           });
     for (quint32 seed = 201; seed <= 208; ++seed)
         QTest::addRow("Zufall %u", seed) << Situation([seed](const QString &directory) {
             return RandomProject(directory, seed, 0).makeLarge(3);
