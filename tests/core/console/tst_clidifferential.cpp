@@ -22,8 +22,6 @@
 #include <functional>
 #include <optional>
 
-#include <unistd.h>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -238,25 +236,23 @@ private:
     void addEntry()
     {
         const bool faults = m_features & Faults;
-        switch (bounded(faults ? 14 : 9)) {
+        int kind = bounded(faults ? 14 : 9);
+        // Entries that build on an earlier target need one.
+        if (m_written.isEmpty() && (kind == 4 || kind == 5 || kind == 7))
+            kind = 0;
+        switch (kind) {
         case 0:
         case 1:
         case 2:
             return addSingle();
         case 3:
             return addTree();
-        case 4: // the same target once more, from another source
-            if (m_written.isEmpty())
-                return addSingle();
-            else {
-                const Written w = someWritten();
-                addRow(writeSource(nextName(u"noch"_s), 3000), w.entryPath.section(u'/', 0, -2),
-                       w.entryPath.section(u'/', -1));
-            }
-            return;
+        case 4: { // the same target once more, from another source
+            const Written w = someWritten();
+            return addRow(writeSource(nextName(u"noch"_s), 3000), w.entryPath.section(u'/', 0, -2),
+                          w.entryPath.section(u'/', -1));
+        }
         case 5: // what an earlier entry wrote
-            if (m_written.isEmpty())
-                return addSingle();
             return addRow(someWritten().entryPath, destination(), nextName(u"k"_s) + u".txt"_s);
         case 6: { // a link to a source
             const QString source = writeSource(nextName(u"ziel-von-verweis"_s), 3000);
@@ -264,21 +260,17 @@ private:
             makeLink(QFileInfo(source).fileName(), link);
             return addRow(link, destination());
         }
-        case 7: // a link to an earlier target, and one through a linked directory
-            if (m_written.isEmpty())
-                return addSingle();
-            else {
-                const Written w = someWritten();
-                const QString link = m_directory + u"/quelle/"_s + nextName(u"auf-ziel"_s);
-                const QString linkedDirectory =
-                    m_directory + u"/quelle/"_s + nextName(u"verzeichnis"_s);
-                makeLink(w.path, link);
-                makeLink(QFileInfo(w.path).path(), linkedDirectory);
-                addRow(link, destination());
-                addRow(linkedDirectory + u'/' + QFileInfo(w.path).fileName(), destination(),
-                       nextName(u"durch"_s));
-            }
-            return;
+        case 7: { // a link to an earlier target, and one through a linked directory
+            const Written w = someWritten();
+            const QString link = m_directory + u"/quelle/"_s + nextName(u"auf-ziel"_s);
+            const QString linkedDirectory =
+                m_directory + u"/quelle/"_s + nextName(u"verzeichnis"_s);
+            makeLink(w.path, link);
+            makeLink(QFileInfo(w.path).path(), linkedDirectory);
+            addRow(link, destination());
+            return addRow(linkedDirectory + u'/' + QFileInfo(w.path).fileName(), destination(),
+                          nextName(u"durch"_s));
+        }
         case 8:
             if (m_features & LaterTargets)
                 return addLinkToLater();
