@@ -4,7 +4,8 @@
 #include "core/console/ConsoleCommand.h"
 #include "core/deploy/DeployManifest.h"
 
-#include "CliRun.h"
+#include "DeployRuns.h"
+#include "FileAttributes.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
 #include "TreeSnapshot.h"
@@ -17,7 +18,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,108 +37,10 @@ Q_DECLARE_METATYPE(Situation)
 
 namespace {
 
-void setMode(const QString &path, mode_t mode)
-{
-    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
-}
-
-// Lets the next run and QTemporaryDir remove what a case closed.
-void openUp(const QString &directory)
-{
-    if (!QFileInfo::exists(directory))
-        return;
-    ::chmod(QFile::encodeName(directory).constData(), 0700);
-    QDirIterator it(directory, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo info(it.next());
-        if (info.isDir() && !info.isSymLink())
-            ::chmod(QFile::encodeName(info.filePath()).constData(), 0700);
-    }
-}
-
-// The report without what tells the time of the run.
-QByteArray timeless(const QByteArray &report)
-{
-    QJsonObject root = QJsonDocument::fromJson(report).object();
-    root.remove(u"start"_s);
-    root.remove(u"end"_s);
-    QJsonArray postRuns = root.value(u"postRuns"_s).toArray();
-    for (qsizetype i = 0; i < postRuns.size(); ++i) {
-        QJsonObject run = postRuns.at(i).toObject();
-        run.remove(u"durationMs"_s);
-        postRuns.replace(i, run);
-    }
-    root.insert(u"postRuns"_s, postRuns);
-    return QJsonDocument(root).toJson();
-}
-
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    QByteArray report;
-    QStringList target;
-};
-
-// One deploy of directory's project with jobs, from an empty target and
-// with a cache and state of its own, so that runs do not see each other.
-// With cancelAt, Ctrl+C comes once that text is on standard output, while
-// the program waits for the test to read on.
-Run deployOver(const QString &directory, const QString &jobs,
-               const QString &project = u"projekt.prj"_s, const QByteArray &cancelAt = {});
-
-Run deploy(const QString &directory, const QString &jobs, const QString &project = u"projekt.prj"_s,
-           const QByteArray &cancelAt = {})
-{
-    openUp(directory + u"/ziel"_s);
-    QDir(directory + u"/ziel"_s).removeRecursively();
-    return deployOver(directory, jobs, project, cancelAt);
-}
-
-// The same deploy onto the target as it is.
-Run deployOver(const QString &directory, const QString &jobs, const QString &project,
-               const QByteArray &cancelAt)
-{
-    QFile::remove(directory + u"/bericht.json"_s);
-    CliRun cli;
-    cli.setEnvironment({u"XDG_CACHE_HOME=%1/cache-%2"_s.arg(directory, jobs),
-                        u"XDG_STATE_HOME=%1/state-%2"_s.arg(directory, jobs)});
-    Run run;
-    if (cli.start(
-            {u"/P:"_s + project, u"/AUTO"_s, u"--jobs"_s, jobs, u"--report"_s, u"bericht.json"_s},
-            directory)) {
-        // Unread from here, the output pipe fills and holds the program up:
-        // the cancel comes while it still has entries to copy.
-        if (!cancelAt.isEmpty() && cli.readUntil(cancelAt))
-            ::kill(cli.pid(), SIGINT);
-        run.exitCode = cli.finish(120000);
-    }
-    run.out = cli.out;
-    run.err = cli.err;
-    run.report = timeless(readAll(directory + u"/bericht.json"_s));
-    run.target = treeSnapshot(directory + u"/ziel"_s, DirectoryTimes::Left);
-    return run;
-}
-
 QStringList sorted(QStringList list)
 {
     list.sort();
     return list;
-}
-
-// Files name0 ... in count directories of perDirectory files each, below
-// root, each holding its own name.
-void writeTree(const QString &root, int directories, int perDirectory)
-{
-    for (int d = 0; d < directories; ++d) {
-        for (int f = 0; f < perDirectory; ++f) {
-            const QString name =
-                u"%1/v%2/d%3.txt"_s.arg(root).arg(d, 3, 10, QLatin1Char('0')).arg(f);
-            writeFile(name, name.toUtf8());
-        }
-    }
 }
 
 // Gives the file path, or every file below it, the modification time seconds
@@ -173,37 +75,6 @@ QStringList manifestPaths(const QString &stateHome, const QString &project)
     }
     qputenv("XDG_STATE_HOME", previous);
     return paths;
-}
-
-// deploy() onto a file system of size bytes (tmpfs, mounted over ziel/ in
-// a namespace of its own): the run fills it. The target is copied out of the
-// mount for the snapshot; nullopt where this machine allows no such mount.
-std::optional<Run> deployOnSmallDisk(const QString &directory, const QString &jobs,
-                                     const QString &size)
-{
-    const QString copy = directory + u"/ziel-kopie-"_s + jobs;
-    QDir(copy).removeRecursively();
-    QDir().mkpath(copy);
-    QDir().mkpath(directory + u"/ziel"_s);
-    QFile::remove(directory + u"/bericht.json"_s);
-    const QString script = uR"(mount -t tmpfs -o size="$4" tmpfs ziel || exit 97
-XDG_CACHE_HOME="$PWD/cache-$2" XDG_STATE_HOME="$PWD/state-$2" \
-    "$1" /P:projekt.prj /AUTO --jobs "$2" --report bericht.json > out.txt 2> err.txt
-echo $? > code.txt
-cp -a ziel/. "$3")"_s;
-    QProcess shell;
-    shell.setWorkingDirectory(directory);
-    shell.start(u"unshare"_s,
-                {u"-rm"_s, u"sh"_s, u"-c"_s, script, u"sh"_s, cliProgram(), jobs, copy, size});
-    if (!shell.waitForFinished(120000) || shell.exitCode() != 0)
-        return std::nullopt;
-    Run run;
-    run.exitCode = readAll(directory + u"/code.txt"_s).trimmed().toInt();
-    run.out = readAll(directory + u"/out.txt"_s);
-    run.err = readAll(directory + u"/err.txt"_s);
-    run.report = timeless(readAll(directory + u"/bericht.json"_s));
-    run.target = treeSnapshot(copy, DirectoryTimes::Left);
-    return run;
 }
 
 } // namespace
@@ -439,8 +310,8 @@ void TestCliJobs::sameAsOneAtATime()
     if (QTest::currentTestFailed())
         return;
 
-    const Run one = deploy(dir.path(), u"1"_s);
-    const Run many = deploy(dir.path(), u"8"_s);
+    const DeployRun one = deploy(dir.path(), u"1"_s);
+    const DeployRun many = deploy(dir.path(), u"8"_s);
     openUp(dir.path());
 
     QCOMPARE(one.exitCode, exitCode);
@@ -496,27 +367,18 @@ void TestCliJobs::cancelFinishesWhatStarted()
     };
     writeEntries(u"projekt.prj"_s, rows);
 
-    const Run whole = deploy(dir.path(), u"1"_s);
-    const Run cancelled = deploy(dir.path(), jobs, u"projekt.prj"_s,
-                                 u"Dateien kopieren (%1/"_s.arg(cancelAt).toUtf8());
+    const DeployRun whole = deploy(dir.path(), u"1"_s);
+    const DeployRun cancelled = deploy(dir.path(), jobs, u"projekt.prj"_s,
+                                       u"Dateien kopieren (%1/"_s.arg(cancelAt).toUtf8());
     QCOMPARE(whole.exitCode, 0);
-    QCOMPARE(cancelled.exitCode, 1);
-    QVERIFY(cancelled.report.contains("\"result\": \"cancelled\""));
 
-    // The entries shown: the last one is finished, and none follows.
-    const QByteArray line = "Dateien kopieren (";
-    const qsizetype lastLine = cancelled.out.lastIndexOf(line);
-    QVERIFY(lastLine >= 0);
-    const int shown = cancelled.out.mid(lastLine + line.size()).split('/').first().toInt();
-    QVERIFY2(shown >= cancelAt && shown < entries, QByteArray::number(shown).constData());
-    const QByteArray next = line + QByteArray::number(shown + 1) + '/';
-    const qsizetype cut = whole.out.indexOf(next);
-    QVERIFY(cut > 0);
-    QCOMPARE(cancelled.out.left(cut), whole.out.left(cut));
-    QVERIFY(!cancelled.out.mid(cut).contains(line));
+    int shown = 0;
+    checkEntriesShown(cancelled, whole, cancelAt, entries, &shown);
+    if (QTest::currentTestFailed())
+        return;
 
     writeEntries(u"teil.prj"_s, rows.mid(0, shown));
-    const Run part = deploy(dir.path(), u"1"_s, u"teil.prj"_s);
+    const DeployRun part = deploy(dir.path(), u"1"_s, u"teil.prj"_s);
     QCOMPARE(part.exitCode, 0);
     QCOMPARE(cancelled.target, part.target);
 }
@@ -579,7 +441,7 @@ void TestCliJobs::fullDiskAsOneAtATime()
     QVERIFY(dir.isValid());
     situation(dir.path());
 
-    const std::optional<Run> one = deployOnSmallDisk(dir.path(), u"1"_s, diskSize);
+    const std::optional<DeployRun> one = deployOnSmallDisk(dir.path(), u"1"_s, diskSize);
     if (!one)
         QSKIP("this machine allows no tmpfs to be mounted in a namespace of its own");
     QCOMPARE(one->exitCode, 1);
@@ -590,7 +452,7 @@ void TestCliJobs::fullDiskAsOneAtATime()
     // copy record of the one before knows the tree's files, which the new
     // mount no longer holds: they go in the runs a worker settles.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::optional<Run> many = deployOnSmallDisk(dir.path(), u"8"_s, diskSize);
+        const std::optional<DeployRun> many = deployOnSmallDisk(dir.path(), u"8"_s, diskSize);
         QVERIFY(many);
         QCOMPARE(many->exitCode, one->exitCode);
         QCOMPARE(many->out, one->out);
@@ -679,7 +541,7 @@ void TestCliJobs::redeployAsOneAtATime()
         rows << dir.filePath(u"quelle/e%1.txt;{main}/einzeln"_s.arg(i));
     writeProject(dir.filePath(u"projekt.prj"_s), dir.filePath(u"ziel"_s), rows);
 
-    Run runs[2];
+    DeployRun runs[2];
     for (const QString &jobs : {u"1"_s, u"8"_s}) {
         openUp(dir.path());
         QDir(dir.filePath(u"quelle"_s)).removeRecursively();
@@ -769,7 +631,8 @@ void TestCliJobs::leftoverNamedSourcesDeploy()
             writeFile(source + u'/' + name, name.toUtf8() + QByteArray::number(run));
         if (run == 1)
             writeFile(leftover, "halbe Kopie");
-        const Run deployed = run == 0 ? deploy(dir.path(), jobs) : deployOver(dir.path(), jobs);
+        const DeployRun deployed =
+            run == 0 ? deploy(dir.path(), jobs) : deployOver(dir.path(), jobs);
         QCOMPARE(deployed.exitCode, 0);
         QCOMPARE(deployed.target, treeSnapshot(source, DirectoryTimes::Left));
         QStringList written;
