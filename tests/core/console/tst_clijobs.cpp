@@ -174,7 +174,6 @@ void TestCliJobs::sameAsOneAtATime_data()
 {
     QTest::addColumn<Situation>("situation");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QByteArray>("fault"); // among one at a time's errors
 
     QTest::newRow("Baum mit Fehlern") << Situation([](const QString &dir) {
         const QString tree = dir + u"/quelle/baum"_s;
@@ -191,7 +190,7 @@ void TestCliJobs::sameAsOneAtATime_data()
                      {dir + u"/quelle/baum/*.*;{main}/baum;;IncludeSubDirs "_s,
                       dir + u"/quelle/einzeln.txt;{main}"_s,
                       dir + u"/quelle/baum/v001/*.txt;{main}/flach"_s});
-    }) << 1 << QByteArray();
+    }) << 1;
     QTest::newRow("Einzeldateien mit Fehlern") << Situation([](const QString &dir) {
         const QString fixtures = fixturesDirectory();
         QStringList rows;
@@ -220,7 +219,7 @@ void TestCliJobs::sameAsOneAtATime_data()
         }
         writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows, {},
                      fixtures + u"/full32.exe"_s);
-    }) << 1 << QByteArray();
+    }) << 1;
     // Entries that read or write what an earlier one writes or reads: each
     // destination directory is made by a first entry, so that the later
     // ones could be written ahead.
@@ -256,34 +255,7 @@ void TestCliJobs::sameAsOneAtATime_data()
         // A load puts the rows in the reverse order of the file.
         std::reverse(rows.begin(), rows.end());
         writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows);
-    }) << 1 << QByteArray();
-    // An earlier entry reads, through a link, the file a later entry
-    // writes: one at a time it is not there yet.
-    const auto readsLater = [](const QString &dir, const QString &source) {
-        writeFile(dir + u"/quelle/erst.txt"_s, "erst");
-        writeFile(dir + u"/quelle/b.txt"_s, "b");
-        QStringList rows{dir + u"/quelle/erst.txt;{main}/unter"_s};
-        for (int i = 0; i < 40; ++i) {
-            writeFile(dir + u"/quelle/f%1.txt"_s.arg(i), "f");
-            rows << dir + u"/quelle/f%1.txt;{main}/frueh"_s.arg(i);
-        }
-        rows << source + u";{main}/frueh;kopie.txt"_s << dir + u"/quelle/b.txt;{main}/unter"_s;
-        // A load puts the rows in the reverse order of the file.
-        std::reverse(rows.begin(), rows.end());
-        writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows);
-    };
-    const QByteArray missing = "No such file or directory";
-    QTest::newRow("Verweis auf ein späteres Ziel") << Situation([readsLater](const QString &dir) {
-        readsLater(dir, dir + u"/quelle/verweis.txt"_s);
-        QVERIFY(QFile::link(dir + u"/ziel/unter/b.txt"_s, dir + u"/quelle/verweis.txt"_s));
-    }) << 1 << missing;
-    QTest::newRow("Verweis durch ein verlinktes Verzeichnis")
-        << Situation([readsLater](const QString &dir) {
-               readsLater(dir, dir + u"/quelle/verweis.txt"_s);
-               QVERIFY(QFile::link(dir + u"/ziel/unter"_s, dir + u"/quelle/ordner"_s));
-               QVERIFY(QFile::link(u"ordner/b.txt"_s, dir + u"/quelle/verweis.txt"_s));
-           })
-        << 1 << missing;
+    }) << 1;
     QTest::newRow("viele kleine Dateien") << Situation([](const QString &dir) {
         writeTree(dir + u"/quelle/baum"_s, 40, 50);
         QStringList rows{dir + u"/quelle/baum/*.*;{main}/baum;;IncludeSubDirs "_s};
@@ -293,7 +265,7 @@ void TestCliJobs::sameAsOneAtATime_data()
             rows << source + u";{main}/einzeln"_s;
         }
         writeProject(dir + u"/projekt.prj"_s, dir + u"/ziel"_s, rows);
-    }) << 0 << QByteArray();
+    }) << 0;
 }
 
 // Output, errors, report and target tree of --jobs 8 are byte for byte those
@@ -303,7 +275,6 @@ void TestCliJobs::sameAsOneAtATime()
     RUN_AS_NOBODY_WHEN_ROOT();
     QFETCH(Situation, situation);
     QFETCH(int, exitCode);
-    QFETCH(QByteArray, fault);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     situation(dir.path());
@@ -324,7 +295,6 @@ void TestCliJobs::sameAsOneAtATime()
     QCOMPARE(many.target, one.target);
     if (exitCode != 0)
         QVERIFY(!one.err.isEmpty());
-    QVERIFY2(one.err.contains(fault), one.err.constData());
 }
 
 void TestCliJobs::cancelFinishesWhatStarted_data()

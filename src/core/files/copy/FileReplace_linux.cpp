@@ -667,8 +667,11 @@ int publishPrepared(PreparedCopy &prepared, const FilePlace &target, CopyResult 
 {
     // A source changed since is copied as it is now, as at its turn: into a
     // missing target, so a name given ahead goes first.
+    // A source replaced or removed since is no longer the file its path
+    // names, whatever its times say.
     struct stat now;
-    if (::fstat(prepared.in.get(), &now) != 0 || !SameStamp(now, prepared.st)) {
+    if (::fstat(prepared.in.get(), &now) != 0 || !SameStamp(now, prepared.st) ||
+        now.st_nlink == 0) {
         prepared.withdraw();
         return -1;
     }
@@ -700,7 +703,10 @@ std::shared_ptr<PreparedCopy> PrepareCopy(const FilePlace &source, const FilePla
         return nullptr;
     auto prepared = std::make_shared<PreparedCopy>();
     prepared->seen = RecordClock();
+    // Opened just before an earlier entry replaced it, the source is already
+    // the file it was: its stamp, taken after, would not show the change.
     if (openSource(source, &prepared->in, &prepared->st, &prepared->sourceIsLink) != 0 ||
+        prepared->st.st_nlink == 0 ||
         writeCopy(prepared->in.get(), prepared->st, target, source.path, &prepared->temp,
                   MissingDirectories::Leave) != 0)
         return nullptr;

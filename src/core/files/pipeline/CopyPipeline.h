@@ -80,6 +80,8 @@ public:
     void wake(int waiting);
     // Work without a turn (letting go of what copies held), from any thread.
     void chore(Work work);
+    // Does the chores not yet done here, and waits for those a worker is at.
+    void finishChores();
 
     // From work: no worker takes a job from now on; each ordered one runs
     // on the calling thread at its turn, and none is started ahead.
@@ -120,6 +122,7 @@ private:
     int m_waitingFiles = 0;
     std::list<Lane> m_lanes; // with jobs not yet reported or settled
     std::vector<Work> m_chores;
+    int m_choresRunning = 0;
     qint64 m_added = 0; // the order of the next job added
     int m_toRun = 0;
     int m_running = 0;

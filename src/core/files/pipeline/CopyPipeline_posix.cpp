@@ -176,6 +176,19 @@ void CopyPipeline::chore(Work work)
         m_workAdded.notify_one();
 }
 
+void CopyPipeline::finishChores()
+{
+    std::unique_lock<SpinningMutex> lock(m_mutex);
+    std::vector<Work> chores = std::move(m_chores);
+    m_chores.clear();
+    lock.unlock();
+    for (const Work &chore : chores)
+        chore();
+    chores.clear();
+    lock.lock();
+    m_jobDone.wait(lock, [this] { return m_choresRunning == 0; });
+}
+
 std::list<CopyPipeline::Lane>::iterator CopyPipeline::laneOf(const void *key)
 {
     // A directory's files come one after another: mostly the last lane.
@@ -316,11 +329,14 @@ void CopyPipeline::runWorker()
         if (!m_chores.empty()) {
             std::vector<Work> chores = std::move(m_chores);
             m_chores.clear();
+            ++m_choresRunning;
             lock.unlock();
             for (const Work &chore : chores)
                 chore();
             chores.clear();
             lock.lock();
+            if (--m_choresRunning == 0)
+                m_jobDone.notify_all();
             continue;
         }
         if (m_toRun == 0 || m_running >= m_width) {

@@ -187,17 +187,22 @@ void EntriesAhead::handOver(const std::shared_ptr<Item> &item)
     item->state = Item::State::Queued;
     item->held = 2; // while it is written
     m_held += item->held;
-    item->job =
-        m_pipeline.start([this, item] { run(*item); }, item->destination.get(), item->key);
+    item->job = m_pipeline.start([this, item] { run(*item); }, item->destination.get(), item->key);
 }
 
 // A source that is a link may lead to a file named ahead for a later entry,
 // which one at a time would not be there yet: that name is taken back, and
-// nothing is named ahead while the turn reads. Only a link pays for a look.
+// nothing is named ahead while the turn reads. A copy written ahead tells
+// whether its source is a link; one not written ahead reads at the turn, so
+// nothing is named meanwhile, and only where names were given ahead is its
+// source looked at.
 bool EntriesAhead::readsAtTurn(const Item &item, std::unique_lock<SpinningMutex> &lock)
 {
     const PreparedSingleFile *prepared = item.prepared.get();
-    if (prepared ? !SourceReadThroughLink(*prepared) : m_namedAhead == 0 && m_naming == 0)
+    if (prepared && !SourceReadThroughLink(*prepared))
+        return true;
+    m_turnReads = true;
+    if (!prepared && m_namedAhead == 0 && m_naming == 0)
         return true;
     const QByteArray source = QFile::encodeName(item.source);
     struct stat st;
@@ -208,7 +213,6 @@ bool EntriesAhead::readsAtTurn(const Item &item, std::unique_lock<SpinningMutex>
         if (!link)
             return true;
     }
-    m_turnReads = true;
     m_done.wait(lock, [this] { return m_naming == 0; });
     std::optional<FileIdentity> read;
     if (prepared)
@@ -276,12 +280,19 @@ bool EntriesAhead::dropAll()
         m_namedAhead = 0;
         m_handedOut = 0;
     }
-    // A copy being written holds room until its worker is done with it.
+    // A copy being written holds room until its worker is done with it, and
+    // so does one taken and done until it is closed.
     settleAll(m_pipeline, jobs);
+    std::vector<std::shared_ptr<PreparedSingleFile>> toClose;
     {
         const std::lock_guard<SpinningMutex> lock(m_mutex);
         m_held = 0;
+        held = held || !m_toClose.empty();
+        toClose = std::move(m_toClose);
+        m_toClose.clear();
     }
+    toClose.clear();
+    m_pipeline.finishChores();
     removeMadeAhead();
     return held;
 }
