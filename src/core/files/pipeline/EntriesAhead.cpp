@@ -125,6 +125,8 @@ std::shared_ptr<PreparedSingleFile> EntriesAhead::take(int key)
         if (earlier->job)
             passed.push_back(earlier->job);
         m_held -= std::exchange(earlier->held, 0);
+        if (earlier->state == Item::State::Deferred)
+            --m_deferred;
         forget(*earlier);
         m_items.pop_front();
         m_handedOut = m_handedOut > 0 ? m_handedOut - 1 : 0;
@@ -147,7 +149,9 @@ std::shared_ptr<PreparedSingleFile> EntriesAhead::take(int key)
         return nullptr;
     lock.lock();
     m_held -= std::exchange(item->held, 0);
-    handOut();
+    if (item->state == Item::State::Deferred)
+        --m_deferred;
+    handOverDeferred();
     // Idle workers are woken for a run of copies, not for every one (a
     // wake-up costs about as much as a small copy), and, ahead as far as
     // they may go, once there is room for a run; the next entry's copy
@@ -170,24 +174,42 @@ void EntriesAhead::handOut()
         const std::shared_ptr<Item> &item = m_items[m_handedOut];
         // A tree may write any name, the one an entry's copy would take
         // included (a source an earlier entry replaces shows at the turn:
-        // the copy is made anew); beyond the entries next in turn, only so
-        // many copies are held.
+        // the copy is made anew).
         if (!m_trees.empty() && m_trees.front() < item->key)
             return;
-        if (item->tree)
-            continue;
-        if (int(m_handedOut) >= m_nearHead && m_held >= maxHeld)
-            return;
-        handOver(item);
+        if (!item->tree)
+            handOver(item);
     }
 }
 
 void EntriesAhead::handOver(const std::shared_ptr<Item> &item)
 {
     item->state = Item::State::Queued;
-    item->held = 2; // while it is written
-    m_held += item->held;
     item->job = m_pipeline.start([this, item] { run(*item); }, item->destination.get(), item->key);
+}
+
+bool EntriesAhead::mayHold(const Item &item) const
+{
+    if (m_held < maxHeld)
+        return true;
+    const auto position = std::lower_bound(
+        m_items.cbegin(), m_items.cend(), item.key,
+        [](const std::shared_ptr<Item> &queued, int k) { return queued->key < k; });
+    return position - m_items.cbegin() < m_nearHead;
+}
+
+void EntriesAhead::handOverDeferred()
+{
+    for (size_t i = 0; m_deferred > 0 && i < m_handedOut; ++i) {
+        const std::shared_ptr<Item> &item = m_items[i];
+        if (item->state != Item::State::Deferred)
+            continue;
+        if (!mayHold(*item))
+            return;
+        --m_deferred;
+        m_pipeline.settle(item->job);
+        handOver(item);
+    }
 }
 
 // A source that is a link may lead to a file named ahead for a later entry,
@@ -279,6 +301,7 @@ bool EntriesAhead::dropAll()
         m_trees.clear();
         m_namedAhead = 0;
         m_handedOut = 0;
+        m_deferred = 0;
     }
     // A copy being written holds room until its worker is done with it, and
     // so does one taken and done until it is closed.
@@ -522,9 +545,18 @@ void EntriesAhead::run(Item &item)
     std::unique_lock<SpinningMutex> lock(m_mutex);
     if (item.gone || m_dropped || m_stopping)
         return;
+    // Beyond the entries next in turn, only so many copies are held: the
+    // others wait for room (handOverDeferred).
+    if (!mayHold(item)) {
+        item.state = Item::State::Deferred;
+        ++m_deferred;
+        return;
+    }
     item.state = Item::State::Running;
+    item.held = 2; // while it is written
+    m_held += item.held;
     prepare(item, lock);
     item.state = Item::State::Done;
     m_done.notify_all();
-    handOut();
+    handOverDeferred();
 }

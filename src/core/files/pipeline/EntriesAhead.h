@@ -89,6 +89,7 @@ private:
         enum class State
         {
             Queued,
+            Deferred, // found no room to be held: to be handed out again
             Running,
             Done
         };
@@ -141,6 +142,10 @@ private:
     // Hands the workers the entries that may be written ahead now.
     void handOut();
     void handOver(const std::shared_ptr<Item> &item);
+    // Whether item's copy may be written now: while the descriptors held
+    // leave room, or where it is next in turn.
+    bool mayHold(const Item &item) const;
+    void handOverDeferred();
     // Every job handed out, settled, from the calling thread.
     static void settleAll(CopyPipeline &pipeline, const std::vector<CopyPipeline::Ticket> &jobs);
     bool mayNameAhead(const Item &item) const;
@@ -184,8 +189,8 @@ private:
     int m_handles = 0;
     size_t m_handedOut = 0; // the items at the head that were handed to the workers
     std::vector<std::shared_ptr<PreparedSingleFile>> m_toClose;
-    int m_queued = 0; // handed out, not begun
-    int m_held = 0;   // the descriptors of the items handed out, until taken
+    int m_held = 0;     // the descriptors of the items begun, until taken
+    int m_deferred = 0; // items waiting for room
     bool m_dropped = false;
     bool m_stopping = false;
 };
