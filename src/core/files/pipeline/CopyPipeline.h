@@ -73,11 +73,9 @@ public:
     // those of lower order first (the entry's place in the table).
     Ticket start(Work work, const void *lane, qint64 order);
     // At the turn: true once the work is done, waited for where a worker is
-    // at it; false where none had begun it, which then never runs.
-    bool settle(const Ticket &ticket);
-    // Wakes a worker where at least waiting jobs wait to start (the caller
-    // knows a run is due).
-    void wake(int waiting);
+    // at it; false where none had begun it, which then never runs. Then
+    // wakes a worker where at least wake jobs wait to start.
+    bool settle(const Ticket &ticket, int wake = 0);
     // Work without a turn (letting go of what copies held), from any thread.
     void chore(Work work);
     // Does the chores not yet done here, and waits for those a worker is at.

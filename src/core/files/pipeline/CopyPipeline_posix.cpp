@@ -132,7 +132,7 @@ CopyPipeline::Ticket CopyPipeline::start(Work work, const void *lane, qint64 ord
     return job;
 }
 
-bool CopyPipeline::settle(const Ticket &job)
+bool CopyPipeline::settle(const Ticket &job, int wake)
 {
     std::unique_lock<SpinningMutex> lock(m_mutex);
     if (job->state == Job::State::Queued) {
@@ -152,16 +152,12 @@ bool CopyPipeline::settle(const Ticket &job)
     if (job->state != Job::State::Withdrawn)
         m_jobDone.wait(lock, [&job] { return job->state == Job::State::Done; });
     leaveLane(*job);
-    return job->state == Job::State::Done;
-}
-
-void CopyPipeline::wake(int waiting)
-{
-    std::unique_lock<SpinningMutex> lock(m_mutex);
-    const bool toWake = m_idle > 0 && m_toRun >= std::max(waiting, 1);
+    const bool done = job->state == Job::State::Done;
+    const bool toWake = wake > 0 && m_idle > 0 && m_toRun >= wake;
     lock.unlock();
     if (toWake)
         m_workAdded.notify_one();
+    return done;
 }
 
 void CopyPipeline::chore(Work work)

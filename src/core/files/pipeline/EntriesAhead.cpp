@@ -137,20 +137,15 @@ std::shared_ptr<PreparedSingleFile> EntriesAhead::take(int key)
         m_items.pop_front();
         m_handedOut = m_handedOut > 0 ? m_handedOut - 1 : 0;
         m_inHand = item;
+        // What it holds goes with the turn, also what a worker still writes.
+        item->taken = true;
+        m_held -= std::exchange(item->held, 0);
+        if (item->state == Item::State::Deferred)
+            --m_deferred;
     }
-    // A tree passed lets the entries after it go.
+    // A tree passed lets the entries after it go, and room freed the ones
+    // that waited for it.
     handOut();
-    lock.unlock();
-    settleAll(m_pipeline, passed);
-    // One no worker has begun is not written ahead at all; one a worker is
-    // at is waited for.
-    const bool written = item && item->job && m_pipeline.settle(item->job);
-    if (!item)
-        return nullptr;
-    lock.lock();
-    m_held -= std::exchange(item->held, 0);
-    if (item->state == Item::State::Deferred)
-        --m_deferred;
     handOverDeferred();
     // Idle workers are woken for a run of copies, not for every one (a
     // wake-up costs about as much as a small copy), and, ahead as far as
@@ -158,9 +153,17 @@ std::shared_ptr<PreparedSingleFile> EntriesAhead::take(int key)
     // unstarted wakes one at once.
     const bool nextUnstarted =
         !m_items.empty() && m_items.front()->job && m_items.front()->state == Item::State::Queued;
-    const bool room = m_held <= maxHeld - refill;
-    if (nextUnstarted || room)
-        m_pipeline.wake(nextUnstarted ? 1 : entryWakeBatch);
+    const int wake = nextUnstarted ? 1 : m_held <= maxHeld - refill ? entryWakeBatch : 0;
+    lock.unlock();
+    settleAll(m_pipeline, passed);
+    if (!item)
+        return nullptr;
+    // One no worker has begun is not written ahead at all; one a worker is
+    // at is waited for.
+    const bool written = item->job && m_pipeline.settle(item->job, wake);
+    if (written && item->prepared && !SourceReadThroughLink(*item->prepared))
+        return std::move(item->prepared);
+    lock.lock();
     if (!readsAtTurn(*item, lock) && written)
         item->prepared.reset();
     return written ? std::move(item->prepared) : nullptr;
@@ -533,7 +536,7 @@ void EntriesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
     }
     // A copy holds its source open and, until it is named, itself.
     const int held = !prepared ? 0 : named ? 1 : 2;
-    if (!item.gone) {
+    if (!item.gone && !item.taken) {
         m_held += held - item.held;
         item.held = held;
     }

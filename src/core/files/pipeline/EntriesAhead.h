@@ -109,7 +109,8 @@ private:
         QString targetName;
         State state = State::Queued;
         CopyPipeline::Ticket job; // once handed to the workers
-        bool gone = false;        // taken, passed or dropped: done with
+        bool taken = false;       // its turn has come
+        bool gone = false;        // after its turn, passed or dropped: done with
         std::shared_ptr<PreparedSingleFile> prepared;
         std::optional<FileIdentity> named; // the file its copy was named ahead as
         int held = 0;                      // descriptors, until taken

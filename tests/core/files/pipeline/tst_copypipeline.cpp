@@ -61,11 +61,14 @@ void TestCopyPipeline::settleTakesBackWhatNoWorkerBegan()
             firstDone = true;
         },
         nullptr, 1);
-    const CopyPipeline::Ticket second = pipeline.start([&] { secondRan = true; }, nullptr, 2);
-    pipeline.wake(1);
+    // A worker is woken for a run of jobs.
+    std::vector<CopyPipeline::Ticket> later;
+    for (int order = 2; order <= 4; ++order)
+        later.push_back(pipeline.start([&] { secondRan = true; }, nullptr, order));
     begun.get_future().wait();
-    // The one worker is at the first: the second has not begun.
-    QVERIFY(!pipeline.settle(second));
+    // The one worker is at the first: the others have not begun.
+    for (const CopyPipeline::Ticket &job : later)
+        QVERIFY(!pipeline.settle(job));
     std::thread releaser([&release] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         release.set_value();
