@@ -3,6 +3,7 @@
 #include "core/deploy/Deploy.h"
 #include "core/placeholders/Placeholders.h"
 #include "core/project/ProjectFile.h"
+#include "core/ui/RunSummaryModel.h"
 #include "gui/dialogs/DecideDirDialog.h"
 #include "gui/dialogs/EditFilesDialog.h"
 #include "gui/dialogs/EditPostRunsDialog.h"
@@ -75,10 +76,12 @@ MainWindow::MainWindow(Project &project, QWidget *parent)
     }
     createWidgets();
     createDialogs();
+    m_previousWatcher = InstallRunWatcher(statusPage->runSummary);
 }
 
 MainWindow::~MainWindow()
 {
+    InstallRunWatcher(m_previousWatcher);
     InstallUserInterface(m_previousUi);
 }
 
@@ -536,6 +539,7 @@ void MainWindow::setProgressPosition(int position)
 void MainWindow::showOkBox(const QString &text)
 {
     statusPage->flush();
+    statusPage->addBoxText(text);
     if (!m_closed)
         MessageBox::ok(text, m_applicationTitle);
 }

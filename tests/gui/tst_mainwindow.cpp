@@ -1,5 +1,6 @@
 #include "ProjectText.h"
 #include "TestFiles.h"
+#include "WidgetFixtures.h"
 #include "core/project/Project.h"
 #include "core/project/ProjectFile.h"
 #include "core/ui/UserInterface.h"
@@ -59,14 +60,6 @@ QString writeProject(const QTemporaryDir &dir, const QString &name,
                       projectText(dir.filePath(u"ziel"_s), {source + u";{main};;"_s}, postRuns)))
         return {};
     return path;
-}
-
-QStringList answeredTexts()
-{
-    QStringList texts;
-    for (const MessageBox::Shown &box : MessageBox::takeAnswered())
-        texts << box.text;
-    return texts;
 }
 
 } // namespace
