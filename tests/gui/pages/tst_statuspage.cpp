@@ -15,6 +15,7 @@
 #include "gui/widgets/StatusReportView.h"
 #include "gui/widgets/TaskItem.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -207,6 +208,8 @@ void TestStatusPage::summaryCountsEachEntry()
     const QString path = writeFaultyProject(dir);
     QVERIFY(!path.isEmpty());
     QVERIFY(LoadProject(*m_project, path));
+    const QAbstractItemModelTester tester(m_window->statusPage->runSummary,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
     deploy();
     if (again) {
         QFile changed(dir.filePath(u"ziel/baum/b.txt"_s));
