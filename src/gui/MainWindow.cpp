@@ -49,6 +49,7 @@ constexpr QSize frameAllowance(16, 48);
 const QString geometryKey = QStringLiteral("window/geometry");
 const QString splitterMainKey = QStringLiteral("window/splitterMain");
 const QString splitterDirsFilesKey = QStringLiteral("window/splitterDirsFiles");
+const QString splitterStatusKey = QStringLiteral("window/splitterStatus");
 
 // Operations poll for events after every line of captured output; a round of
 // event processing at most this often keeps the window answering at once
@@ -332,6 +333,7 @@ void MainWindow::setSettings(QSettings *settings)
     splitterMain->restoreState(settings->value(splitterMainKey).toByteArray());
     dirsFilesPage->splitterDirsFiles->restoreState(
         settings->value(splitterDirsFilesKey).toByteArray());
+    statusPage->splitterStatus->restoreState(settings->value(splitterStatusKey).toByteArray());
 }
 
 void MainWindow::saveLayout()
@@ -341,6 +343,7 @@ void MainWindow::saveLayout()
     m_settings->setValue(geometryKey, saveGeometry());
     m_settings->setValue(splitterMainKey, splitterMain->saveState());
     m_settings->setValue(splitterDirsFilesKey, dirsFilesPage->splitterDirsFiles->saveState());
+    m_settings->setValue(splitterStatusKey, statusPage->splitterStatus->saveState());
     m_settings->sync();
 }
 

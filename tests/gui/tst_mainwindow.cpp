@@ -204,6 +204,7 @@ void TestMainWindow::layoutKeptBetweenStarts()
     const QString path = dir.filePath(u"zielwerk.conf"_s);
     QList<int> taskPane;
     QList<int> dirsFiles;
+    QList<int> status;
     {
         QSettings settings(path, QSettings::IniFormat);
         Project project;
@@ -218,6 +219,9 @@ void TestMainWindow::layoutKeptBetweenStarts()
         first.dirsFilesPage->splitterDirsFiles->setSizes({120, 200});
         taskPane = first.splitterMain->sizes();
         dirsFiles = first.dirsFilesPage->splitterDirsFiles->sizes();
+        first.showPage(Page::Status);
+        first.statusPage->splitterStatus->setSizes({150, 120, 100});
+        status = first.statusPage->splitterStatus->sizes();
         QVERIFY(first.close());
     }
     QSettings settings(path, QSettings::IniFormat);
@@ -231,6 +235,8 @@ void TestMainWindow::layoutKeptBetweenStarts()
     QCOMPARE(second.splitterMain->sizes(), taskPane);
     second.showPage(Page::DirsFiles);
     QCOMPARE(second.dirsFilesPage->splitterDirsFiles->sizes(), dirsFiles);
+    second.showPage(Page::Status);
+    QCOMPARE(second.statusPage->splitterStatus->sizes(), status);
 }
 
 void TestMainWindow::taskPaneItems_data()
