@@ -7,10 +7,11 @@
 //   captured  a deploy in the window runs a program that prints them,
 //             captured; against the same program read by a plain pipe.
 // Each prints the time, the longest pause between two rounds of event
-// processing, the resident memory beyond the empty window's against the
-// text's size in UTF-8, and whether the report holds every line in order
-// and still selects and copies. Goals: at most 1.5 times the text, at most
-// 2 s beyond the program's own time, no pause over 100 ms.
+// processing, the peak resident memory beyond the empty window's against the
+// text's size in UTF-8 (MB of 2^20 bytes against MB of 10^6), and whether
+// the report holds every line in order and still selects and copies. Goals:
+// at most 1.5 times the text, at most 2 s beyond the program's own time, no
+// pause over 100 ms.
 #include "core/deploy/Deploy.h"
 #include "core/project/Project.h"
 #include "core/ui/UserInterface.h"
@@ -34,16 +35,30 @@ constexpr int lineCount = 1000000;
 constexpr int lineLength = 80;
 const QString generator = QStringLiteral("seq -f %080.0f 1 1000000");
 
-qint64 residentKb()
+// A field of /proc/self/status in kB: VmRSS (resident now) or VmHWM (the
+// most resident so far).
+qint64 statusKb(QByteArrayView field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').constFirst().toLongLong();
+        if (line.startsWith(field) && line.at(field.size()) == ':')
+            return line.mid(field.size() + 1).trimmed().split(' ').constFirst().toLongLong();
     }
     return 0;
+}
+
+qint64 residentKb()
+{
+    return statusKb("VmRSS");
+}
+
+// The peak beyond the empty window: what the run needed at its most, not
+// only what it kept.
+qint64 peakGrowthKb(qint64 emptyKb)
+{
+    return statusKb("VmHWM") - emptyKb;
 }
 
 // A zero timer fires once in every round of event processing.
@@ -109,7 +124,7 @@ QString checkReport(StatusReportView *report, qsizetype first, bool numbered)
 QString memoryLine(qint64 grownKb, qint64 textBytes)
 {
     const double ratio = double(grownKb) * 1024 / double(textBytes);
-    return QStringLiteral("resident +%1 MB for %2 MB of text = %3 x the text (goal <= 1.5)")
+    return QStringLiteral("peak resident +%1 MB for %2 MB of text = %3 x the text (goal <= 1.5)")
         .arg(grownKb / 1024)
         .arg(textBytes / 1000000)
         .arg(ratio, 0, 'f', 2);
@@ -135,7 +150,7 @@ int direct(MainWindow &window, QTextStream &out)
     out << "direct: " << lineCount << " lines in " << ms << " ms, "
         << qint64(lineCount * 1000.0 / ms) << " lines/s; " << probe.rounds
         << " event rounds, longest pause " << probe.longestGap << " ms (goal <= 100)\n"
-        << "direct: " << memoryLine(residentKb() - empty, report->textBytes()) << "\n"
+        << "direct: " << memoryLine(peakGrowthKb(empty), report->textBytes()) << "\n"
         << "direct: report " << checkReport(report, 0, false) << "\n";
     return report->lineCount() == lineCount ? 0 : 1;
 }
@@ -175,7 +190,7 @@ int captured(MainWindow &window, Project &project, QTextStream &out)
     out << "captured: program alone " << alone << " ms, deploy in the window " << ms << " ms, "
         << ms - alone << " ms beyond the program (goal <= 2000); " << probe.rounds
         << " event rounds, longest pause " << probe.longestGap << " ms (goal <= 100)\n"
-        << "captured: " << memoryLine(residentKb() - empty, report->textBytes()) << "\n"
+        << "captured: " << memoryLine(peakGrowthKb(empty), report->textBytes()) << "\n"
         << "captured: deploy " << (succeeded ? "succeeded" : "FAILED") << ", report "
         << checkReport(report, first, true) << "\n";
     return succeeded && report->lineCount() >= lineCount ? 0 : 1;

@@ -3,6 +3,7 @@
 #include "core/deploy/Deploy.h"
 #include "core/placeholders/Placeholders.h"
 #include "core/project/ProjectFile.h"
+#include "core/ui/RunSummaryModel.h"
 #include "gui/dialogs/DecideDirDialog.h"
 #include "gui/dialogs/EditFilesDialog.h"
 #include "gui/dialogs/EditPostRunsDialog.h"
@@ -48,6 +49,7 @@ constexpr QSize frameAllowance(16, 48);
 const QString geometryKey = QStringLiteral("window/geometry");
 const QString splitterMainKey = QStringLiteral("window/splitterMain");
 const QString splitterDirsFilesKey = QStringLiteral("window/splitterDirsFiles");
+const QString splitterStatusKey = QStringLiteral("window/splitterStatus");
 
 // Operations poll for events after every line of captured output; a round of
 // event processing at most this often keeps the window answering at once
@@ -75,10 +77,12 @@ MainWindow::MainWindow(Project &project, QWidget *parent)
     }
     createWidgets();
     createDialogs();
+    m_previousWatcher = InstallRunWatcher(statusPage->runSummary);
 }
 
 MainWindow::~MainWindow()
 {
+    InstallRunWatcher(m_previousWatcher);
     InstallUserInterface(m_previousUi);
 }
 
@@ -329,6 +333,7 @@ void MainWindow::setSettings(QSettings *settings)
     splitterMain->restoreState(settings->value(splitterMainKey).toByteArray());
     dirsFilesPage->splitterDirsFiles->restoreState(
         settings->value(splitterDirsFilesKey).toByteArray());
+    statusPage->splitterStatus->restoreState(settings->value(splitterStatusKey).toByteArray());
 }
 
 void MainWindow::saveLayout()
@@ -338,6 +343,7 @@ void MainWindow::saveLayout()
     m_settings->setValue(geometryKey, saveGeometry());
     m_settings->setValue(splitterMainKey, splitterMain->saveState());
     m_settings->setValue(splitterDirsFilesKey, dirsFilesPage->splitterDirsFiles->saveState());
+    m_settings->setValue(splitterStatusKey, statusPage->splitterStatus->saveState());
     m_settings->sync();
 }
 
@@ -536,6 +542,7 @@ void MainWindow::setProgressPosition(int position)
 void MainWindow::showOkBox(const QString &text)
 {
     statusPage->flush();
+    statusPage->addBoxText(text);
     if (!m_closed)
         MessageBox::ok(text, m_applicationTitle);
 }

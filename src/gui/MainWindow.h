@@ -9,6 +9,7 @@
 
 class Project;
 class QFileDialog;
+class RunWatcher;
 class QSettings;
 class QSplitter;
 class TaskPane;
@@ -25,7 +26,8 @@ class ProjektPage;
 
 // The main window: the task pane on the left, one of seven pages on the
 // right. It is the program's UserInterface while it exists: status lines,
-// boxes, the busy state and page switches of the non-GUI code end up here.
+// boxes, the busy state and page switches of the non-GUI code end up here;
+// the status page's summary is the run's watcher.
 class MainWindow : public QWidget, public UserInterface
 {
     Q_OBJECT
@@ -122,6 +124,7 @@ private:
 
     Project &m_project;
     UserInterface *m_previousUi;
+    RunWatcher *m_previousWatcher = nullptr;
     QSettings *m_settings = nullptr;
     QString m_applicationTitle;
     bool m_busy = false;

@@ -1,5 +1,6 @@
 #include "ProjectText.h"
 #include "TestFiles.h"
+#include "WidgetFixtures.h"
 #include "core/project/Project.h"
 #include "core/project/ProjectFile.h"
 #include "core/ui/UserInterface.h"
@@ -59,14 +60,6 @@ QString writeProject(const QTemporaryDir &dir, const QString &name,
                       projectText(dir.filePath(u"ziel"_s), {source + u";{main};;"_s}, postRuns)))
         return {};
     return path;
-}
-
-QStringList answeredTexts()
-{
-    QStringList texts;
-    for (const MessageBox::Shown &box : MessageBox::takeAnswered())
-        texts << box.text;
-    return texts;
 }
 
 } // namespace
@@ -211,6 +204,7 @@ void TestMainWindow::layoutKeptBetweenStarts()
     const QString path = dir.filePath(u"zielwerk.conf"_s);
     QList<int> taskPane;
     QList<int> dirsFiles;
+    QList<int> status;
     {
         QSettings settings(path, QSettings::IniFormat);
         Project project;
@@ -225,6 +219,9 @@ void TestMainWindow::layoutKeptBetweenStarts()
         first.dirsFilesPage->splitterDirsFiles->setSizes({120, 200});
         taskPane = first.splitterMain->sizes();
         dirsFiles = first.dirsFilesPage->splitterDirsFiles->sizes();
+        first.showPage(Page::Status);
+        first.statusPage->splitterStatus->setSizes({150, 120, 100});
+        status = first.statusPage->splitterStatus->sizes();
         QVERIFY(first.close());
     }
     QSettings settings(path, QSettings::IniFormat);
@@ -238,6 +235,8 @@ void TestMainWindow::layoutKeptBetweenStarts()
     QCOMPARE(second.splitterMain->sizes(), taskPane);
     second.showPage(Page::DirsFiles);
     QCOMPARE(second.dirsFilesPage->splitterDirsFiles->sizes(), dirsFiles);
+    second.showPage(Page::Status);
+    QCOMPARE(second.statusPage->splitterStatus->sizes(), status);
 }
 
 void TestMainWindow::taskPaneItems_data()

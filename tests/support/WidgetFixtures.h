@@ -1,8 +1,10 @@
 #pragma once
 
-// Helpers of the editing tests that drive widgets: modal dialogs answered
-// from inside their loop, and drops as the desktop's file manager sends them.
+// Helpers of the tests that drive widgets: modal dialogs answered from inside
+// their loop, the texts of the boxes answered in advance, and drops as the
+// desktop's file manager sends them.
 #include "gui/widgets/DropWatch.h"
+#include "gui/widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -23,6 +25,29 @@ inline void whenShown(QDialog *dialog, const std::function<void()> &act, QPushBu
         act();
         QTest::mouseClick(button, Qt::LeftButton);
     });
+}
+
+// The texts of the boxes answered in advance since the last call, oldest
+// first.
+inline QStringList answeredTexts()
+{
+    QStringList texts;
+    for (const MessageBox::Shown &box : MessageBox::takeAnswered())
+        texts << box.text;
+    return texts;
+}
+
+// Calls act on each real message box once its modal loop runs, until poll
+// stops.
+inline void onEachBox(QTimer &poll, const std::function<void(QMessageBox *)> &act)
+{
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [act] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible())
+            act(box);
+    });
+    poll.start();
 }
 
 struct DropOutcome

@@ -174,6 +174,15 @@ bool copyEntries(Project &project, const QString &referenceVersion)
         [&ahead] { return ahead ? ahead->lookahead() : 0; });
 }
 
+// Tells the watcher that a run began and, on every way out, that it ended.
+struct WatchedRun
+{
+    WatchedRun() { CurrentRunWatcher().runStarted(); }
+    ~WatchedRun() { CurrentRunWatcher().runFinished(); }
+    WatchedRun(const WatchedRun &) = delete;
+    WatchedRun &operator=(const WatchedRun &) = delete;
+};
+
 } // namespace
 
 bool RunDeploy(Project &project, DeployMode mode)
@@ -182,6 +191,7 @@ bool RunDeploy(Project &project, DeployMode mode)
     ShowPage(Page::Status);
     TheRunState().cancelRequested = false;
     ClearStatus();
+    const WatchedRun watched;
     AddStatusLine(QStringLiteral("Starte deploy..."));
     if (mode == DeployMode::DryRun)
         AddStatusLine(QStringLiteral("Probelauf: Es wird nichts kopiert und kein Vorgang "

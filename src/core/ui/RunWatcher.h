@@ -9,8 +9,8 @@
 
 // What a deploy run does, file by file and program by program, for front ends
 // that follow it more closely than the status report can: the console's
-// progress line and its report. The run tells the installed watcher; by
-// default nobody listens (the window installs none).
+// progress line and its report, the window's summary of the run. The run
+// tells the installed watcher; by default nobody listens.
 
 enum class CopyOutcome
 {
@@ -53,6 +53,10 @@ class RunWatcher
 public:
     virtual ~RunWatcher() = default;
 
+    // A deploy run begins, once its status report is emptied, and ends, on
+    // every way out of it.
+    virtual void runStarted() {}
+    virtual void runFinished() {}
     // Entry number of count begins, with its expanded source and target.
     virtual void entryStarted(int /*number*/, int /*count*/, const QString & /*source*/,
                               const QString & /*target*/)

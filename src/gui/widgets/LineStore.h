@@ -4,11 +4,13 @@
 #include <QList>
 #include <QString>
 
-// Lines of text kept as UTF-8 in blocks of a megabyte, with one offset per
-// line: a million lines of 80 characters take about 90 MB, where a text
-// document takes several times that. Lines are only appended, read and
-// cleared. A block is allocated whole but only the bytes written take
-// memory, so the resident size follows the text.
+// Lines of text kept as UTF-8 in blocks of a megabyte, with a 32-bit offset
+// per line into its block and the number of its first line per block: a
+// million lines of 80 characters take about 84 MB, where a text document
+// takes several times that, and short lines pay 4 bytes each beyond their
+// text. Lines are only appended, read and cleared. A block is allocated whole
+// but only the bytes written take memory, so the resident size follows the
+// text.
 class LineStore
 {
 public:
@@ -28,16 +30,13 @@ private:
     {
         QByteArray bytes;
         qsizetype used = 0;
+        qsizetype firstLine = 0; // the index of the first line it holds
     };
-    // Where a line starts: its block in the upper, its offset in the lower
-    // 32 bits.
-    static qint64 position(qsizetype block, qsizetype offset)
-    {
-        return (qint64(block) << 32) | qint64(offset);
-    }
     const char *lineBytes(qsizetype index, qsizetype *length) const;
+    // The block that holds line index.
+    qsizetype blockOf(qsizetype index) const;
 
     QList<Block> m_blocks;
-    QList<qint64> m_starts;
+    QList<quint32> m_starts; // where each line starts in its block
     qint64 m_byteCount = 0;
 };

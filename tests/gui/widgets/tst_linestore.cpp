@@ -13,6 +13,7 @@ private slots:
     void linesReadBackAsWritten_data();
     void linesReadBackAsWritten();
     void manyBlocks();
+    void blocksEndAfterWideLines();
     void clearEmpties();
 };
 
@@ -65,6 +66,25 @@ void TestLineStore::manyBlocks()
     }
     QCOMPARE(bytes, store.byteCount());
     QVERIFY(store.byteCount() > 5 * 1024 * 1024);
+}
+
+// A line that would not fit opens the next block; the empty lines after it
+// stay in its block, and each line ends where its block's next line starts,
+// or at the block's end.
+void TestLineStore::blocksEndAfterWideLines()
+{
+    // A third of a block, so that two do not share one.
+    const QString wide(1024 * 1024 / 3 - 1, u'w');
+    const QStringList written = {wide, {},   QStringLiteral("ä"),    wide, {}, {},
+                                 wide, wide, QStringLiteral("kurz"), {}};
+    LineStore store;
+    for (const QString &line : written)
+        store.append(line);
+    QCOMPARE(store.count(), written.size());
+    for (int i = 0; i < written.size(); ++i) {
+        QCOMPARE(store.byteLength(i), written.at(i).toUtf8().size());
+        QCOMPARE(store.line(i), written.at(i));
+    }
 }
 
 void TestLineStore::clearEmpties()
