@@ -150,14 +150,22 @@ void loadTables(Project &project, const IniDocument &document, const QString &pa
         project.tblFiles.InsertRow(rowFields(entry.value, 4));
 }
 
+// The reader inserts each row before the one it read last (InsertRow), so
+// the rows are written last first: a load gives back the table order, the
+// order a deploy takes them in. Files of other programs load as they always
+// did.
 void saveTable(IniDocument &document, ProjectTable &table, const QString &section,
                const std::function<QString()> &rowValue)
 {
+    QStringList values;
+    values.reserve(table.RowCount());
+    for (table.MoveFirst(); !table.AtEnd(); table.MoveNext())
+        values.append(rowValue());
     // The section was just erased, so every key is new: appended in one go.
     QList<IniDocument::Entry> entries;
-    entries.reserve(table.RowCount());
-    for (table.MoveFirst(); !table.AtEnd(); table.MoveNext())
-        entries.append({QString::number(entries.size()), rowValue()});
+    entries.reserve(values.size());
+    for (auto value = values.crbegin(); value != values.crend(); ++value)
+        entries.append({QString::number(entries.size()), *value});
     if (!entries.isEmpty())
         document.appendSection(section, entries);
 }

@@ -91,9 +91,11 @@ void TestProjectFile::newFileHasExactLayout()
                                        "0=1;/usr/bin/iscc;setup.iss;{main};CaptureOutput\r\n"
                                        "[DestDirs]\r\n"
                                        "0=main;/srv/out\r\n"
+                                       // Last row first: the reader inserts each row
+                                       // before the one it read last.
                                        "[Files]\r\n"
-                                       "0=/src/*.txt;{main};doc;IncludeSubDirs\r\n"
-                                       "1=/src/b.dll;{main};;CheckFileVersion\r\n"));
+                                       "0=/src/b.dll;{main};;CheckFileVersion\r\n"
+                                       "1=/src/*.txt;{main};doc;IncludeSubDirs\r\n"));
     QVERIFY(!project.ProjectModified);
     QCOMPARE(project.ProjectPath, path);
     QCOMPARE(ui.busyChanges, QList<bool>({true, false}));
@@ -194,9 +196,13 @@ void TestProjectFile::loadReversesDestinationsAndFiles()
     Project project;
     QVERIFY(LoadProject(project, path));
     QCOMPARE(dump(project.tblDirs), u"C|/c / B|/b / A|/a"_s);
+    // Saved, the file stays as it was, so that loading it again gives the
+    // same order.
     QVERIFY(SaveProject(project, path));
     QCOMPARE(readAll(path), QByteArray("[Settings]\r\nFileVersionCheckSourceFile=\r\n"
-                                       "[DestDirs]\r\n0=C;/c\r\n1=B;/b\r\n2=A;/a\r\n"));
+                                       "[DestDirs]\r\n0=A;/a\r\n1=B;/b\r\n2=C;/c\r\n"));
+    QVERIFY(LoadProject(project, path));
+    QCOMPARE(dump(project.tblDirs), u"C|/c / B|/b / A|/a"_s);
 }
 
 void TestProjectFile::loadSkipsRowWithBadNr()
@@ -288,10 +294,10 @@ void TestProjectFile::roundTripKeepsEveryText()
         Project loaded;
         QVERIFY(LoadProject(loaded, path));
         QCOMPARE(loaded.ReferenceFile, saved.ReferenceFile);
-        QCOMPARE(rows(loaded.tblDirs), reversed(rows(saved.tblDirs)));
-        QCOMPARE(rows(loaded.tblFiles), reversed(rows(saved.tblFiles)));
-        // Rows with equal Nr have no defined order.
-        QCOMPARE(sorted(rows(loaded.tblPostRuns)), sorted(rows(saved.tblPostRuns)));
+        QCOMPARE(rows(loaded.tblDirs), rows(saved.tblDirs));
+        QCOMPARE(rows(loaded.tblFiles), rows(saved.tblFiles));
+        // Also rows of equal Nr keep their order.
+        QCOMPARE(rows(loaded.tblPostRuns), rows(saved.tblPostRuns));
     }
 }
 

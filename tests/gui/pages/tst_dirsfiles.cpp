@@ -159,7 +159,8 @@ void TestDirsFiles::dropFilesOnList()
     drop(list(), dropped);
     QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei),
              QStringList({dropped.at(1), dropped.at(2), dropped.at(0)}));
-    QCOMPARE(listSources(), dropped);
+    // The list shows the order of the deploy.
+    QCOMPARE(listSources(), tableColumn(m_project->tblFiles, FilesCol::datei));
     QVERIFY(m_project->ProjectModified);
     QVERIFY(page()->grpFiles->isEnabled());
     QVERIFY(m_window->taskPane->isEnabled());
@@ -430,9 +431,9 @@ void TestDirsFiles::fileDialogForOneLine_data()
         << QStringLiteral("/q/b.dll") << QStringLiteral("CheckFileVersion")
         << QStringList{QStringLiteral("/q/a.txt"), QStringLiteral("/q/b.dll"),
                        QStringLiteral("/q/c.txt")};
-    QTest::newRow("Muster, wandert nach oben")
+    QTest::newRow("Muster, bleibt an seinem Platz")
         << QStringLiteral("/a/*.dll") << QStringLiteral("IncludeSubDirs")
-        << QStringList{QStringLiteral("/a/*.dll"), QStringLiteral("/q/a.txt"),
+        << QStringList{QStringLiteral("/q/a.txt"), QStringLiteral("/a/*.dll"),
                        QStringLiteral("/q/c.txt")};
 }
 
@@ -470,10 +471,8 @@ void TestDirsFiles::fileDialogForOneLine()
     QCOMPARE(list()->model()->index(row, 1).data().toString(), QStringLiteral("{tools}"));
     QCOMPARE(list()->model()->index(row, 3).data().toString().trimmed(), flags);
     QVERIFY(list()->selectionModel()->isRowSelected(row, {}));
-    // The table holds the lines in the reverse of the displayed order.
-    QStringList reversed = order;
-    std::reverse(reversed.begin(), reversed.end());
-    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei), reversed);
+    // The table holds the lines in the displayed order.
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei), order);
     QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::flags).count(QStringLiteral("Other")), 2);
     QVERIFY(m_project->ProjectModified);
 }
@@ -486,14 +485,15 @@ void TestDirsFiles::fileDialogForSeveralLines()
     m_window->fileListChanged();
     auto *dialog = m_window->findChild<EditFilesDialog *>();
 
-    // Cancelled: nothing changes but the table order, and the project counts as modified.
+    // Cancelled: nothing changes, not even the table order, but the project counts as
+    // modified.
     m_project->ProjectModified = false;
     selectLines({0, 2});
     whenShown(
         dialog, [] {}, dialog->btnCancel);
     QTest::keyClick(list(), Qt::Key_Return, Qt::AltModifier);
     QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei),
-             QStringList({QStringLiteral("/q/c"), QStringLiteral("/q/b"), QStringLiteral("/q/a")}));
+             QStringList({QStringLiteral("/q/a"), QStringLiteral("/q/b"), QStringLiteral("/q/c")}));
     QCOMPARE(
         tableColumn(m_project->tblFiles, FilesCol::flags).count(QStringLiteral("CheckFileVersion")),
         3);
@@ -557,7 +557,7 @@ void TestDirsFiles::deleteAndAltEnter()
              QStringLiteral("Sollen die selektierten Einträge wirklich gelöscht werden?"));
     QCOMPARE(listSources(), QStringList({QStringLiteral("/b"), QStringLiteral("/d")}));
     QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei),
-             QStringList({QStringLiteral("/d"), QStringLiteral("/b")}));
+             QStringList({QStringLiteral("/b"), QStringLiteral("/d")}));
     QVERIFY(m_project->ProjectModified);
 }
 
