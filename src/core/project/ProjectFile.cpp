@@ -130,20 +130,31 @@ QStringList dirFields(const QString &value)
             decodeField(TrimControls(value.mid(separator + 1)))};
 }
 
+void addLoadFault(Project &project, const QString &fault)
+{
+    project.LoadFaults.append(fault);
+    AddStatusLine(fault);
+}
+
 void loadTables(Project &project, const IniDocument &document, const QString &path)
 {
-    for (const IniDocument::Entry &entry : document.entries(dirsSection))
-        project.tblDirs.InsertRow(dirFields(entry.value));
+    // A second destination of a name would take the references of the first.
+    for (const IniDocument::Entry &entry : document.entries(dirsSection)) {
+        const QStringList fields = dirFields(entry.value);
+        if (!project.tblDirs.InsertRow(fields))
+            addLoadFault(project,
+                         QStringLiteral("Projektdatei \"%1\", [DestDirs] %2: der Name \"%3\" ist "
+                                        "bereits vergeben, das Ziel wurde nicht übernommen.")
+                             .arg(path, entry.key, fields.constFirst()));
+    }
 
     for (const IniDocument::Entry &entry : document.entries(postRunsSection)) {
         const QStringList fields = rowFields(entry.value, 5);
-        if (!project.tblPostRuns.InsertRow(fields)) {
-            project.LoadFaults.append(
-                QStringLiteral("Projektdatei \"%1\", [PostRuns] %2: \"%3\" ist keine ganze "
-                               "Zahl, der Vorgang wurde nicht übernommen.")
-                    .arg(path, entry.key, fields.constFirst()));
-            AddStatusLine(project.LoadFaults.constLast());
-        }
+        if (!project.tblPostRuns.InsertRow(fields))
+            addLoadFault(project, QStringLiteral(
+                                      "Projektdatei \"%1\", [PostRuns] %2: \"%3\" ist keine ganze "
+                                      "Zahl, der Vorgang wurde nicht übernommen.")
+                                      .arg(path, entry.key, fields.constFirst()));
     }
 
     for (const IniDocument::Entry &entry : document.entries(filesSection))

@@ -66,6 +66,7 @@ private slots:
     void loadReadsRowsAsWritten();
     void loadReversesDestinationsAndFiles();
     void loadSkipsRowWithBadNr();
+    void loadSkipsDestinationWithTakenName();
     void loadTellsTheUserInterface();
     void loadOfMissingFileChangesNothing();
     void roundTripKeepsEveryText();
@@ -231,6 +232,25 @@ void TestProjectFile::loadSkipsRowWithBadNr()
     QCOMPARE(project.LoadFaults.size(), 1);
     QVERIFY(LoadProject(project, m_dir.filePath(u"badnr-saved.prj"_s)));
     QVERIFY(project.LoadFaults.isEmpty());
+}
+
+// Letter case aside, as references name destinations; rows without a name
+// may be several.
+void TestProjectFile::loadSkipsDestinationWithTakenName()
+{
+    RecordingUi ui;
+    const QString path = m_dir.filePath(u"dupname.prj"_s);
+    QVERIFY(writeAll(path, "[DestDirs]\r\n0=app;/a\r\n1=;/leer1\r\n2=APP;/b\r\n3=;/leer2\r\n"
+                           "4=x;/x\r\n5=app;/c\r\n"));
+    Project project;
+    QVERIFY(LoadProject(project, path));
+    QCOMPARE(dump(project.tblDirs), u"x|/x / |/leer2 / |/leer1 / app|/a"_s);
+    const QString fault = u"Projektdatei \"%1\", [DestDirs] %2: der Name \"%3\" ist bereits "
+                          "vergeben, das Ziel wurde nicht übernommen."_s;
+    QCOMPARE(project.LoadFaults,
+             QStringList({fault.arg(path, u"2"_s, u"APP"_s), fault.arg(path, u"5"_s, u"app"_s)}));
+    QCOMPARE(ui.statusLines, project.LoadFaults);
+    QVERIFY(!project.ProjectModified);
 }
 
 void TestProjectFile::loadTellsTheUserInterface()
