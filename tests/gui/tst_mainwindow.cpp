@@ -132,6 +132,7 @@ private slots:
     void autoRunFailingInProcess();
     void commandLineLoadsBeforeShow_data();
     void commandLineLoadsBeforeShow();
+    void commandLineLoadFaultsShown();
     void closingDuringInteractiveDeployEndsProgram();
 
 private:
@@ -1237,6 +1238,37 @@ void TestMainWindow::autoRunFailingInProcess()
     QCOMPARE(RunWindowProgram({u"/P:"_s + dir.filePath(u"fehlt.prj"_s), u"/AUTO"_s}), 1);
     QVERIFY(!answeredTexts().isEmpty());
     MessageBox::discardNextAnswers();
+}
+
+// A project given on the command line tells its faults once the window shows.
+void TestMainWindow::commandLineLoadFaultsShown()
+{
+    m_window.reset();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"fehler.prj"_s);
+    QVERIFY(writeFixture(path, "[PostRuns]\r\n0=eins;/bin/true;;;\r\n[DestDirs]\r\n0=main;/z\r\n"));
+    const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(u"daten"_s)));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previousDataHome); });
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    // Closes the window once the event loop runs.
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, this, [&closer] {
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
+        closer.stop();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MainWindow *>(widget))
+                widget->close();
+        }
+    });
+    closer.start();
+    QCOMPARE(RunWindowProgram({u"/P:"_s + path}), 0);
+    QCOMPARE(answeredTexts(),
+             QStringList{u"Das Projekt wurde nicht vollständig geladen:\n\n"
+                         "Projektdatei \"%1\", [PostRuns] 0: \"eins\" ist keine "
+                         "ganze Zahl, der Vorgang wurde nicht übernommen."_s.arg(path)});
 }
 
 void TestMainWindow::commandLineLoadsBeforeShow_data()
