@@ -109,7 +109,6 @@ private slots:
     void closeQueryOffersSave();
     void closeQuerySaves_data();
     void closeQuerySaves();
-    void saveKeyWithoutFileAsks();
     void titleMarksUnsavedChanges();
     void loadFaultsShownInOneBox_data();
     void loadFaultsShownInOneBox();
@@ -354,6 +353,15 @@ void TestMainWindow::controlKeysLoadSaveAndClose()
     QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
     QVERIFY(m_project->ProjectPath.isEmpty());
     SetBusy(false);
+
+    // Without a project file, Ctrl+S asks for one.
+    const QString first = dir.filePath(u"neu.prj"_s);
+    m_project->ProjectModified = true;
+    FileDialog::setNextFileName(first);
+    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFile::exists(first));
+    QCOMPARE(m_project->ProjectPath, first);
+    QVERIFY(!m_project->ProjectModified);
 
     FileDialog::setNextFileName(path);
     QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
@@ -698,20 +706,6 @@ void TestMainWindow::closeQuerySaves()
     QCOMPARE(bool(m_project->ProjectModified), !closes);
     if (closes)
         QVERIFY(readAll(path).contains("FileVersionCheckSourceFile=/opt/neu.exe\r\n"));
-}
-
-void TestMainWindow::saveKeyWithoutFileAsks()
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"neu.prj"_s);
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    m_project->ProjectModified = true;
-    FileDialog::setNextFileName(path);
-    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
-    QVERIFY(QFile::exists(path));
-    QCOMPARE(m_project->ProjectPath, path);
-    QVERIFY(!m_project->ProjectModified);
 }
 
 // The title bar (the platform window's title) shows "*" after the caption
