@@ -54,7 +54,8 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
     // rows (every line when empty) in displayed order as tab-separated text,
-    // after a line of the column titles.
+    // after a line of the column titles: the four texts of each entry, as
+    // other programs take them, without its position.
     QString copyText(QList<int> rows) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
