@@ -110,6 +110,7 @@ private slots:
     void closeQuerySaves_data();
     void closeQuerySaves();
     void titleMarksUnsavedChanges();
+    void saveKeyTakesTheOpenCellEditor();
     void loadFaultsShownInOneBox_data();
     void loadFaultsShownInOneBox();
     void loadAndSaveThroughDialogs();
@@ -706,6 +707,26 @@ void TestMainWindow::closeQuerySaves()
     QCOMPARE(bool(m_project->ProjectModified), !closes);
     if (closes)
         QVERIFY(readAll(path).contains("FileVersionCheckSourceFile=/opt/neu.exe\r\n"));
+}
+
+// Ctrl+S while a cell's editor is open saves what it holds, as a click on
+// the task item does.
+void TestMainWindow::saveKeyTakesTheOpenCellEditor()
+{
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s);
+    QVERIFY(LoadProject(*m_project, path));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto *grid = m_window->findChild<DbGrid *>(u"dbGridDirs"_s);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), u"/neu"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(readAll(path).contains((u"main;"_s + dir.filePath(u"ziel/neu"_s)).toUtf8()));
+    QVERIFY(!m_project->ProjectModified);
+    QCOMPARE(shownTitle(*m_window), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + path);
 }
 
 // The title bar (the platform window's title) shows "*" after the caption
