@@ -60,8 +60,12 @@ constexpr int eventRoundMs = 5;
 QString keyText(const QKeySequence &keys)
 {
     return keys.toString(QKeySequence::PortableText)
-        .replace(QStringLiteral("Ctrl+"), QStringLiteral("Strg+"));
+        .replace(QStringLiteral("Ctrl+"), QStringLiteral("Strg+"))
+        .replace(QStringLiteral("Shift+"), QStringLiteral("Umschalt+"));
 }
+
+// Where the title shows that the project has unsaved changes.
+const QString modifiedMarker = QStringLiteral("[*]");
 
 } // namespace
 
@@ -78,10 +82,13 @@ MainWindow::MainWindow(Project &project, QWidget *parent)
     createWidgets();
     createDialogs();
     m_previousWatcher = InstallRunWatcher(statusPage->runSummary);
+    m_project.ProjectModified.changed = [this](bool modified) { setWindowModified(modified); };
+    setWindowModified(m_project.ProjectModified);
 }
 
 MainWindow::~MainWindow()
 {
+    m_project.ProjectModified.changed = nullptr;
     InstallRunWatcher(m_previousWatcher);
     InstallUserInterface(m_previousUi);
 }
@@ -113,8 +120,8 @@ void MainWindow::createWidgets()
     dlgOpenProject = createProjectDialog(QStringLiteral("dlgOpenProject"), false);
     dlgSaveProject = createProjectDialog(QStringLiteral("dlgSaveProject"), true);
 
-    setWindowTitle(MainCaption());
-    m_applicationTitle = windowTitle();
+    m_applicationTitle = MainCaption();
+    setCaption(m_applicationTitle);
     infoPage->lblVersion->setText(VersionText);
 }
 
@@ -151,8 +158,17 @@ void MainWindow::createTaskPane()
         taskPane->addGroup(QStringLiteral("grpTaskAktionen"), QStringLiteral("Aktionen"));
     addItem(aktionen, QStringLiteral("actProjektLaden"), QStringLiteral("Projekt &laden"),
             &MainWindow::actProjektLadenClick, QKeySequence(Qt::CTRL | Qt::Key_O));
-    addItem(aktionen, QStringLiteral("actProjektSpeichern"), QStringLiteral("Projekt &speichern"),
-            &MainWindow::actProjektSpeichernClick, QKeySequence(Qt::CTRL | Qt::Key_S));
+    TaskItem *speichern = addItem(
+        aktionen, QStringLiteral("actProjektSpeichern"), QStringLiteral("Projekt &speichern"),
+        &MainWindow::actProjektSpeichernClick, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    // As in every program: Ctrl+S writes the open project file without asking.
+    speichern->setToolTip(speichern->toolTip() +
+                          QStringLiteral("; Strg+S speichert ohne Dialog in die aktuelle "
+                                         "Projektdatei"));
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, [this] {
+        if (taskPane->isEnabled())
+            saveProject();
+    });
     addItem(aktionen, QStringLiteral("actKopiervorgangStarten"),
             QStringLiteral("&Kopiervorgang starten"), &MainWindow::actKopiervorgangStartenClick);
     addItem(aktionen, QStringLiteral("actKopiervorgangVergleichen"),
@@ -249,9 +265,7 @@ void MainWindow::openRecentProject(int index)
         refreshRecentProjects();
         return;
     }
-    if (LoadProject(m_project, path))
-        rememberProject(path);
-    refreshProjectFields();
+    loadProject(path);
 }
 
 QWidget *MainWindow::createPageArea()
@@ -403,15 +417,25 @@ void MainWindow::setBusy(bool busy)
 }
 
 // "Nein" is the default: a reflexive Enter must not throw the changes away.
+// "Speichern" saves first; a save cancelled or failed keeps the window.
 bool MainWindow::mayClose()
 {
     if (!m_project.ProjectModified)
         return true;
     statusPage->flush();
-    return !m_closed &&
-           MessageBox::question(QStringLiteral("Das Projekt wurde geändert. Wollen Sie ohne "
-                                               "Speichern das Programm beenden?"),
-                                QStringLiteral("Sicherheitsabfrage"), QMessageBox::No);
+    if (m_closed)
+        return false;
+    switch (MessageBox::questionWithSave(
+        QStringLiteral("Das Projekt wurde geändert. Wollen Sie ohne Speichern das Programm "
+                       "beenden?"),
+        QStringLiteral("Sicherheitsabfrage"), QMessageBox::No)) {
+    case QMessageBox::Yes:
+        return true;
+    case QMessageBox::Save:
+        return saveProject();
+    default:
+        return false;
+    }
 }
 
 // Closing while busy ends the running operation the way the cancel picture
@@ -478,21 +502,45 @@ QString MainWindow::askProjectFile(QFileDialog *dialog, QString &lastName)
 void MainWindow::actProjektLadenClick()
 {
     const QString path = askProjectFile(dlgOpenProject, m_lastOpenName);
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        loadProject(path);
+}
+
+void MainWindow::loadProject(const QString &path)
+{
     if (LoadProject(m_project, path))
         rememberProject(path);
     refreshProjectFields();
+    showLoadFaults();
 }
 
-void MainWindow::actProjektSpeichernClick()
+// The status page is not in view after a load; what was not taken over must
+// not go unseen.
+void MainWindow::showLoadFaults()
+{
+    if (!m_project.LoadFaults.isEmpty())
+        ShowOkBox(QStringLiteral("Das Projekt wurde nicht vollständig geladen:\n\n") +
+                  m_project.LoadFaults.join(u'\n'));
+}
+
+bool MainWindow::saveProject()
+{
+    return m_project.ProjectPath.isEmpty() ? saveProjectAs() : saveProjectTo(m_project.ProjectPath);
+}
+
+bool MainWindow::saveProjectAs()
 {
     const QString path = askProjectFile(dlgSaveProject, m_lastSaveName);
-    if (path.isEmpty())
-        return;
-    if (SaveProject(m_project, path))
+    return !path.isEmpty() && saveProjectTo(path);
+}
+
+bool MainWindow::saveProjectTo(const QString &path)
+{
+    const bool saved = SaveProject(m_project, path);
+    if (saved)
         rememberProject(path);
     refreshProjectFields();
+    return saved;
 }
 
 void MainWindow::actKopiervorgangStartenClick()
@@ -564,7 +612,7 @@ void MainWindow::processPendingEvents()
 
 void MainWindow::setCaption(const QString &caption)
 {
-    setWindowTitle(caption);
+    setWindowTitle(caption + modifiedMarker);
 }
 
 void MainWindow::fileListChanged()

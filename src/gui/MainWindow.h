@@ -48,6 +48,11 @@ public:
     // The title every dialog's caption starts with: the caption set at
     // creation.
     QString applicationTitle() const { return m_applicationTitle; }
+    // One box listing what the last load could not take over, if anything.
+    void showLoadFaults();
+    // Into the project's file without a question; where it has none yet,
+    // through the save dialog. False when cancelled or failed.
+    bool saveProject();
 
     void addStatusLine(const QString &text) override;
     void clearStatus() override;
@@ -109,6 +114,9 @@ private:
     void createRecentGroup();
     void refreshRecentProjects();
     void openRecentProject(int index);
+    void loadProject(const QString &path);
+    bool saveProjectAs();
+    bool saveProjectTo(const QString &path);
 
     void actProjekteinstellungenClick() { showPage(Page::Projekt); }
     void actZipEinstellungenClick() { showPage(Page::Zip); }
@@ -116,7 +124,7 @@ private:
     void actVorgaengeClick() { showPage(Page::Vorgaenge); }
     void actStatusClick() { showPage(Page::Status); }
     void actProjektLadenClick();
-    void actProjektSpeichernClick();
+    void actProjektSpeichernClick() { saveProjectAs(); }
     void actKopiervorgangStartenClick();
     void actKopiervorgangVergleichenClick();
     void actKonstantenClick();

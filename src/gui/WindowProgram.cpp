@@ -31,8 +31,11 @@ int RunWindowProgram(const QStringList &arguments)
         mainWindow.rememberProject(project.ProjectPath);
     mainWindow.show();
     bool succeeded = false;
+    // An unattended run reports the faults itself and stops.
     if (TheRunState().autoMode)
         succeeded = RunDeploy(project);
+    else
+        mainWindow.showLoadFaults();
     mainWindow.setBusy(false);
     if (TheRunState().autoMode)
         return succeeded ? 0 : 1;

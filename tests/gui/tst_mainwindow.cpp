@@ -62,6 +62,13 @@ QString writeProject(const QTemporaryDir &dir, const QString &name,
     return path;
 }
 
+// The title as the title bar shows it: Qt's marker "[*]" is a "*" while the
+// project has unsaved changes, else nothing.
+QString shownTitle(const QWidget &window)
+{
+    return window.windowTitle().replace(u"[*]"_s, window.isWindowModified() ? u"*"_s : QString());
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -92,6 +99,13 @@ private slots:
     void closeQueryAfterEachChange();
     void closeQueryDefaultsToNo_data();
     void closeQueryDefaultsToNo();
+    void closeQueryOffersSave();
+    void closeQuerySaves_data();
+    void closeQuerySaves();
+    void titleMarksUnsavedChanges();
+    void saveKeyTakesTheOpenCellEditor();
+    void loadFaultsShownInOneBox_data();
+    void loadFaultsShownInOneBox();
     void loadAndSaveThroughDialogs();
     void cancelledDialogsChangeNothing();
     void recentProjectsLoadedAndSaved();
@@ -111,6 +125,7 @@ private slots:
     void autoRunFailingInProcess();
     void commandLineLoadsBeforeShow_data();
     void commandLineLoadsBeforeShow();
+    void commandLineLoadFaultsShown();
     void closingDuringInteractiveDeployEndsProgram();
 
 private:
@@ -175,8 +190,8 @@ void TestMainWindow::startUpLayout()
              qPrintable(u"%1x%2"_s.arg(available.width()).arg(available.height())));
     QCOMPARE(m_window->width(), std::min(925, available.width() - 16));
     QCOMPARE(m_window->height(), std::min(686, available.height() - 48));
-    QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION ""_s);
-    QCOMPARE(m_window->applicationTitle(), m_window->windowTitle());
+    QCOMPARE(shownTitle(*m_window), u"Zielwerk - Version " ZIELWERK_VERSION ""_s);
+    QCOMPARE(m_window->applicationTitle(), shownTitle(*m_window));
     QCOMPARE(m_window->findChild<QLabel *>(u"lblVersion"_s)->text(),
              u"Version " ZIELWERK_VERSION ""_s);
     QCOMPARE(visiblePages(), QStringList{u"projektPage"_s});
@@ -312,7 +327,9 @@ void TestMainWindow::keysInToolTips_data()
         << u"actProjekteinstellungen"_s << u"Projekteinstellungen (Alt+P)"_s;
     QTest::newRow("Projekt laden") << u"actProjektLaden"_s << u"Projekt laden (Alt+L, Strg+O)"_s;
     QTest::newRow("Projekt speichern")
-        << u"actProjektSpeichern"_s << u"Projekt speichern (Alt+S, Strg+S)"_s;
+        << u"actProjektSpeichern"_s
+        << u"Projekt speichern (Alt+S, Strg+Umschalt+S); Strg+S speichert ohne Dialog in die "
+           "aktuelle Projektdatei"_s;
     QTest::newRow("Konstanten") << u"actKonstanten"_s
                                 << u"Interne Konstanten und ihre Werte (Alt+O)"_s;
 }
@@ -337,15 +354,39 @@ void TestMainWindow::controlKeysLoadSaveAndClose()
     QVERIFY(m_project->ProjectPath.isEmpty());
     SetBusy(false);
 
+    // Without a project file, Ctrl+S asks for one.
+    const QString first = dir.filePath(u"neu.prj"_s);
+    m_project->ProjectModified = true;
+    FileDialog::setNextFileName(first);
+    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFile::exists(first));
+    QCOMPARE(m_project->ProjectPath, first);
+    QVERIFY(!m_project->ProjectModified);
+
     FileDialog::setNextFileName(path);
     QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(m_project->ProjectPath, path);
+    // Ctrl+S writes the open file, with no dialog and no question.
+    m_project->ReferenceFile = u"/opt/neu.exe"_s;
+    m_project->ProjectModified = true;
+    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!m_project->ProjectModified);
+    QVERIFY(readAll(path).contains("FileVersionCheckSourceFile=/opt/neu.exe\r\n"));
+    QVERIFY(MessageBox::takeAnswered().isEmpty());
+    // Ctrl+Shift+S asks for the file, as the task item does.
     const QString copy = dir.filePath(u"kopie.prj"_s);
     m_project->ProjectModified = true;
     FileDialog::setNextFileName(copy);
-    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(QFile::exists(copy));
+    QCOMPARE(m_project->ProjectPath, copy);
     QVERIFY(!m_project->ProjectModified);
+    // Busy, Ctrl+S is locked too.
+    m_project->ProjectModified = true;
+    SetBusy(true);
+    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+    SetBusy(false);
+    QVERIFY(m_project->ProjectModified);
 
     m_project->ProjectModified = true;
     MessageBox::setNextAnswer(QMessageBox::No);
@@ -601,6 +642,156 @@ void TestMainWindow::closeQueryDefaultsToNo()
     QCOMPARE(m_window->isVisible(), !closes);
 }
 
+// The real box: the question's text, its default Nein, and Speichern beside
+// Ja and Nein.
+void TestMainWindow::closeQueryOffersSave()
+{
+    m_project->ProjectModified = true;
+    QStringList seen;
+    QTimer::singleShot(0, this, [&seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen << box->windowTitle() << box->text();
+        for (const QAbstractButton *button : box->buttons())
+            seen << button->text();
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(QMessageBox::No)->click();
+    });
+    QVERIFY(!m_window->close());
+    QCOMPARE(seen.mid(0, 2),
+             QStringList({u"Sicherheitsabfrage"_s, u"Das Projekt wurde geändert. Wollen Sie ohne "
+                                                   "Speichern das Programm beenden?"_s}));
+    QStringList buttons = seen.mid(2);
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({u"&Ja"_s, u"&Nein"_s, u"&Speichern"_s}));
+    QVERIFY(m_window->isVisible());
+}
+
+void TestMainWindow::closeQuerySaves_data()
+{
+    QTest::addColumn<QString>("projectFile"); // open, none, unreachable
+    QTest::addColumn<QString>("chosen");      // in the save dialog; "-": none opens
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Projektdatei offen: gespeichert, geschlossen") << u"open"_s << u"-"_s << true;
+    QTest::newRow("ohne Projektdatei: Dialog, gespeichert, geschlossen")
+        << u"none"_s << u"neu.prj"_s << true;
+    QTest::newRow("ohne Projektdatei: Dialog abgebrochen, bleibt offen")
+        << u"none"_s << QString() << false;
+    QTest::newRow("Speichern gescheitert, bleibt offen") << u"unreachable"_s << u"-"_s << false;
+}
+
+// "Speichern" saves, then closes; a cancelled or failed save keeps the window.
+void TestMainWindow::closeQuerySaves()
+{
+    QFETCH(QString, projectFile);
+    QFETCH(QString, chosen);
+    QFETCH(bool, closes);
+    QTemporaryDir dir;
+    QString path = writeProject(dir, u"projekt.prj"_s);
+    if (projectFile == u"none")
+        path = dir.filePath(chosen);
+    else
+        QVERIFY(LoadProject(*m_project, path));
+    if (projectFile == u"unreachable")
+        m_project->ProjectPath = dir.filePath(u"fehlt/projekt.prj"_s);
+    m_project->ReferenceFile = u"/opt/neu.exe"_s;
+    m_project->ProjectModified = true;
+    MessageBox::setNextAnswer(QMessageBox::Save);
+    if (projectFile == u"unreachable")
+        MessageBox::setNextAnswer(QMessageBox::Ok); // the fault of the save
+    if (chosen != u"-")
+        FileDialog::setNextFileName(chosen.isEmpty() ? QString() : path);
+    QCOMPARE(m_window->close(), closes);
+    QCOMPARE(m_window->isVisible(), !closes);
+    QCOMPARE(bool(m_project->ProjectModified), !closes);
+    if (closes)
+        QVERIFY(readAll(path).contains("FileVersionCheckSourceFile=/opt/neu.exe\r\n"));
+}
+
+// Ctrl+S while a cell's editor is open saves what it holds, as a click on
+// the task item does.
+void TestMainWindow::saveKeyTakesTheOpenCellEditor()
+{
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s);
+    QVERIFY(LoadProject(*m_project, path));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto *grid = m_window->findChild<DbGrid *>(u"dbGridDirs"_s);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), u"/neu"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(readAll(path).contains((u"main;"_s + dir.filePath(u"ziel/neu"_s)).toUtf8()));
+    QVERIFY(!m_project->ProjectModified);
+    QCOMPARE(shownTitle(*m_window), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + path);
+}
+
+// The title bar (the platform window's title) shows "*" after the caption
+// while there are unsaved changes, and only then.
+void TestMainWindow::titleMarksUnsavedChanges()
+{
+    QTemporaryDir dir;
+    const QString path = writeProject(dir, u"projekt.prj"_s);
+    const QString caption = u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + path;
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    FileDialog::setNextFileName(path);
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(m_window->windowHandle()->title(), caption);
+
+    m_window->showPage(Page::Projekt);
+    QTest::keyClicks(m_window->findChild<QLineEdit *>(u"edSollDatei"_s), u"/x"_s);
+    QCOMPARE(m_window->windowHandle()->title(), caption + u'*');
+    QVERIFY(m_window->isWindowModified());
+
+    QTest::keyClick(m_window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(m_window->windowHandle()->title(), caption);
+
+    // Any change marks it, a table's too.
+    m_project->tblFiles.InsertRow({u"/neu"_s, u"{main}"_s});
+    QCOMPARE(m_window->windowHandle()->title(), caption + u'*');
+}
+
+void TestMainWindow::loadFaultsShownInOneBox_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Projekt laden") << u"dialog"_s;
+    QTest::newRow("zuletzt geöffnet") << u"recent"_s;
+}
+
+// The status page is not in view after a load: what was not taken over is
+// told in one box, each refused row on its line.
+void TestMainWindow::loadFaultsShownInOneBox()
+{
+    QFETCH(QString, way);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"projekt.prj"_s);
+    QVERIFY(writeFixture(path, "[PostRuns]\r\n0=eins;/bin/true;;;\r\n1=zwei;/bin/true;;;\r\n"
+                               "[DestDirs]\r\n0=main;/ziel\r\n1=MAIN;/anderswo\r\n"
+                               "[Files]\r\n0=/quelle;{main};;\r\n"));
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    if (way == u"dialog") {
+        FileDialog::setNextFileName(path);
+        QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    } else {
+        m_window->rememberProject(path);
+        QTest::mouseClick(item("actZuletzt1"), Qt::LeftButton);
+    }
+    QCOMPARE(m_project->LoadFaults.size(), 3);
+    QCOMPARE(answeredTexts(), QStringList{u"Das Projekt wurde nicht vollständig geladen:\n\n"_s +
+                                          m_project->LoadFaults.join(u'\n')});
+    QVERIFY(
+        m_project->LoadFaults.constFirst().contains(u"der Name \"MAIN\" ist bereits vergeben"_s));
+
+    // A project without faults shows no box.
+    QVERIFY(writeProject(dir, u"heil.prj"_s) == dir.filePath(u"heil.prj"_s));
+    FileDialog::setNextFileName(dir.filePath(u"heil.prj"_s));
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    QVERIFY(MessageBox::takeAnswered().isEmpty());
+}
+
 void TestMainWindow::loadAndSaveThroughDialogs()
 {
     QTemporaryDir dir;
@@ -621,7 +812,7 @@ void TestMainWindow::loadAndSaveThroughDialogs()
 
     FileDialog::setNextFileName(path);
     QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
-    QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + path);
+    QCOMPARE(shownTitle(*m_window), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + path);
     QCOMPARE(visiblePages(), QStringList{u"dirsFilesPage"_s});
     QCOMPARE(m_window->findChild<QTableView *>(u"dbGridDirs"_s)->model()->rowCount(), 1);
     QCOMPARE(m_window->findChild<QAbstractItemView *>(u"listViewFiles"_s)->model()->rowCount(), 1);
@@ -640,7 +831,7 @@ void TestMainWindow::loadAndSaveThroughDialogs()
     FileDialog::setNextFileName(copy);
     QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
     QCOMPARE(visiblePages(), QStringList{u"infoPage"_s});
-    QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + copy);
+    QCOMPARE(shownTitle(*m_window), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + copy);
     QVERIFY(!m_project->ProjectModified);
 
     Project reloaded;
@@ -745,7 +936,7 @@ void TestMainWindow::recentProjectOpensWithKeys()
     }
     const QString opened = key == Qt::Key_1 ? second : first;
     QTRY_COMPARE(m_project->ProjectPath, opened);
-    QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + opened);
+    QCOMPARE(shownTitle(*m_window), u"Zielwerk - Version " ZIELWERK_VERSION " - "_s + opened);
     QCOMPARE(m_window->findChild<QTableView *>(u"dbGridDirs"_s)->model()->rowCount(), 1);
     QCOMPARE(item("actZuletzt1")->text(), u"&1 "_s + QDir(dir.path()).relativeFilePath(opened));
 }
@@ -766,17 +957,17 @@ void TestMainWindow::missingRecentProjectIsDropped()
                          "der zuletzt geöffneten Projekte entfernt."_s.arg(gone)});
     QCOMPARE(recentCaptions(*m_window), QStringList{u"&1 bleibt.prj"_s});
     QVERIFY(m_project->ProjectPath.isEmpty());
-    QCOMPARE(m_window->windowTitle(), u"Zielwerk - Version " ZIELWERK_VERSION ""_s);
+    QCOMPARE(shownTitle(*m_window), u"Zielwerk - Version " ZIELWERK_VERSION ""_s);
 }
 
 void TestMainWindow::cancelledDialogsChangeNothing()
 {
-    const QString title = m_window->windowTitle();
+    const QString title = shownTitle(*m_window);
     FileDialog::setNextFileName(QString());
     QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
     FileDialog::setNextFileName(QString());
     QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
-    QCOMPARE(m_window->windowTitle(), title);
+    QCOMPARE(shownTitle(*m_window), title);
     QCOMPARE(visiblePages(), QStringList{u"projektPage"_s});
     QVERIFY(m_project->ProjectPath.isEmpty());
 }
@@ -1063,6 +1254,37 @@ void TestMainWindow::autoRunFailingInProcess()
     MessageBox::discardNextAnswers();
 }
 
+// A project given on the command line tells its faults once the window shows.
+void TestMainWindow::commandLineLoadFaultsShown()
+{
+    m_window.reset();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"fehler.prj"_s);
+    QVERIFY(writeFixture(path, "[PostRuns]\r\n0=eins;/bin/true;;;\r\n[DestDirs]\r\n0=main;/z\r\n"));
+    const QByteArray previousDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(u"daten"_s)));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previousDataHome); });
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    // Closes the window once the event loop runs.
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, this, [&closer] {
+        if (QThread::currentThread()->loopLevel() == 0)
+            return;
+        closer.stop();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<MainWindow *>(widget))
+                widget->close();
+        }
+    });
+    closer.start();
+    QCOMPARE(RunWindowProgram({u"/P:"_s + path}), 0);
+    QCOMPARE(answeredTexts(),
+             QStringList{u"Das Projekt wurde nicht vollständig geladen:\n\n"
+                         "Projektdatei \"%1\", [PostRuns] 0: \"eins\" ist keine "
+                         "ganze Zahl, der Vorgang wurde nicht übernommen."_s.arg(path)});
+}
+
 void TestMainWindow::commandLineLoadsBeforeShow_data()
 {
     QTest::addColumn<QString>("name");
@@ -1105,7 +1327,7 @@ void TestMainWindow::commandLineLoadsBeforeShow()
             auto *window = qobject_cast<MainWindow *>(widget);
             if (!window || !window->isVisible())
                 continue;
-            seen << window->windowTitle()
+            seen << shownTitle(*window)
                  << window->findChild<QLineEdit *>(u"edProjektDatei"_s)->text()
                  << QString::number(window->projektPage->isVisible())
                  << QString::number(window->findChildren<QDialog *>().size());

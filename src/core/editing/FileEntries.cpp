@@ -47,7 +47,10 @@ void StoreFileList(ProjectTable &files, const FileListModel &list)
 {
     const BusyScope busy;
     files.ClearTable();
-    for (const FileLine &line : list.lines()) {
+    // Each row goes before the one inserted last: the last entry first.
+    const QList<FileLine> lines = list.linesInOrder();
+    for (auto each = lines.crbegin(); each != lines.crend(); ++each) {
+        const FileLine &line = *each;
         files.InsertRow({TrimControls(line[FilesCol::datei]), TrimControls(line[FilesCol::ziel]),
                          TrimControls(line[FilesCol::zieldateiname]),
                          TrimControls(line[FilesCol::flags])});

@@ -15,8 +15,8 @@
 
 // Empties list and refills it from files; files is left on its last row.
 void FillFileList(ProjectTable &files, FileListModel &list);
-// Empties files and inserts the lines from the top down, which leaves the
-// table in the reverse of the displayed order.
+// Empties files and rewrites it from the lines in the order of the entries,
+// whatever the list is sorted by.
 void StoreFileList(ProjectTable &files, const FileListModel &list);
 
 // Answers "is this source already listed?" for the rows of one drop from a

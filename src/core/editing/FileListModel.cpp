@@ -1,16 +1,15 @@
 #include "FileListModel.h"
 
-#include <QCollator>
 #include <QStringList>
 
 #include <algorithm>
 #include <numeric>
-#include <vector>
 
 namespace {
 
 const QStringList titles = {QStringLiteral("Quelldatei"), QStringLiteral("Ziel"),
-                            QStringLiteral("Zieldateiname"), QStringLiteral("Flags")};
+                            QStringLiteral("Zieldateiname"), QStringLiteral("Flags"),
+                            QStringLiteral("Nr")};
 
 // The digits a text begins with, without leading zeros; a null view when it
 // does not begin with a digit.
@@ -47,32 +46,33 @@ int CompareTitleTexts(const QString &a, const QString &b)
 
 FileListModel::FileListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-QList<int> FileListModel::sourceOrder(const QList<FileLine> &lines) const
+// The displayed rows sorted by their positions.
+QList<int> FileListModel::entryOrder() const
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseSensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(lines.size());
-    for (const FileLine &line : lines)
-        keys.push_back(collator.sortKey(line[Quelldatei]));
-    QList<int> order(lines.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+    QList<int> order(m_lines.size());
+    for (int row = 0; row < m_positions.size(); ++row)
+        order[m_positions.at(row)] = row;
     return order;
 }
 
 void FileListModel::setLines(QList<FileLine> lines)
 {
     beginResetModel();
-    const QList<int> order = sourceOrder(lines);
-    m_lines.clear();
-    m_lines.reserve(lines.size());
-    for (int from : order)
-        m_lines << std::move(lines[from]);
+    m_lines = std::move(lines);
+    m_positions.resize(m_lines.size());
+    std::iota(m_positions.begin(), m_positions.end(), 0);
     m_sortColumn = -1;
     m_sortOrder = Qt::AscendingOrder;
     endResetModel();
+}
+
+QList<FileLine> FileListModel::linesInOrder() const
+{
+    QList<FileLine> ordered;
+    ordered.reserve(m_lines.size());
+    for (int row : entryOrder())
+        ordered << m_lines.at(row);
+    return ordered;
 }
 
 // order[n] is the row that comes to position n.
@@ -81,12 +81,16 @@ void FileListModel::applyOrder(const QList<int> &order)
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<int> newRow(order.size());
     QList<FileLine> sorted;
+    QList<int> positions;
     sorted.reserve(m_lines.size());
+    positions.reserve(m_lines.size());
     for (int position = 0; position < order.size(); ++position) {
         newRow[order.at(position)] = position;
         sorted << std::move(m_lines[order.at(position)]);
+        positions << m_positions.at(order.at(position));
     }
     m_lines = std::move(sorted);
+    m_positions = std::move(positions);
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
@@ -107,15 +111,23 @@ void FileListModel::changeLines(const QList<int> &rows,
         return;
     m_sortColumn = -1;
     m_sortOrder = Qt::AscendingOrder;
-    applyOrder(sourceOrder(m_lines));
+    applyOrder(entryOrder());
 }
 
 // Removed from the bottom up in runs of neighbouring rows, so that removing
-// every line costs one step, not one per line.
+// every line costs one step, not one per line. The lines after a removed one
+// move up one position.
 void FileListModel::removeLines(QList<int> rows)
 {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<int> removed;
+    for (int row : std::as_const(rows))
+        removed << m_positions.at(row);
+    std::sort(removed.begin(), removed.end());
+    for (int &position : m_positions)
+        position -=
+            int(std::lower_bound(removed.cbegin(), removed.cend(), position) - removed.cbegin());
     while (!rows.isEmpty()) {
         const int last = rows.takeLast();
         int first = last;
@@ -123,6 +135,7 @@ void FileListModel::removeLines(QList<int> rows)
             first = rows.takeLast();
         beginRemoveRows({}, first, last);
         m_lines.remove(first, last - first + 1);
+        m_positions.remove(first, last - first + 1);
         endRemoveRows();
     }
 }
@@ -141,7 +154,9 @@ void FileListModel::titleClicked(int column)
     std::iota(order.begin(), order.end(), 0);
     const bool descending = m_sortOrder == Qt::DescendingOrder;
     std::stable_sort(order.begin(), order.end(), [this, column, descending](int a, int b) {
-        const int result = CompareTitleTexts(m_lines.at(a)[column], m_lines.at(b)[column]);
+        const int result = column == Nr
+                               ? m_positions.at(a) - m_positions.at(b)
+                               : CompareTitleTexts(m_lines.at(a)[column], m_lines.at(b)[column]);
         return descending ? result > 0 : result < 0;
     });
     applyOrder(order);
@@ -154,7 +169,7 @@ QString FileListModel::copyText(QList<int> rows) const
         std::iota(rows.begin(), rows.end(), 0);
     }
     std::sort(rows.begin(), rows.end());
-    QString text = titles.join(u'\t') + u'\n';
+    QString text = titles.mid(0, Nr).join(u'\t') + u'\n';
     for (int row : std::as_const(rows)) {
         const FileLine &line = m_lines.at(row);
         text += line[Quelldatei] + u'\t' + line[Ziel] + u'\t' + line[Zieldateiname] + u'\t' +
@@ -175,8 +190,14 @@ int FileListModel::columnCount(const QModelIndex &parent) const
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole)
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
+    if (index.column() == Nr && role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    if (index.column() == Nr)
+        return QString::number(m_positions.at(index.row()) + 1);
     return m_lines.at(index.row())[index.column()];
 }
 

@@ -3,7 +3,7 @@
 #include "core/text/TextRules.h"
 
 Project::Project()
-    : tblDirs({{QStringLiteral("name"), 100}, {QStringLiteral("verzeichnis"), 500}}),
+    : tblDirs({{QStringLiteral("name"), 100, false, true}, {QStringLiteral("verzeichnis"), 500}}),
       tblFiles({{QStringLiteral("datei"), 500},
                 {QStringLiteral("ziel"), 500},
                 {QStringLiteral("zieldateiname"), 500},

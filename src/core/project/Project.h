@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModifiedMark.h"
 #include "ProjectTable.h"
 
 // Column positions of the three tables, in their stored order.
@@ -49,7 +50,7 @@ public:
     // one no longer does (StaleFiles.h).
     bool RemoveStaleFiles = false;
     QString ProjectPath;
-    bool ProjectModified = false;
+    ModifiedMark ProjectModified;
     // What the last load could not take over (a refused row), one text each.
     // They stay until the project is loaded again or saved; while there are
     // any, a deploy reports them and copies nothing.

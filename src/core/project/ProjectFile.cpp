@@ -130,34 +130,53 @@ QStringList dirFields(const QString &value)
             decodeField(TrimControls(value.mid(separator + 1)))};
 }
 
+void addLoadFault(Project &project, const QString &fault)
+{
+    project.LoadFaults.append(fault);
+    AddStatusLine(fault);
+}
+
 void loadTables(Project &project, const IniDocument &document, const QString &path)
 {
-    for (const IniDocument::Entry &entry : document.entries(dirsSection))
-        project.tblDirs.InsertRow(dirFields(entry.value));
+    // A second destination of a name would take the references of the first.
+    for (const IniDocument::Entry &entry : document.entries(dirsSection)) {
+        const QStringList fields = dirFields(entry.value);
+        if (!project.tblDirs.InsertRow(fields))
+            addLoadFault(project,
+                         QStringLiteral("Projektdatei \"%1\", [DestDirs] %2: der Name \"%3\" ist "
+                                        "bereits vergeben, das Ziel wurde nicht übernommen.")
+                             .arg(path, entry.key, fields.constFirst()));
+    }
 
     for (const IniDocument::Entry &entry : document.entries(postRunsSection)) {
         const QStringList fields = rowFields(entry.value, 5);
-        if (!project.tblPostRuns.InsertRow(fields)) {
-            project.LoadFaults.append(
-                QStringLiteral("Projektdatei \"%1\", [PostRuns] %2: \"%3\" ist keine ganze "
-                               "Zahl, der Vorgang wurde nicht übernommen.")
-                    .arg(path, entry.key, fields.constFirst()));
-            AddStatusLine(project.LoadFaults.constLast());
-        }
+        if (!project.tblPostRuns.InsertRow(fields))
+            addLoadFault(project, QStringLiteral(
+                                      "Projektdatei \"%1\", [PostRuns] %2: \"%3\" ist keine ganze "
+                                      "Zahl, der Vorgang wurde nicht übernommen.")
+                                      .arg(path, entry.key, fields.constFirst()));
     }
 
     for (const IniDocument::Entry &entry : document.entries(filesSection))
         project.tblFiles.InsertRow(rowFields(entry.value, 4));
 }
 
+// The reader inserts each row before the one it read last (InsertRow), so
+// the rows are written last first: a load gives back the table order, the
+// order a deploy takes them in. Files of other programs load as they always
+// did.
 void saveTable(IniDocument &document, ProjectTable &table, const QString &section,
                const std::function<QString()> &rowValue)
 {
+    QStringList values;
+    values.reserve(table.RowCount());
+    for (table.MoveFirst(); !table.AtEnd(); table.MoveNext())
+        values.append(rowValue());
     // The section was just erased, so every key is new: appended in one go.
     QList<IniDocument::Entry> entries;
-    entries.reserve(table.RowCount());
-    for (table.MoveFirst(); !table.AtEnd(); table.MoveNext())
-        entries.append({QString::number(entries.size()), rowValue()});
+    entries.reserve(values.size());
+    for (auto value = values.crbegin(); value != values.crend(); ++value)
+        entries.append({QString::number(entries.size()), *value});
     if (!entries.isEmpty())
         document.appendSection(section, entries);
 }

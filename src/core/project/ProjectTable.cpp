@@ -111,11 +111,31 @@ bool ProjectTable::IsCellSet(int rowNumber, int column) const
     return !m_rows.at(rowNumber - 1).cells.at(column).isNull();
 }
 
-bool ProjectTable::CellValue(int column, const QString &text, QVariant *value, QString *error) const
+bool ProjectTable::HeldByOtherRow(int column, const QString &text, Bookmark rowId) const
+{
+    const QString key = UpperAsciiLetters(text);
+    if (key.isEmpty())
+        return false;
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const Row &row) {
+        return row.id != rowId && UpperAsciiLetters(ReadCell(row, column)) == key;
+    });
+}
+
+bool ProjectTable::CellValue(int column, const QString &text, Bookmark rowId, QVariant *value,
+                             QString *error) const
 {
     const ColumnDef &def = m_columns.at(column);
     if (!def.integer) {
-        *value = text.left(def.width);
+        const QString kept = text.left(def.width);
+        if (def.unique && HeldByOtherRow(column, TrimControls(kept), rowId)) {
+            if (error)
+                *error = QStringLiteral("Der Name \"%1\" ist bereits vergeben. Das Feld \"%2\" "
+                                        "nimmt nur einen Namen, den keine andere Zeile hat, oder "
+                                        "bleibt leer.")
+                             .arg(TrimControls(kept), def.name);
+            return false;
+        }
+        *value = kept;
         return true;
     }
     if (text.isEmpty()) {
@@ -137,7 +157,7 @@ bool ProjectTable::CellValue(int column, const QString &text, QVariant *value, Q
 bool ProjectTable::StoreCell(Row &row, int column, const QString &text, QString *error) const
 {
     QVariant value;
-    if (!CellValue(column, text, &value, error))
+    if (!CellValue(column, text, row.id, &value, error))
         return false;
     row.cells[column] = std::move(value);
     return true;
@@ -146,7 +166,8 @@ bool ProjectTable::StoreCell(Row &row, int column, const QString &text, QString 
 bool ProjectTable::AcceptsText(int column, const QString &text, QString *error) const
 {
     QVariant value;
-    return column >= 0 && column < ColumnCount() && CellValue(column, text, &value, error);
+    return column >= 0 && column < ColumnCount() &&
+           CellValue(column, text, GetBookmark(), &value, error);
 }
 
 bool ProjectTable::InsertRow(const QStringList &values, QString *error)

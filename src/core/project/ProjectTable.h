@@ -11,6 +11,9 @@ struct ColumnDef
     QString name;
     int width = 0;        // longest text a cell keeps; ignored for integer columns
     bool integer = false; // 32-bit signed integer, may be unset
+    // A text no other row holds, letter case aside, as placeholders name it
+    // ({App} is {app}); any number of rows may leave it empty.
+    bool unique = false;
 };
 
 // An ordered in-memory table with one shared current row, insertion before
@@ -72,7 +75,8 @@ public:
     // first). Refused integer text keeps the old value and returns false.
     bool SetColumnText(int column, const QString &text, QString *error = nullptr);
     bool SetColumnText(const QString &column, const QString &text, QString *error = nullptr);
-    // Whether SetColumnText would take text into column, without storing it.
+    // Whether SetColumnText would take text into the current row's column,
+    // without storing it.
     bool AcceptsText(int column, const QString &text, QString *error = nullptr) const;
     // Stores the row in edit or insert and raises afterPost.
     void PostRow();
@@ -104,9 +108,12 @@ private:
     };
 
     bool StoreCell(Row &row, int column, const QString &text, QString *error) const;
-    // The value a cell of column keeps for text; false (and *error) when
-    // an integer column refuses it.
-    bool CellValue(int column, const QString &text, QVariant *value, QString *error) const;
+    // The value a cell of column keeps for text in the row rowId; false (and
+    // *error) when an integer column refuses it or a unique one has it in
+    // another row.
+    bool CellValue(int column, const QString &text, Bookmark rowId, QVariant *value,
+                   QString *error) const;
+    bool HeldByOtherRow(int column, const QString &text, Bookmark rowId) const;
     void LeaveEditState();
     void Changed();
     void Raise(const std::function<void()> &event) const;

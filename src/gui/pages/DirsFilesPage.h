@@ -22,7 +22,8 @@ class EditFilesDialog;
 
 // The page of destination directories (grid and navigator on top) and file
 // entries (the list below), the two parted by a splitter. The list is a
-// sorted working copy of tblFiles: drops and loads change the table and refill
+// working copy of tblFiles in its order, which it shows in its first column
+// (the order of a deploy): drops and loads change the table and refill
 // the list; the settings dialog and deletions change the list and write the
 // table anew. Files and a directory can also be added through choosers
 // (buttons beside the list and its context menu), which hand the chosen paths

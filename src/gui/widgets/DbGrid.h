@@ -16,8 +16,8 @@ class QLineEdit;
 // replaces the text. Tab goes from cell to cell (within a row with the editor
 // open) and leaves the grid after its last cell, Shift+Tab before its first.
 // An editor takes no more characters than its column keeps; a text its column
-// refuses (a Nr that is no whole number) is told and the editor stays open
-// for correction. The grid's current row is the table's current row. A new
+// refuses (a Nr that is no whole number, a name another row has) is told and
+// the editor stays open for correction. The grid's current row is the table's current row. A new
 // row left without any change is dropped when the keyboard focus leaves the
 // grid. The navigator's five buttons act on the same operations.
 class DbGrid : public QTableView

@@ -54,6 +54,9 @@ void FileListView::setListModel(FileListModel *model)
     header->resizeSection(FileListModel::Ziel, 150);
     header->resizeSection(FileListModel::Zieldateiname, 100);
     header->resizeSection(FileListModel::Flags, 100);
+    // The position comes first: the order a deploy takes the entries in.
+    header->moveSection(header->visualIndex(FileListModel::Nr), 0);
+    header->resizeSection(FileListModel::Nr, 40);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         m_model->titleClicked(column);
         showSortIndicator();

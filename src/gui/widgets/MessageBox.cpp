@@ -8,6 +8,19 @@ namespace {
 QList<QMessageBox::StandardButton> nextAnswers;
 QList<MessageBox::Shown> answered;
 
+// German also where Qt's own translation is missing.
+void setGermanTexts(QMessageBox &box)
+{
+    const QList<std::pair<QMessageBox::StandardButton, QString>> texts = {
+        {QMessageBox::Yes, QStringLiteral("&Ja")},
+        {QMessageBox::No, QStringLiteral("&Nein")},
+        {QMessageBox::Save, QStringLiteral("&Speichern")}};
+    for (const auto &[button, text] : texts) {
+        if (QAbstractButton *shown = box.button(button))
+            shown->setText(text);
+    }
+}
+
 } // namespace
 
 void MessageBox::ok(const QString &text, const QString &caption)
@@ -20,13 +33,27 @@ void MessageBox::ok(const QString &text, const QString &caption)
 bool MessageBox::question(const QString &text, const QString &caption,
                           QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No);
-    // German also where Qt's own translation is missing.
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+    return ask(text, caption, QMessageBox::Yes | QMessageBox::No, defaultButton) ==
+           QMessageBox::Yes;
+}
+
+QMessageBox::StandardButton MessageBox::questionWithSave(const QString &text,
+                                                         const QString &caption,
+                                                         QMessageBox::StandardButton defaultButton)
+{
+    return ask(text, caption, QMessageBox::Save | QMessageBox::Yes | QMessageBox::No,
+               defaultButton);
+}
+
+QMessageBox::StandardButton MessageBox::ask(const QString &text, const QString &caption,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::NoIcon, caption, text, buttons);
+    setGermanTexts(box);
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(QMessageBox::No);
-    return exec(box) == QMessageBox::Yes;
+    return exec(box);
 }
 
 void MessageBox::setNextAnswer(QMessageBox::StandardButton button)

@@ -23,6 +23,11 @@ public:
     static bool question(const QString &text, const QString &caption,
                          QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
 
+    // The question with a third answer, Save ("Speichern"); the answer
+    // given. Esc answers No.
+    static QMessageBox::StandardButton questionWithSave(const QString &text, const QString &caption,
+                                                        QMessageBox::StandardButton defaultButton);
+
     static void setNextAnswer(QMessageBox::StandardButton button);
     static bool hasPendingAnswers();
     // Drops the answers queued for boxes that did not come.
@@ -31,5 +36,8 @@ public:
     static QList<Shown> takeAnswered();
 
 private:
+    static QMessageBox::StandardButton ask(const QString &text, const QString &caption,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton);
     static QMessageBox::StandardButton exec(QMessageBox &box);
 };

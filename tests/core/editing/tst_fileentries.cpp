@@ -1,5 +1,5 @@
-// The file entries behind the page of destinations and files: the sorted file
-// list with its fill and store, the rows that drops add and where they go,
+// The file entries behind the page of destinations and files: the file list
+// in the order of the entries with its fill and store, the rows that drops add and where they go,
 // the duplicate test and the values of the file settings dialog, on real
 // files in a temporary directory.
 #include "EditingFixtures.h"
@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QStringList sources(const FileListModel &list)
@@ -20,6 +22,15 @@ QStringList sources(const FileListModel &list)
     QStringList texts;
     for (const FileLine &line : list.lines())
         texts << line[FilesCol::datei];
+    return texts;
+}
+
+// The column Nr as the list shows it, top to bottom.
+QStringList positions(const FileListModel &list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.rowCount(); ++row)
+        texts << list.index(row, FileListModel::Nr).data().toString();
     return texts;
 }
 
@@ -45,9 +56,7 @@ class TestFileEntries : public QObject
     Q_OBJECT
 
 private slots:
-    // The list sorts the locale's way; a German locale shows it (C would not).
-    void initTestCase() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
-    void fillSortsBySourceAndStoreReversesTheTable();
+    void fillAndStoreKeepTheTableOrder();
     void titleClicksCycleAndNumbersComeFirst_data();
     void titleClicksCycleAndNumbersComeFirst();
     void copyTextHasTitleLine();
@@ -68,7 +77,9 @@ private slots:
     void settingsForSeveralLines();
 };
 
-void TestFileEntries::fillSortsBySourceAndStoreReversesTheTable()
+// The list shows the entries in the order a deploy takes them, numbered; a
+// title click sorts the view only, not the table.
+void TestFileEntries::fillAndStoreKeepTheTableOrder()
 {
     RecordingUi ui;
     Project project; // the tables report their changes to it
@@ -81,20 +92,29 @@ void TestFileEntries::fillSortsBySourceAndStoreReversesTheTable()
     FileListModel list;
     QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
     FillFileList(files, list);
-    QCOMPARE(sources(list), QStringList({QStringLiteral("/q/a.txt"), QStringLiteral("/q/Ä.txt"),
-                                         QStringLiteral("/q/b.txt"), QStringLiteral("/q/C.txt")}));
-    QCOMPARE(list.lines().constFirst()[FilesCol::flags], QStringLiteral("CheckFileVersion"));
+    const QStringList tableOrder = {QStringLiteral("/q/b.txt"), QStringLiteral("/q/a.txt"),
+                                    QStringLiteral("/q/C.txt"), QStringLiteral("/q/Ä.txt")};
+    QCOMPARE(sources(list), tableOrder);
+    QCOMPARE(positions(list), QStringList({u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    QCOMPARE(list.headerData(FileListModel::Nr, Qt::Horizontal).toString(), u"Nr"_s);
+    QCOMPARE(list.lines().at(1)[FilesCol::flags], QStringLiteral("CheckFileVersion"));
     QVERIFY(files.AtEnd());
     QCOMPARE(files.RowNumber(), 4);
     QCOMPARE(ui.busyChanges, QList<bool>({true, false}));
 
+    list.titleClicked(FileListModel::Quelldatei);
+    QCOMPARE(sources(list), QStringList({QStringLiteral("/q/C.txt"), QStringLiteral("/q/a.txt"),
+                                         QStringLiteral("/q/b.txt"), QStringLiteral("/q/Ä.txt")}));
+    QCOMPARE(positions(list), QStringList({u"3"_s, u"2"_s, u"1"_s, u"4"_s}));
     StoreFileList(files, list);
-    QCOMPARE(tableColumn(files, FilesCol::datei),
-             QStringList({QStringLiteral("/q/C.txt"), QStringLiteral("/q/b.txt"),
-                          QStringLiteral("/q/Ä.txt"), QStringLiteral("/q/a.txt")}));
+    QCOMPARE(tableColumn(files, FilesCol::datei), tableOrder);
     QCOMPARE(tableColumn(files, FilesCol::zieldateiname),
-             QStringList({QString(), QString(), QString(), QStringLiteral("n")}));
+             QStringList({QString(), QStringLiteral("n"), QString(), QString()}));
     QCOMPARE(sources(list).size(), 4);
+
+    list.titleClicked(FileListModel::Nr);
+    list.titleClicked(FileListModel::Nr);
+    QCOMPARE(positions(list), QStringList({u"4"_s, u"3"_s, u"2"_s, u"1"_s}));
 }
 
 void TestFileEntries::titleClicksCycleAndNumbersComeFirst_data()
@@ -133,7 +153,7 @@ void TestFileEntries::titleClicksCycleAndNumbersComeFirst()
     QCOMPARE(shown, expected);
     QCOMPARE(list.sortOrder(), clicks % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
 
-    // The next change of a source sorts by source again.
+    // The next change of a source returns to the order of the entries.
     list.changeLines(
         {int(sources(list).indexOf(QStringLiteral("/4")))},
         [](FileLine &line) { line[FilesCol::datei] = QStringLiteral("/5"); }, true);
@@ -149,7 +169,7 @@ void TestFileEntries::copyTextHasTitleLine()
                     QStringLiteral("IncludeSubDirs")},
                    {QStringLiteral("/a"), QStringLiteral("{x}"), QStringLiteral("n"), QString()}});
     QCOMPARE(
-        list.copyText({1}),
+        list.copyText({0}),
         QStringLiteral("Quelldatei\tZiel\tZieldateiname\tFlags\n/b\t{main}\t\tIncludeSubDirs\n"));
     QCOMPARE(list.copyText({}).count(u'\n'), 3);
 }
@@ -162,8 +182,11 @@ void TestFileEntries::removeKeepsTheOtherLines()
     for (const char *name : {"a", "b", "c", "d", "e"})
         lines << FileLine{QLatin1String(name)};
     list.setLines(lines);
-    list.removeLines({4, 0, 1});
-    QCOMPARE(sources(list), QStringList({QStringLiteral("c"), QStringLiteral("d")}));
+    list.titleClicked(FileListModel::Nr);
+    list.titleClicked(FileListModel::Nr); // e d c b a
+    list.removeLines({0, 3, 4});
+    QCOMPARE(sources(list), QStringList({QStringLiteral("d"), QStringLiteral("c")}));
+    QCOMPARE(positions(list), QStringList({u"2"_s, u"1"_s}));
 }
 
 void TestFileEntries::duplicateTestIgnoresOnlyAsciiCase_data()

@@ -268,14 +268,17 @@ void TestPlaceholders::sameTextAfterTableChange_data()
         dirs.PostRow();
     }) << u"/neu/bin"_s;
     QTest::newRow("Änderung nicht gespeichert") << TableChange(setDirectory) << u"/neu/bin"_s;
+    // A name is held by one row at a time: the first one gives it up.
     QTest::newRow("Zeile davor eingefügt") << TableChange([](ProjectTable &dirs) {
         dirs.MoveFirst();
+        dirs.SetColumnText(DirsCol::name, u"alt"_s);
+        dirs.PostRow();
         dirs.InsertRow({u"main"_s, u"/erste"_s});
     }) << u"/erste/bin"_s;
     QTest::newRow("Zeile gelöscht") << TableChange([](ProjectTable &dirs) {
         dirs.MoveFirst();
         dirs.DeleteRow();
-    }) << u"/zweite/bin"_s;
+    }) << u"{main}/bin"_s;
     QTest::newRow("Tabelle geleert")
         << TableChange([](ProjectTable &dirs) { dirs.ClearTable(); }) << u"{main}/bin"_s;
     QTest::newRow("nur bewegt") << TableChange([](ProjectTable &dirs) {
@@ -292,7 +295,7 @@ void TestPlaceholders::sameTextAfterTableChange()
     QFETCH(TableChange, change);
     QFETCH(QString, expected);
     Project project;
-    AddDestinations(project, {u"main"_s, u"/alt"_s, u"main"_s, u"/zweite"_s});
+    AddDestinations(project, {u"main"_s, u"/alt"_s, u"zweit"_s, u"/zweite"_s});
     const QString text = u"{main}/bin"_s;
     QCOMPARE(ExpandPlaceholders(project, text), u"/alt/bin"_s);
     change(project.tblDirs);

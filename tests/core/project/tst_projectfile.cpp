@@ -66,6 +66,7 @@ private slots:
     void loadReadsRowsAsWritten();
     void loadReversesDestinationsAndFiles();
     void loadSkipsRowWithBadNr();
+    void loadSkipsDestinationWithTakenName();
     void loadTellsTheUserInterface();
     void loadOfMissingFileChangesNothing();
     void roundTripKeepsEveryText();
@@ -91,9 +92,11 @@ void TestProjectFile::newFileHasExactLayout()
                                        "0=1;/usr/bin/iscc;setup.iss;{main};CaptureOutput\r\n"
                                        "[DestDirs]\r\n"
                                        "0=main;/srv/out\r\n"
+                                       // Last row first: the reader inserts each row
+                                       // before the one it read last.
                                        "[Files]\r\n"
-                                       "0=/src/*.txt;{main};doc;IncludeSubDirs\r\n"
-                                       "1=/src/b.dll;{main};;CheckFileVersion\r\n"));
+                                       "0=/src/b.dll;{main};;CheckFileVersion\r\n"
+                                       "1=/src/*.txt;{main};doc;IncludeSubDirs\r\n"));
     QVERIFY(!project.ProjectModified);
     QCOMPARE(project.ProjectPath, path);
     QCOMPARE(ui.busyChanges, QList<bool>({true, false}));
@@ -194,9 +197,13 @@ void TestProjectFile::loadReversesDestinationsAndFiles()
     Project project;
     QVERIFY(LoadProject(project, path));
     QCOMPARE(dump(project.tblDirs), u"C|/c / B|/b / A|/a"_s);
+    // Saved, the file stays as it was, so that loading it again gives the
+    // same order.
     QVERIFY(SaveProject(project, path));
     QCOMPARE(readAll(path), QByteArray("[Settings]\r\nFileVersionCheckSourceFile=\r\n"
-                                       "[DestDirs]\r\n0=C;/c\r\n1=B;/b\r\n2=A;/a\r\n"));
+                                       "[DestDirs]\r\n0=A;/a\r\n1=B;/b\r\n2=C;/c\r\n"));
+    QVERIFY(LoadProject(project, path));
+    QCOMPARE(dump(project.tblDirs), u"C|/c / B|/b / A|/a"_s);
 }
 
 void TestProjectFile::loadSkipsRowWithBadNr()
@@ -225,6 +232,25 @@ void TestProjectFile::loadSkipsRowWithBadNr()
     QCOMPARE(project.LoadFaults.size(), 1);
     QVERIFY(LoadProject(project, m_dir.filePath(u"badnr-saved.prj"_s)));
     QVERIFY(project.LoadFaults.isEmpty());
+}
+
+// Letter case aside, as references name destinations; rows without a name
+// may be several.
+void TestProjectFile::loadSkipsDestinationWithTakenName()
+{
+    RecordingUi ui;
+    const QString path = m_dir.filePath(u"dupname.prj"_s);
+    QVERIFY(writeAll(path, "[DestDirs]\r\n0=app;/a\r\n1=;/leer1\r\n2=APP;/b\r\n3=;/leer2\r\n"
+                           "4=x;/x\r\n5=app;/c\r\n"));
+    Project project;
+    QVERIFY(LoadProject(project, path));
+    QCOMPARE(dump(project.tblDirs), u"x|/x / |/leer2 / |/leer1 / app|/a"_s);
+    const QString fault = u"Projektdatei \"%1\", [DestDirs] %2: der Name \"%3\" ist bereits "
+                          "vergeben, das Ziel wurde nicht übernommen."_s;
+    QCOMPARE(project.LoadFaults,
+             QStringList({fault.arg(path, u"2"_s, u"APP"_s), fault.arg(path, u"5"_s, u"app"_s)}));
+    QCOMPARE(ui.statusLines, project.LoadFaults);
+    QVERIFY(!project.ProjectModified);
 }
 
 void TestProjectFile::loadTellsTheUserInterface()
@@ -288,10 +314,10 @@ void TestProjectFile::roundTripKeepsEveryText()
         Project loaded;
         QVERIFY(LoadProject(loaded, path));
         QCOMPARE(loaded.ReferenceFile, saved.ReferenceFile);
-        QCOMPARE(rows(loaded.tblDirs), reversed(rows(saved.tblDirs)));
-        QCOMPARE(rows(loaded.tblFiles), reversed(rows(saved.tblFiles)));
-        // Rows with equal Nr have no defined order.
-        QCOMPARE(sorted(rows(loaded.tblPostRuns)), sorted(rows(saved.tblPostRuns)));
+        QCOMPARE(rows(loaded.tblDirs), rows(saved.tblDirs));
+        QCOMPARE(rows(loaded.tblFiles), rows(saved.tblFiles));
+        // Also rows of equal Nr keep their order.
+        QCOMPARE(rows(loaded.tblPostRuns), rows(saved.tblPostRuns));
     }
 }
 

@@ -337,7 +337,7 @@ void TestEditWidgets::fileListCopyAndTitleClicks()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QSignalSpy keys(&view, &FileListView::keyUp);
 
-    view.selectRow(1);
+    view.selectRow(0);
     QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("Quelldatei\tZiel\tZieldateiname\tFlags\n/b\t{main}\t\t\n"));
@@ -347,7 +347,10 @@ void TestEditWidgets::fileListCopyAndTitleClicks()
     QCOMPARE(keys.constFirst().at(0).toInt(), int(Qt::Key_C)); // then Ctrl itself
     QCOMPARE(keys.constFirst().at(1).value<Qt::KeyboardModifiers>(), Qt::ControlModifier);
 
+    // The position among the entries comes first, the lines in its order.
     QHeaderView *header = view.horizontalHeader();
+    QCOMPARE(header->logicalIndexAt(2), int(FileListModel::Nr));
+    QCOMPARE(view.model()->index(0, FileListModel::Nr).data().toString(), QStringLiteral("1"));
     const QPoint ziel(header->sectionViewportPosition(1) + 5, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, ziel);
     QCOMPARE(model.lines().constFirst()[FilesCol::ziel], QStringLiteral("{main}"));

@@ -2,6 +2,7 @@
 // main window: real drops of temporary files and directories, the dialogs
 // answered as a user would, the keys of the file list, the modified mark
 // after each kind of change, and a project edited, saved, loaded and deployed.
+#include "CliRun.h"
 #include "EditingFixtures.h"
 #include "TableRows.h"
 #include "WidgetFixtures.h"
@@ -30,6 +31,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -83,6 +85,7 @@ private slots:
     void postRunDialogOnEmptyTable();
     void postRunDialogAfterCellEdit();
     void roundTrip();
+    void savedOrderIsTheDeployOrder();
 
 private:
     // What one way of adding paths left behind.
@@ -159,7 +162,8 @@ void TestDirsFiles::dropFilesOnList()
     drop(list(), dropped);
     QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei),
              QStringList({dropped.at(1), dropped.at(2), dropped.at(0)}));
-    QCOMPARE(listSources(), dropped);
+    // The list shows the order of the deploy.
+    QCOMPARE(listSources(), tableColumn(m_project->tblFiles, FilesCol::datei));
     QVERIFY(m_project->ProjectModified);
     QVERIFY(page()->grpFiles->isEnabled());
     QVERIFY(m_window->taskPane->isEnabled());
@@ -430,9 +434,9 @@ void TestDirsFiles::fileDialogForOneLine_data()
         << QStringLiteral("/q/b.dll") << QStringLiteral("CheckFileVersion")
         << QStringList{QStringLiteral("/q/a.txt"), QStringLiteral("/q/b.dll"),
                        QStringLiteral("/q/c.txt")};
-    QTest::newRow("Muster, wandert nach oben")
+    QTest::newRow("Muster, bleibt an seinem Platz")
         << QStringLiteral("/a/*.dll") << QStringLiteral("IncludeSubDirs")
-        << QStringList{QStringLiteral("/a/*.dll"), QStringLiteral("/q/a.txt"),
+        << QStringList{QStringLiteral("/q/a.txt"), QStringLiteral("/a/*.dll"),
                        QStringLiteral("/q/c.txt")};
 }
 
@@ -470,10 +474,8 @@ void TestDirsFiles::fileDialogForOneLine()
     QCOMPARE(list()->model()->index(row, 1).data().toString(), QStringLiteral("{tools}"));
     QCOMPARE(list()->model()->index(row, 3).data().toString().trimmed(), flags);
     QVERIFY(list()->selectionModel()->isRowSelected(row, {}));
-    // The table holds the lines in the reverse of the displayed order.
-    QStringList reversed = order;
-    std::reverse(reversed.begin(), reversed.end());
-    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei), reversed);
+    // The table holds the lines in the displayed order.
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei), order);
     QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::flags).count(QStringLiteral("Other")), 2);
     QVERIFY(m_project->ProjectModified);
 }
@@ -486,14 +488,15 @@ void TestDirsFiles::fileDialogForSeveralLines()
     m_window->fileListChanged();
     auto *dialog = m_window->findChild<EditFilesDialog *>();
 
-    // Cancelled: nothing changes but the table order, and the project counts as modified.
+    // Cancelled: nothing changes, not even the table order, but the project counts as
+    // modified.
     m_project->ProjectModified = false;
     selectLines({0, 2});
     whenShown(
         dialog, [] {}, dialog->btnCancel);
     QTest::keyClick(list(), Qt::Key_Return, Qt::AltModifier);
     QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei),
-             QStringList({QStringLiteral("/q/c"), QStringLiteral("/q/b"), QStringLiteral("/q/a")}));
+             QStringList({QStringLiteral("/q/a"), QStringLiteral("/q/b"), QStringLiteral("/q/c")}));
     QCOMPARE(
         tableColumn(m_project->tblFiles, FilesCol::flags).count(QStringLiteral("CheckFileVersion")),
         3);
@@ -557,7 +560,7 @@ void TestDirsFiles::deleteAndAltEnter()
              QStringLiteral("Sollen die selektierten Einträge wirklich gelöscht werden?"));
     QCOMPARE(listSources(), QStringList({QStringLiteral("/b"), QStringLiteral("/d")}));
     QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei),
-             QStringList({QStringLiteral("/d"), QStringLiteral("/b")}));
+             QStringList({QStringLiteral("/b"), QStringLiteral("/d")}));
     QVERIFY(m_project->ProjectModified);
 }
 
@@ -802,6 +805,62 @@ void TestDirsFiles::roundTrip()
     for (const char *copied : {"App/bin/x.dll", "App/liesmich.txt", "einzeln.txt"})
         QVERIFY2(QFile::exists(target + u'/' + QLatin1String(copied)), copied);
     QVERIFY(QFile::exists(marker));
+}
+
+// The order the list shows (its column Nr) is the one the console program
+// deploys in after a save, whatever the view is sorted by; two entries
+// that write the same target show who wins. Loaded again, the window shows
+// the same order of entries and destinations.
+void TestDirsFiles::savedOrderIsTheDeployOrder()
+{
+    const QString target = m_dir->filePath(QStringLiteral("ziel"));
+    m_project->tblDirs.InsertRow({QStringLiteral("zweites"), m_dir->filePath(QStringLiteral("z"))});
+    m_project->tblDirs.InsertRow({QStringLiteral("main"), target});
+    m_window->fileListChanged();
+    QStringList dropped;
+    for (const char *name : {"a/x.txt", "b/x.txt", "c/x.txt"}) {
+        dropped << m_dir->filePath(QLatin1String(name));
+        writeFile(dropped.constLast(), QByteArray(name));
+    }
+    drop(list(), dropped);
+    const QStringList order = listSources();
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei), order);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(list()->model()->index(row, FileListModel::Nr).data().toString(),
+                 QString::number(row + 1));
+    const QStringList dirs = tableColumn(m_project->tblDirs, DirsCol::name);
+
+    // Sorted by source, descending: the view changes, the entries do not.
+    QHeaderView *header = list()->horizontalHeader();
+    const QPoint quelle(header->sectionViewportPosition(FileListModel::Quelldatei) + 5,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, quelle);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, quelle);
+    QCOMPARE(listSources(), QStringList({dropped.at(2), dropped.at(1), dropped.at(0)}));
+
+    const QString path = m_dir->filePath(QStringLiteral("reihenfolge.prj"));
+    FileDialog::setNextFileName(path);
+    QTest::mouseClick(item("actProjektSpeichern"), Qt::LeftButton);
+    QVERIFY(!m_project->ProjectModified);
+
+    const CliRun::Result run = CliRun::run({QStringLiteral("/P:") + path, QStringLiteral("/AUTO")});
+    QCOMPARE(run.exitCode, 0);
+    QFile copied(target + QStringLiteral("/x.txt"));
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(copied.readAll()),
+             QDir(m_dir->path()).relativeFilePath(order.at(2)));
+    const QString out = QString::fromUtf8(run.out);
+    for (int n = 0; n < 3; ++n)
+        QVERIFY2(
+            out.contains(
+                QStringLiteral("Dateien kopieren (%1/3): von: \"%2\"").arg(n + 1).arg(order.at(n))),
+            qPrintable(out));
+
+    newWindow();
+    FileDialog::setNextFileName(path);
+    QTest::mouseClick(item("actProjektLaden"), Qt::LeftButton);
+    QCOMPARE(listSources(), order);
+    QCOMPARE(tableColumn(m_project->tblDirs, DirsCol::name), dirs);
 }
 
 QTEST_MAIN(TestDirsFiles)

@@ -70,6 +70,24 @@ struct GridFixture
         return editor;
     }
 
+    // Tries to leave the editor as leave says: a key, a click on clicked or
+    // the navigator's store button.
+    void leaveEditor(QLineEdit *editor, const QString &leave, const QModelIndex &clicked)
+    {
+        if (leave == u"Return")
+            QTest::keyClick(editor, Qt::Key_Return);
+        else if (leave == u"Tab")
+            QTest::keyClick(editor, Qt::Key_Tab);
+        else if (leave == u"Ctrl+Return")
+            QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        else if (leave == u"Down")
+            QTest::keyClick(editor, Qt::Key_Down);
+        else if (leave == u"click")
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                              grid->visualRect(clicked).center());
+        else
+            QTest::mouseClick(navigator->btnPost, Qt::LeftButton);
+    }
     QStringList column(int column) const
     {
         QStringList texts;
@@ -113,6 +131,8 @@ private slots:
     void deleteAsksAndDeletesMarkedRows();
     void refusedNumberKeepsEditorOpen_data();
     void refusedNumberKeepsEditorOpen();
+    void takenNameKeepsEditorOpen_data();
+    void takenNameKeepsEditorOpen();
     void sortAfterStoreCarriesMarksAlong();
     void insertAfterCellEditOfSortedTable();
     void navigatorKeys();
@@ -351,19 +371,7 @@ void TestDbGrid::refusedNumberKeepsEditorOpen()
 
     QLineEdit *editor = f.type(0, 0, QStringLiteral("x1"));
     QVERIFY(editor);
-    if (leave == u"Return")
-        QTest::keyClick(editor, Qt::Key_Return);
-    else if (leave == u"Tab")
-        QTest::keyClick(editor, Qt::Key_Tab);
-    else if (leave == u"Ctrl+Return")
-        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
-    else if (leave == u"Down")
-        QTest::keyClick(editor, Qt::Key_Down);
-    else if (leave == u"click")
-        QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, {},
-                          f.grid->visualRect(f.model->index(1, 1)).center());
-    else
-        QTest::mouseClick(f.navigator->btnPost, Qt::LeftButton);
+    f.leaveEditor(editor, leave, f.model->index(1, 1));
     QTRY_COMPARE(ui.okBoxes.size(), 1);
     QCOMPARE(ui.okBoxes.constFirst(),
              QStringLiteral("\"x1\" ist keine ganze Zahl. Das Feld \"Nr\" nimmt eine ganze Zahl "
@@ -384,6 +392,71 @@ void TestDbGrid::refusedNumberKeepsEditorOpen()
              QStringList({QStringLiteral("4"), QStringLiteral("7")}));
     QCOMPARE(ui.okBoxes.size(), 1);
     QVERIFY(project.ProjectModified);
+}
+
+void TestDbGrid::takenNameKeepsEditorOpen_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<bool>("newRow");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Eingabetaste") << QStringLiteral("Return") << false << QStringLiteral("main");
+    QTest::newRow("Tab, andere Schreibung")
+        << QStringLiteral("Tab") << false << QStringLiteral("Main");
+    QTest::newRow("neue Zeile, Speichern im Navigator")
+        << QStringLiteral("post") << true << QStringLiteral("MAIN");
+    QTest::newRow("neue Zeile, Klick in eine andere Zeile")
+        << QStringLiteral("click") << true << QStringLiteral("tools");
+}
+
+// A destination name another row has (letter case aside, as references name
+// them) is refused like a Nr that is no number: told with the name, the
+// editor stays open on its cell, nothing is stored.
+void TestDbGrid::takenNameKeepsEditorOpen()
+{
+    QFETCH(QString, leave);
+    QFETCH(bool, newRow);
+    QFETCH(QString, typed);
+    RecordingUi ui;
+    Project project;
+    fillDirs(project, {QStringLiteral("main"), QStringLiteral("tools")});
+    GridFixture f(project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")});
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+
+    QLineEdit *editor = nullptr;
+    int row = 1;
+    if (newRow) {
+        QTest::keyClick(f.grid, Qt::Key_Insert);
+        editor = f.editor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, typed);
+        row = 0;
+    } else {
+        editor = f.type(row, 0, typed);
+        QVERIFY(editor);
+    }
+    f.leaveEditor(editor, leave, f.model->index(2, 1));
+    QTRY_COMPARE(ui.okBoxes.size(), 1);
+    QCOMPARE(ui.okBoxes.constFirst(),
+             QStringLiteral("Der Name \"%1\" ist bereits vergeben. Das Feld \"name\" nimmt nur "
+                            "einen Namen, den keine andere Zeile hat, oder bleibt leer.")
+                 .arg(typed));
+    QTest::qWait(50);
+    QCOMPARE(f.editor(), editor);
+    QCOMPARE(editor->text(), typed);
+    QCOMPARE(f.grid->currentIndex(), f.model->index(row, 0));
+    QCOMPARE(project.tblDirs.CellText(newRow ? 2 : 1, DirsCol::name), QStringLiteral("main"));
+
+    // Corrected, the name is taken.
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("lib"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!f.editor());
+    QTest::mouseClick(f.navigator->btnPost, Qt::LeftButton);
+    QCOMPARE(tableColumn(project.tblDirs, DirsCol::name),
+             newRow ? QStringList(
+                          {QStringLiteral("lib"), QStringLiteral("main"), QStringLiteral("tools")})
+                    : QStringList({QStringLiteral("main"), QStringLiteral("lib")}));
+    QCOMPARE(ui.okBoxes.size(), 1);
 }
 
 // Storing a changed Nr sorts the table; the marks must stay on their rows, so

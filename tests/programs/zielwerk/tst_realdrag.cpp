@@ -8,7 +8,11 @@
 // source while the directory dialog was still open, and that the first start
 // at double scale fits the screen, title bar included, and is kept. The
 // load dialog is the desktop's own (GTK's) where the platform theme has one.
+// Then saving as desktop programs do: Ctrl+S into the project's file, the
+// title's mark of unsaved changes, "Speichern" in the close question; and the
+// order of the file list saved by the window, as zielwerk-cli deploys it.
 // Last, a project opened as a desktop opens it, through the desktop entry.
+#include "CliRun.h"
 #include "EditingFixtures.h"
 #include "ProjectText.h"
 #include "TestFiles.h"
@@ -54,6 +58,8 @@ private slots:
     void cleanupTestCase();
     void dropsOnFileListAndGrid();
     void firstStartFitsTheScreen();
+    void saveKeysAndCloseQuestion();
+    void savedOrderIsTheDeployOrder();
     void desktopFileChooser_data();
     void desktopFileChooser();
     void openedThroughDesktopEntry();
@@ -67,6 +73,17 @@ private:
     // Presses keys (xdotool names) in the window that has a name matching
     // namePattern, once it shows.
     void keys(const QString &namePattern, const QStringList &names);
+    // The page of destinations and files (Alt+D) in the main window once it
+    // shows; the window's client area as the window manager placed it.
+    QRect showDirsFilesPage();
+    // In the grid of destinations (Alt+R): a new row typed in and stored.
+    void typeDestination(const QString &name, const QString &directory);
+    // Ctrl+Q in the window named by namePattern, the close question answered
+    // with key; the program must end with exit code 0.
+    void closeAnswering(const QString &namePattern, const QString &key, QProcess &zielwerk);
+    // Ctrl+Shift+S, the name typed into the save dialog beside the project;
+    // returns once path is written and the dialog gone.
+    void saveThroughDialog(const QString &name, const QString &path);
     // The window's client area, and with the frame the window manager gave
     // it, in screen pixels.
     QRect geometry(const QString &window);
@@ -214,6 +231,51 @@ QRect TestRealDrag::frame(const QString &window)
     return client.adjusted(-left, -top, right, bottom);
 }
 
+QRect TestRealDrag::showDirsFilesPage()
+{
+    const QString window =
+        xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Zielwerk - "_s});
+    if (window.isEmpty())
+        return {};
+    keys(u"^Zielwerk - "_s, {u"alt+d"_s});
+    // Placed by the window manager and checked by the window itself.
+    QTest::qWait(1000);
+    return geometry(window);
+}
+
+// Insert opens a new row in its first cell, Tab goes to its directory,
+// Ctrl+Return stores it.
+void TestRealDrag::typeDestination(const QString &name, const QString &directory)
+{
+    keys(u"^Zielwerk - "_s, {u"alt+r"_s, u"Insert"_s});
+    QTest::qWait(300);
+    xdotool({u"type"_s, u"--delay"_s, u"30"_s, name});
+    xdotool({u"key"_s, u"Tab"_s});
+    xdotool({u"type"_s, u"--delay"_s, u"30"_s, directory});
+    xdotool({u"key"_s, u"ctrl+Return"_s});
+}
+
+void TestRealDrag::closeAnswering(const QString &namePattern, const QString &key,
+                                  QProcess &zielwerk)
+{
+    keys(namePattern, {u"ctrl+q"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Sicherheitsabfrage$"_s), longWait);
+    keys(u"^Sicherheitsabfrage$"_s, {key});
+    QVERIFY(zielwerk.waitForFinished(longWait));
+    QCOMPARE(zielwerk.exitCode(), 0);
+}
+
+void TestRealDrag::saveThroughDialog(const QString &name, const QString &path)
+{
+    keys(u"^Zielwerk - "_s, {u"ctrl+shift+s"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Projekt speichern$"_s), longWait);
+    QTest::qWait(500);
+    xdotool({u"type"_s, u"--delay"_s, u"30"_s, name});
+    xdotool({u"key"_s, u"Return"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Projekt speichern$"_s), longWait);
+}
+
 bool TestRealDrag::hears(QProcess &process, QByteArray &said, const char *word)
 {
     const QDeadlineTimer deadline(longWait);
@@ -238,13 +300,8 @@ void TestRealDrag::dropsOnFileListAndGrid()
     QVERIFY(writeFixture(project, projectText(dir.filePath(u"ziel"_s))));
 
     const auto zielwerk = start(QStringLiteral(ZIELWERK_GUI), {u"/P:"_s + project});
-    const QString window =
-        xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Zielwerk - "_s});
-    QVERIFY2(!window.isEmpty(), "the main window did not show");
-    keys(u"^Zielwerk - "_s, {u"alt+d"_s});
-    // Placed by the window manager and checked by the window itself.
-    QTest::qWait(1000);
-    const QRect placed = geometry(window);
+    const QRect placed = showDirsFilesPage();
+    QVERIFY2(!placed.isEmpty(), "the main window did not show");
     // The page right of the task pane: the grid of destinations in the
     // group at its top, the file list filling its lower part.
     const int pageX = placed.x() + 190 + (placed.width() - 190) / 2;
@@ -276,16 +333,9 @@ void TestRealDrag::dropsOnFileListAndGrid()
     QVERIFY2(hears(*source, told, "finished"), told.constData());
     QVERIFY2(told.contains("exec copy"), told.constData());
 
-    // A destination typed with the keyboard only: Alt+R into the grid, Insert
-    // opens a new row in its first cell, Tab to its directory, Ctrl+Return
-    // stores it.
+    // A destination typed with the keyboard only.
     const QString typed = dir.filePath(u"getippt"_s);
-    keys(u"^Zielwerk - "_s, {u"alt+r"_s, u"Insert"_s});
-    QTest::qWait(300);
-    xdotool({u"type"_s, u"--delay"_s, u"30"_s, u"zweit"_s});
-    xdotool({u"key"_s, u"Tab"_s});
-    xdotool({u"type"_s, u"--delay"_s, u"30"_s, typed});
-    xdotool({u"key"_s, u"ctrl+Return"_s});
+    typeDestination(u"zweit"_s, typed);
 
     // Closing asks; Enter keeps the window (Nein is the default).
     keys(u"^Zielwerk - "_s, {u"ctrl+q"_s});
@@ -296,25 +346,15 @@ void TestRealDrag::dropsOnFileListAndGrid()
 
     // Saved beside the project (where the chooser starts).
     const QString saved = dir.filePath(u"ergebnis.prj"_s);
-    keys(u"^Zielwerk - "_s, {u"ctrl+s"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Projekt speichern$"_s), longWait);
-    QTest::qWait(500);
-    xdotool({u"type"_s, u"--delay"_s, u"30"_s, u"ergebnis.prj"_s});
-    xdotool({u"key"_s, u"Return"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), longWait);
+    saveThroughDialog(u"ergebnis.prj"_s, saved);
 
     // A row deleted after saving changes the project again: the question,
     // answered Ja with its letter, closes the window.
-    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Projekt speichern$"_s), longWait);
     keys(u"^Zielwerk - "_s, {u"alt+r"_s, u"Delete"_s});
     QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Bestätigen$"_s), longWait);
     keys(u"^Bestätigen$"_s, {u"Return"_s});
     QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Bestätigen$"_s), longWait);
-    keys(u"^Zielwerk - "_s, {u"ctrl+q"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Sicherheitsabfrage$"_s), longWait);
-    keys(u"^Sicherheitsabfrage$"_s, {u"alt+j"_s});
-    QVERIFY(zielwerk->waitForFinished(longWait));
-    QCOMPARE(zielwerk->exitCode(), 0);
+    closeAnswering(u"^Zielwerk - "_s, u"alt+j"_s, *zielwerk);
 
     Project result;
     QVERIFY(LoadProject(result, saved));
@@ -368,6 +408,90 @@ void TestRealDrag::firstStartFitsTheScreen()
     // Kept to the pixel but for the rounding of a doubled length.
     QCOMPARE(frames[1].size(), frames[0].size());
     QVERIFY((frames[1].topLeft() - frames[0].topLeft()).manhattanLength() <= 2);
+}
+
+// A destination typed in marks the title; Ctrl+S writes the project's file
+// with no dialog and no question and takes the mark away; after another
+// change, "Speichern" (Alt+S) in the close question saves and closes.
+void TestRealDrag::saveKeysAndCloseQuestion()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(u"projekt.prj"_s);
+    QVERIFY(writeFixture(project, projectText(dir.filePath(u"ziel"_s))));
+    const QString caption =
+        u"^Zielwerk - Version " ZIELWERK_VERSION " - "_s + QRegularExpression::escape(project);
+    const QString clean = caption + u'$';
+    const QString marked = caption + u"\\*$"_s;
+    const auto zielwerk = start(QStringLiteral(ZIELWERK_GUI), {u"/P:"_s + project});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(clean), longWait);
+
+    const QString typed = dir.filePath(u"neu"_s);
+    QVERIFY(!showDirsFilesPage().isEmpty());
+    typeDestination(u"neu"_s, typed);
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(marked), longWait);
+
+    keys(marked, {u"ctrl+s"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(clean), longWait);
+    const QByteArray saved = readAll(project);
+    QVERIFY2(saved.contains((u"neu;"_s + typed).toUtf8()), saved.constData());
+    QVERIFY(!windowShown(u"^Projekt speichern$"_s));
+    QVERIFY(!windowShown(u"^Sicherheitsabfrage$"_s));
+
+    keys(clean, {u"alt+r"_s, u"Delete"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Bestätigen$"_s), longWait);
+    keys(u"^Bestätigen$"_s, {u"Return"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(marked), longWait);
+    closeAnswering(marked, u"alt+s"_s, *zielwerk);
+    Project result;
+    QVERIFY(LoadProject(result, project));
+    QCOMPARE(result.tblDirs.RowCount(), 1);
+    QVERIFY(readAll(project) != saved);
+}
+
+// A project as other programs write it loads in the reverse of its keys;
+// the file list shows that order (c, b, a) whatever a title click sorts it
+// by, and the file the window saves deploys in it with the real zielwerk-cli,
+// as the original does: the entry shown last, a, writes x.txt last.
+void TestRealDrag::savedOrderIsTheDeployOrder()
+{
+    QTemporaryDir dir;
+    QStringList entries;
+    for (const char *name : {"a", "b", "c"}) {
+        const QString source = dir.filePath(QLatin1String(name) + u"/x.txt"_s);
+        QVERIFY(writeFixture(source, name));
+        entries << source + u";{main};;"_s;
+    }
+    const QString project = dir.filePath(u"fremd.prj"_s);
+    QVERIFY(writeFixture(project, projectText(dir.filePath(u"ziel"_s), entries)));
+
+    const auto zielwerk = start(QStringLiteral(ZIELWERK_GUI), {u"/P:"_s + project});
+    const QRect placed = showDirsFilesPage();
+    QVERIFY2(!placed.isEmpty(), "the main window did not show");
+    // The title "Quelldatei" of the file list, as the page is laid out at the
+    // window's usual size: clicked twice, the view sorts descending.
+    const QPoint title(placed.x() + 317, placed.y() + 244);
+    for (int click = 0; click < 2; ++click) {
+        xdotool({u"mousemove"_s, QString::number(title.x()), QString::number(title.y()), u"click"_s,
+                 u"1"_s});
+        QTest::qWait(300);
+    }
+
+    const QString saved = dir.filePath(u"gespeichert.prj"_s);
+    saveThroughDialog(u"gespeichert.prj"_s, saved);
+    keys(u"^Zielwerk - "_s, {u"ctrl+q"_s});
+    QVERIFY(zielwerk->waitForFinished(longWait));
+
+    for (const QString &each : {project, saved}) {
+        const CliRun::Result run = CliRun::run({u"/P:"_s + each, u"/AUTO"_s});
+        QCOMPARE(run.exitCode, 0);
+        const QString out = QString::fromUtf8(run.out);
+        int at = 0;
+        for (const char *name : {"c", "b", "a"}) {
+            at = int(out.indexOf(u"von: \""_s + dir.filePath(QLatin1String(name)), at));
+            QVERIFY2(at >= 0, qPrintable(out));
+        }
+        QCOMPARE(readAll(dir.filePath(u"ziel/x.txt"_s)), QByteArray("a"));
+    }
 }
 
 void TestRealDrag::desktopFileChooser_data()
