@@ -138,6 +138,14 @@ void DbGrid::setNavigator(TableNavigator *navigator)
     updateNavigator();
 }
 
+// Qt opens the editor of a click on the current cell once the double-click
+// time has passed; only a double click it hands to edit() as such cancels
+// that, so the trigger is taken away rather than refused here.
+void DbGrid::setDoubleClickEdits(bool edits)
+{
+    setEditTriggers(editTriggers().setFlag(DoubleClicked, edits));
+}
+
 void DbGrid::setFillColumn(int column)
 {
     m_fillColumn = column;
@@ -226,8 +234,6 @@ void DbGrid::refresh()
 // (double click, F2, a click on the current cell, Tab) keeps it.
 bool DbGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
-    if (trigger == DoubleClicked && !m_doubleClickEdits)
-        return false;
     if (!QTableView::edit(index, trigger, event))
         return false;
     if (trigger != AnyKeyPressed)

@@ -31,8 +31,9 @@ public:
     // The column that takes the width the others leave, so that the columns
     // fill the grid without a horizontal scroll bar (at least 80 pixels).
     void setFillColumn(int column);
-    // When false, a double click only emits dblClick and opens no editor.
-    void setDoubleClickEdits(bool edits) { m_doubleClickEdits = edits; }
+    // When false, a double click only emits dblClick and opens no editor,
+    // also none that a click just before it had scheduled.
+    void setDoubleClickEdits(bool edits);
 
     void insertRow();
     // "Alle markierten Datensätze löschen?" when several rows are marked,
@@ -81,7 +82,6 @@ private:
     ProjectTableModel *m_model = nullptr;
     TableNavigator *m_navigator = nullptr;
     bool m_following = false;
-    bool m_doubleClickEdits = true;
     int m_fillColumn = -1;
     bool m_fitting = false;
     bool m_refusing = false;

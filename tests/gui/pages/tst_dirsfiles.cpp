@@ -82,6 +82,8 @@ private slots:
     void tabLeavesEachGrid();
     void postRunDialogOnEmptyTable();
     void postRunDialogAfterCellEdit();
+    void postRunDoubleClickLeavesNoEditor_data();
+    void postRunDoubleClickLeavesNoEditor();
     void roundTrip();
 
 private:
@@ -738,6 +740,62 @@ void TestDirsFiles::postRunDialogAfterCellEdit()
              QStringList({QString(), QStringLiteral("/arbeit")}));
     QCOMPARE(m_project->tblPostRuns.RowNumber(), 2);
     QCOMPARE(grid->currentIndex().row(), 1);
+}
+
+void TestDirsFiles::postRunDoubleClickLeavesNoEditor_data()
+{
+    QTest::addColumn<bool>("selectedBefore");
+    QTest::newRow("auf die markierte Zeile") << true;
+    QTest::newRow("auf eine andere Zeile") << false;
+}
+
+// A double click as the platform delivers it (press, release, press,
+// release), on a row already marked or not, with the dialog open longer than
+// a double click takes: afterwards no cell editor is open, and a key typed
+// into the window does not add to the old text of the cell.
+void TestDirsFiles::postRunDoubleClickLeavesNoEditor()
+{
+    QFETCH(bool, selectedBefore);
+    m_project->tblPostRuns.InsertRow(
+        {QStringLiteral("2"), QStringLiteral("/bin/zwei"), {}, {}, QStringLiteral("Deactivated ")});
+    m_project->tblPostRuns.InsertRow({QStringLiteral("1"), QStringLiteral("/bin/eins")});
+    m_window->fileListChanged();
+    m_window->showPage(Page::Vorgaenge);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    DbGrid *grid = m_window->vorgaengePage->dbGridPostRuns;
+    const QModelIndex flags = grid->model()->index(1, PostRunsCol::flags);
+    QWindow *window = m_window->windowHandle();
+    const QPoint at = grid->viewport()->mapTo(m_window.get(), grid->visualRect(flags).center());
+    if (selectedBefore) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        // Long enough apart not to make a double click of the next ones.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    auto *dialog = m_window->findChild<EditPostRunsDialog *>();
+    whenShown(
+        dialog,
+        [dialog] {
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            dialog->chkCaptureOutput->setChecked(true);
+        },
+        dialog->btnOK);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!dialog->isVisible());
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!grid->viewport()->findChild<QLineEdit *>());
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(m_project->tblPostRuns.CellText(2, PostRunsCol::flags),
+             QStringLiteral("CaptureOutput Deactivated"));
+    // Typing now begins a new edit of the current cell, as on any grid:
+    // the text replaces the cell's, it is not added to an old one.
+    for (const QChar key : QStringLiteral("Capture"))
+        QTest::keyClicks(QApplication::focusWidget(), key);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(m_project->tblPostRuns.CellText(2, PostRunsCol::flags), QStringLiteral("Capture"));
 }
 
 // A project built through the window only, saved, loaded into a fresh window
