@@ -32,6 +32,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -75,6 +77,11 @@ private slots:
     void fileDialogForOneLine();
     void fileDialogForSeveralLines();
     void deleteAndAltEnter();
+    void enterOpensFileSettings_data();
+    void enterOpensFileSettings();
+    void contextMenuEditsAndDeletes();
+    void fileListToolTipsShowCutTexts_data();
+    void fileListToolTipsShowCutTexts();
     void gridEditsAndInserts();
     void groupLettersReachTheirControls_data();
     void groupLettersReachTheirControls();
@@ -563,6 +570,170 @@ void TestDirsFiles::deleteAndAltEnter()
     QVERIFY(m_project->ProjectModified);
 }
 
+void TestDirsFiles::enterOpensFileSettings_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("source"); // in the dialog; none: no dialog
+    QTest::newRow("Eingabe") << int(Qt::Key_Return) << int(Qt::NoModifier) << QList<int>{1} << 1
+                             << QStringLiteral("/b");
+    QTest::newRow("Enter des Ziffernblocks") << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                             << QList<int>{2} << 2 << QStringLiteral("/c");
+    QTest::newRow("ohne Auswahl: die aktuelle Zeile")
+        << int(Qt::Key_Return) << int(Qt::NoModifier) << QList<int>{} << 2 << QStringLiteral("/c");
+    QTest::newRow("zwei Zeilen ausgewählt")
+        << int(Qt::Key_Return) << int(Qt::NoModifier) << QList<int>{0, 2} << 2 << QString();
+    QTest::newRow("Umschalt+Eingabe") << int(Qt::Key_Return) << int(Qt::ShiftModifier)
+                                      << QList<int>{1} << 1 << QStringLiteral("none");
+    QTest::newRow("Strg+Eingabe") << int(Qt::Key_Return) << int(Qt::ControlModifier)
+                                  << QList<int>{1} << 1 << QStringLiteral("none");
+}
+
+// Enter opens the file settings as a double click does: for the selected
+// lines, or for the current line where none is selected.
+void TestDirsFiles::enterOpensFileSettings()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    QFETCH(QString, source);
+    for (const char *name : {"/c", "/b", "/a"})
+        m_project->tblFiles.InsertRow({QLatin1String(name), QStringLiteral("{main}")});
+    m_window->fileListChanged();
+    selectLines(selected);
+    list()->selectionModel()->setCurrentIndex(list()->model()->index(current, 0),
+                                              QItemSelectionModel::NoUpdate);
+    auto *dialog = m_window->findChild<EditFilesDialog *>();
+    QSignalSpy finished(dialog, &QDialog::finished);
+    QString shown = QStringLiteral("none");
+    QTimer::singleShot(0, dialog, [&] {
+        if (dialog->isVisible())
+            shown = dialog->edSrcFile->text();
+        dialog->reject();
+    });
+    QTest::keyClick(list(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(shown, source);
+    QCOMPARE(finished.size(), source == u"none" ? 0 : 1);
+    if (finished.isEmpty())
+        QTRY_VERIFY(!dialog->isVisible());
+}
+
+// The context menu offers what the keys do for the selected lines, before
+// the add items; without a selection both are disabled.
+void TestDirsFiles::contextMenuEditsAndDeletes()
+{
+    for (const char *name : {"/c", "/b", "/a"})
+        m_project->tblFiles.InsertRow({QLatin1String(name), QStringLiteral("{main}")});
+    m_window->fileListChanged();
+    m_project->ProjectModified = false;
+    // Opens the menu, notes its items and chooses the action named (Esc where
+    // it is disabled).
+    const auto chooseInMenu = [this](const QString &name, QStringList *items) {
+        QTimer::singleShot(0, list(), [name, items] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction *chosen = nullptr;
+            for (QAction *action : menu->actions()) {
+                if (action->objectName() == name)
+                    chosen = action;
+                const QString off = action->isEnabled() ? QString() : QStringLiteral(" (aus)");
+                *items << (action->isSeparator() ? QStringLiteral("-") : action->text() + off);
+            }
+            const bool enabled = chosen && chosen->isEnabled();
+            if (enabled)
+                menu->setActiveAction(chosen);
+            QTest::keyClick(menu, enabled ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const QPoint at = list()->viewport()->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list()->viewport(), &event);
+    };
+
+    list()->clearSelection();
+    QStringList items;
+    chooseInMenu(QStringLiteral("actDeleteFiles"), &items);
+    QCOMPARE(items,
+             QStringList({QStringLiteral("&Bearbeiten … (aus)"), QStringLiteral("&Löschen (aus)"),
+                          QStringLiteral("-"), QStringLiteral("Dateien &hinzufügen …"),
+                          QStringLiteral("V&erzeichnis hinzufügen …")}));
+    QCOMPARE(listSources().size(), 3);
+
+    selectLines({1});
+    auto *dialog = m_window->findChild<EditFilesDialog *>();
+    QString shown;
+    // The action runs once the menu's loop has ended: the dialog is awaited.
+    QTimer awaitDialog;
+    connect(&awaitDialog, &QTimer::timeout, dialog, [&] {
+        if (!dialog->isVisible())
+            return;
+        awaitDialog.stop();
+        shown = dialog->edSrcFile->text();
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    awaitDialog.start(10);
+    items.clear();
+    chooseInMenu(QStringLiteral("actEditFiles"), &items);
+    QCOMPARE(items.first(), QStringLiteral("&Bearbeiten …"));
+    QTRY_COMPARE(shown, QStringLiteral("/b"));
+    QVERIFY(m_project->ProjectModified);
+
+    m_project->ProjectModified = false;
+    selectLines({0, 2});
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    items.clear();
+    chooseInMenu(QStringLiteral("actDeleteFiles"), &items);
+    QTRY_COMPARE(listSources(), QStringList{QStringLiteral("/b")});
+    const QList<MessageBox::Shown> asked = MessageBox::takeAnswered();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.constFirst().caption, QStringLiteral("Sicherheitsabfrage"));
+    QCOMPARE(asked.constFirst().text,
+             QStringLiteral("Sollen die selektierten Einträge wirklich gelöscht werden?"));
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei), QStringList{QStringLiteral("/b")});
+    QVERIFY(m_project->ProjectModified);
+}
+
+void TestDirsFiles::fileListToolTipsShowCutTexts_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("Quelldatei abgeschnitten") << 0 << int(FilesCol::datei) << true;
+    QTest::newRow("Ziel abgeschnitten") << 0 << int(FilesCol::ziel) << true;
+    QTest::newRow("Ziel passt") << 1 << int(FilesCol::ziel) << false;
+    QTest::newRow("Quelldatei passt") << 1 << int(FilesCol::datei) << false;
+}
+
+// Only a cell that cuts its text off has a tooltip: the full text.
+void TestDirsFiles::fileListToolTipsShowCutTexts()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, cut);
+    const QString longSource =
+        QStringLiteral("/quelle/") + QString(200, u'q') + QStringLiteral("/a");
+    m_project->tblFiles.InsertRow({QStringLiteral("/z"), QStringLiteral("{main}")});
+    m_project->tblFiles.InsertRow(
+        {longSource, QStringLiteral("{main}/ein/recht/langes/Unterverzeichnis/darin")});
+    m_window->fileListChanged();
+    QCOMPARE(listSources(), QStringList({longSource, QStringLiteral("/z")}));
+    const auto tipAt = [this](const QModelIndex &cell) {
+        const QPoint at = list()->visualRect(cell).center();
+        QHelpEvent help(QEvent::ToolTip, at, list()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list()->viewport(), &help);
+    };
+    // A tip shown first, so that the one asked for below must replace or hide it.
+    tipAt(list()->model()->index(0, FilesCol::datei));
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QModelIndex cell = list()->model()->index(row, column);
+    tipAt(cell);
+    QTRY_COMPARE(QToolTip::isVisible(), cut);
+    if (cut)
+        QCOMPARE(QToolTip::text(), cell.data().toString());
+}
+
 void TestDirsFiles::gridEditsAndInserts()
 {
     m_project->tblDirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
@@ -645,7 +816,8 @@ void TestDirsFiles::tabLeavesEachGrid_data()
 }
 
 // In the window, Tab after a grid's last cell (Shift+Tab before its first)
-// goes on to the next control instead of around the grid again.
+// goes on to the next control instead of around the grid again; Ctrl+Tab
+// (Ctrl+Shift+Tab) goes there from a cell that Tab would not leave.
 void TestDirsFiles::tabLeavesEachGrid()
 {
     QFETCH(bool, postRuns);
@@ -663,11 +835,19 @@ void TestDirsFiles::tabLeavesEachGrid()
     grid->setCurrentIndex(backwards
                               ? model->index(0, 0)
                               : model->index(model->rowCount() - 1, model->columnCount() - 1));
-    QTest::keyClick(grid, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
-                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    const int key = backwards ? Qt::Key_Backtab : Qt::Key_Tab;
+    const Qt::KeyboardModifiers shift = backwards ? Qt::ShiftModifier : Qt::NoModifier;
+    QTest::keyClick(grid, Qt::Key(key), shift);
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(focus);
     QVERIFY2(focus != grid && !grid->isAncestorOf(focus), focus->metaObject()->className());
+
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    grid->setCurrentIndex(backwards ? model->index(model->rowCount() - 1, model->columnCount() - 1)
+                                    : model->index(0, 0));
+    QTest::keyClick(grid, Qt::Key(key), shift | Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), focus);
 }
 
 void TestDirsFiles::postRunDialogOnEmptyTable()
