@@ -1,18 +1,57 @@
 #include "MessageBox.h"
 
 #include <QAbstractButton>
+#include <QEvent>
+#include <QLayout>
 #include <QList>
+#include <QScreen>
 
 namespace {
 
 QList<QMessageBox::StandardButton> nextAnswers;
 QList<MessageBox::Shown> answered;
 
+// Room for the window manager's borders, which are not known before the
+// box is shown.
+constexpr int frameAllowance = 16;
+
+// On a screen up to 1024 wide (a scaled one too) Qt lets a box of a long text
+// take the screen's whole width, borders not counted: it is made narrower,
+// and higher, to fit.
+class ScreenBoundBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            fitScreen();
+        return handled;
+    }
+
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        fitScreen();
+    }
+
+private:
+    void fitScreen()
+    {
+        const int room = screen()->availableGeometry().width() - frameAllowance;
+        if (width() > room && layout()->hasHeightForWidth())
+            setFixedSize(room, layout()->totalHeightForWidth(room));
+    }
+};
+
 } // namespace
 
 void MessageBox::ok(const QString &text, const QString &caption)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    ScreenBoundBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     exec(box);
 }
@@ -20,7 +59,7 @@ void MessageBox::ok(const QString &text, const QString &caption)
 bool MessageBox::question(const QString &text, const QString &caption,
                           QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No);
+    ScreenBoundBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Yes | QMessageBox::No);
     // German also where Qt's own translation is missing.
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
