@@ -381,6 +381,8 @@ void MainWindow::showPage(Page page)
 
 void MainWindow::setBusy(bool busy)
 {
+    if (busy && !m_busy)
+        m_focusBeforeBusy = focusWidget();
     if (busy) {
         setCursor(Qt::WaitCursor);
         statusPage->grpCancel->setCursor(Qt::ArrowCursor);
@@ -394,6 +396,10 @@ void MainWindow::setBusy(bool busy)
     statusPage->grpCancel->setVisible(busy);
     taskPane->setEnabled(!busy);
     m_busy = busy;
+    if (busy)
+        return;
+    if (QWidget *focus = std::exchange(m_focusBeforeBusy, nullptr); focus && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 // "Nein" is the default: a reflexive Enter must not throw the changes away.

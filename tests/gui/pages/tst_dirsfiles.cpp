@@ -592,7 +592,8 @@ void TestDirsFiles::enterOpensFileSettings_data()
 }
 
 // Enter opens the file settings as a double click does: for the selected
-// lines, or for the current line where none is selected.
+// lines, or for the current line where none is selected. Afterwards the
+// keyboard is in the list again.
 void TestDirsFiles::enterOpensFileSettings()
 {
     QFETCH(int, key);
@@ -603,6 +604,9 @@ void TestDirsFiles::enterOpensFileSettings()
     for (const char *name : {"/c", "/b", "/a"})
         m_project->tblFiles.InsertRow({QLatin1String(name), QStringLiteral("{main}")});
     m_window->fileListChanged();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    list()->setFocus();
     selectLines(selected);
     list()->selectionModel()->setCurrentIndex(list()->model()->index(current, 0),
                                               QItemSelectionModel::NoUpdate);
@@ -619,6 +623,9 @@ void TestDirsFiles::enterOpensFileSettings()
     QCOMPARE(finished.size(), source == u"none" ? 0 : 1);
     if (finished.isEmpty())
         QTRY_VERIFY(!dialog->isVisible());
+    // The keys go on in the list, although it was disabled while the table
+    // was written anew.
+    QTRY_COMPARE(m_window->focusWidget(), list());
 }
 
 // The context menu offers what the keys do for the selected lines, before
