@@ -17,6 +17,7 @@
 #include "gui/widgets/DbGrid.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/MessageBox.h"
+#include "gui/widgets/ScreenRoom.h"
 #include "gui/widgets/TaskGroup.h"
 #include "gui/widgets/TaskItem.h"
 #include "gui/widgets/TaskPane.h"
@@ -40,11 +41,9 @@
 #include <QTimer>
 
 namespace {
-// The size of the first start, where the screen has room for it.
+// The size of the first start, where the screen has room for it (the frame
+// is checked again once shown).
 constexpr QSize usualSize(925, 686);
-// Before the window is shown its frame is unknown; room for a title bar and
-// borders keeps it on a small screen (it is checked again once shown).
-constexpr QSize frameAllowance(16, 48);
 const QString geometryKey = QStringLiteral("window/geometry");
 const QString splitterMainKey = QStringLiteral("window/splitterMain");
 const QString splitterDirsFilesKey = QStringLiteral("window/splitterDirsFiles");
@@ -67,12 +66,10 @@ MainWindow::MainWindow(Project &project, QWidget *parent)
     : QWidget(parent), m_project(project), m_previousUi(InstallUserInterface(this))
 {
     setObjectName(QStringLiteral("mainWindow"));
-    resize(usualSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        resize(usualSize.boundedTo(available.size() - frameAllowance));
-        move(available.center() - rect().center());
-    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(usualSize.boundedTo(ScreenRoom(screen)));
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
     createWidgets();
     createDialogs();
 }

@@ -1,19 +1,16 @@
 #include "MessageBox.h"
 
+#include "gui/widgets/ScreenRoom.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QLayout>
 #include <QList>
-#include <QScreen>
 
 namespace {
 
 QList<QMessageBox::StandardButton> nextAnswers;
 QList<MessageBox::Shown> answered;
-
-// Room for the window manager's borders, which are not known before the
-// box is shown.
-constexpr int frameAllowance = 16;
 
 // On a screen up to 1024 wide (a scaled one too) Qt lets a box of a long text
 // take the screen's whole width, borders not counted: it is made narrower,
@@ -41,7 +38,7 @@ protected:
 private:
     void fitScreen()
     {
-        const int room = screen()->availableGeometry().width() - frameAllowance;
+        const int room = ScreenRoom(screen()).width();
         if (width() > room && layout()->hasHeightForWidth())
             setFixedSize(room, layout()->totalHeightForWidth(room));
     }

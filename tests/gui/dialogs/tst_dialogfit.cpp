@@ -1,6 +1,6 @@
 // At double scale (QT_SCALE_FACTOR=2) on a screen of 1280 x 900 pixels, 640 x
-// 450 in Qt's lengths, each dialog of the window and the message boxes it
-// shows fit the screen with all their buttons, and no check box or choice
+// 450 in Qt's lengths, each dialog of the window, its file choosers and the
+// message boxes it shows fit the screen with all their buttons, and no check box or choice
 // shows less than its whole text: long ones wrap into lines.
 #include "core/editing/FileListModel.h"
 #include "core/postrun/PostRunEditing.h"
@@ -9,10 +9,14 @@
 #include "gui/dialogs/DecideDirDialog.h"
 #include "gui/dialogs/EditFilesDialog.h"
 #include "gui/dialogs/EditPostRunsDialog.h"
+#include "gui/widgets/FileDialog.h"
 #include "gui/widgets/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
@@ -50,6 +54,9 @@ void checkAndClose(bool *checked)
             continue;
         const QRect place(button->mapToGlobal(QPoint()), button->size());
         QVERIFY2(screen.contains(place), qPrintable(button->text() + u' ' + describe(place)));
+        // A check box or choice shows its whole text, in one line or more.
+        if (!qobject_cast<const QCheckBox *>(button) && !qobject_cast<const QRadioButton *>(button))
+            continue;
         const bool whole = button->hasHeightForWidth()
                                ? button->height() >= button->heightForWidth(button->width())
                                : button->width() >= button->sizeHint().width();
@@ -114,6 +121,8 @@ void TestDialogFit::dialogsFit_data()
     QTest::newRow("Dateieinstellungen") << QStringLiteral("editFilesDialog");
     QTest::newRow("Verzeichnisbestätigung") << QStringLiteral("decideDirDialog");
     QTest::newRow("Vorgangseinstellungen") << QStringLiteral("editPostRunsDialog");
+    QTest::newRow("Projekt laden") << QStringLiteral("dlgOpenProject");
+    QTest::newRow("Dateien hinzufügen") << QStringLiteral("dlgAddFiles");
 }
 
 void TestDialogFit::dialogsFit()
@@ -128,9 +137,14 @@ void TestDialogFit::dialogsFit()
         checkModal([this] { m_window->editFilesDialog->exec(); });
     } else if (dialog == u"decideDirDialog") {
         checkModal([this] { m_window->decideDirDialog->decide(longPath); });
-    } else {
+    } else if (dialog == u"editPostRunsDialog") {
         PostRunFields fields{longPath, longPath, longPath, true, false};
         checkModal([this, &fields] { m_window->editPostRunsDialog->edit(fields); });
+    } else {
+        // Qt's own chooser: there is no desktop's here.
+        auto *chooser = m_window->findChild<QFileDialog *>(dialog);
+        QVERIFY(chooser);
+        checkModal([chooser] { FileDialog::exec(*chooser); });
     }
 }
 

@@ -625,8 +625,8 @@ void TestRealDrag::postRunDoubleClickLeavesNoEditor()
 }
 
 // With every length doubled each dialog and message box a user reaches fits
-// the screen, frame and title bar included: the post-copy dialog, the file
-// settings, the directory dialog of a drop, the
+// the screen, frame and title bar included: the post-copy dialog, the load
+// chooser (Qt's), the file settings, the directory dialog of a drop, the
 // delete question and the boxes of a deploy that fails its checks.
 void TestRealDrag::dialogsFitAtDoubleScale()
 {
@@ -654,6 +654,12 @@ void TestRealDrag::dialogsFitAtDoubleScale()
     activeFitsTheScreen(window);
     keys(u"Vorgangseinstellungen$"_s, {u"Escape"_s});
     QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"Vorgangseinstellungen$"_s), longWait);
+
+    keys(u"^Zielwerk - "_s, {u"ctrl+o"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Projekt laden$"_s), longWait);
+    activeFitsTheScreen(window);
+    keys(u"^Projekt laden$"_s, {u"Escape"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Projekt laden$"_s), longWait);
 
     keys(u"^Zielwerk - "_s, {u"alt+d"_s, u"alt+t"_s, u"Down"_s, u"Return"_s});
     QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"Dateieinstellungen$"_s), longWait);
