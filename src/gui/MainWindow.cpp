@@ -18,6 +18,7 @@
 #include "gui/widgets/DbGrid.h"
 #include "gui/widgets/FileDialog.h"
 #include "gui/widgets/MessageBox.h"
+#include "gui/widgets/ScreenRoom.h"
 #include "gui/widgets/TaskGroup.h"
 #include "gui/widgets/TaskItem.h"
 #include "gui/widgets/TaskPane.h"
@@ -41,11 +42,9 @@
 #include <QTimer>
 
 namespace {
-// The size of the first start, where the screen has room for it.
+// The size of the first start, where the screen has room for it (the frame
+// is checked again once shown).
 constexpr QSize usualSize(925, 686);
-// Before the window is shown its frame is unknown; room for a title bar and
-// borders keeps it on a small screen (it is checked again once shown).
-constexpr QSize frameAllowance(16, 48);
 const QString geometryKey = QStringLiteral("window/geometry");
 const QString splitterMainKey = QStringLiteral("window/splitterMain");
 const QString splitterDirsFilesKey = QStringLiteral("window/splitterDirsFiles");
@@ -73,12 +72,10 @@ MainWindow::MainWindow(Project &project, QWidget *parent)
     : QWidget(parent), m_project(project), m_previousUi(InstallUserInterface(this))
 {
     setObjectName(QStringLiteral("mainWindow"));
-    resize(usualSize);
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect available = screen->availableGeometry();
-        resize(usualSize.boundedTo(available.size() - frameAllowance));
-        move(available.center() - rect().center());
-    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    resize(usualSize.boundedTo(ScreenRoom(screen)));
+    if (screen)
+        move(screen->availableGeometry().center() - rect().center());
     createWidgets();
     createDialogs();
     m_previousWatcher = InstallRunWatcher(statusPage->runSummary);
@@ -401,6 +398,8 @@ void MainWindow::showPage(Page page)
 
 void MainWindow::setBusy(bool busy)
 {
+    if (busy && !m_busy)
+        m_focusBeforeBusy = focusWidget();
     if (busy) {
         setCursor(Qt::WaitCursor);
         statusPage->grpCancel->setCursor(Qt::ArrowCursor);
@@ -414,6 +413,10 @@ void MainWindow::setBusy(bool busy)
     statusPage->grpCancel->setVisible(busy);
     taskPane->setEnabled(!busy);
     m_busy = busy;
+    if (busy)
+        return;
+    if (QWidget *focus = std::exchange(m_focusBeforeBusy, nullptr); focus && focus->isVisible())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 // "Nein" is the default: a reflexive Enter must not throw the changes away.

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QKeySequence>
+#include <QPointer>
 #include <QWidget>
 
 class Project;
@@ -136,6 +137,9 @@ private:
     QSettings *m_settings = nullptr;
     QString m_applicationTitle;
     bool m_busy = false;
+    // Disabling the lists takes the keyboard focus from them; it goes back
+    // when the busy state ends.
+    QPointer<QWidget> m_focusBeforeBusy;
     bool m_shown = false;
     // Set when the user closed the window; nobody is left to answer a box.
     bool m_closed = false;

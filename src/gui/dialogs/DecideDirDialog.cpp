@@ -1,6 +1,7 @@
 #include "DecideDirDialog.h"
 
 #include "gui/widgets/OkCancelButtons.h"
+#include "gui/widgets/WrappingButton.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,7 +15,7 @@
 
 DecideDirDialog::DecideDirDialog(const QString &applicationTitle, QWidget *parent)
     : QDialog(parent), edDirname(new QLineEdit), grpDirDecider(new QGroupBox),
-      rbDirFiles(new QRadioButton(QStringLiteral(
+      rbDirFiles(new WrappingButton<QRadioButton>(QStringLiteral(
           "Gewähltes Verzeichnis inkl. aller Unterverzeichnisse und Dateien &einzeln aufnehmen"))),
       rbDirOnly(new QRadioButton(QStringLiteral("&Nur gewähltes Verzeichnis selbst aufnehmen"))),
       chkIncludeSubDirs(new QCheckBox(QStringLiteral("Einschliesslich aller &Unterverzeichnisse"))),

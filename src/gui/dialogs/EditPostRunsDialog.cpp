@@ -1,8 +1,8 @@
 #include "EditPostRunsDialog.h"
 
-#include "gui/widgets/OkCancelButtons.h"
-
 #include "gui/widgets/FileDialog.h"
+#include "gui/widgets/OkCancelButtons.h"
+#include "gui/widgets/WrappingButton.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -16,7 +16,7 @@
 EditPostRunsDialog::EditPostRunsDialog(const QString &applicationTitle, QWidget *parent)
     : QDialog(parent), edCmdline(new QLineEdit), edParams(new QLineEdit),
       edWorkingDir(new QLineEdit),
-      chkCaptureOutput(new QCheckBox(QStringLiteral(
+      chkCaptureOutput(new WrappingButton<QCheckBox>(QStringLiteral(
           "Programmausgaben in &Statusbericht umleiten (ist nur bei Konsolenanwendungen möglich "
           "und darf keine Benutzereingaben erfordern)"))),
       chkDeactivated(new QCheckBox(QStringLiteral("Vorgang &deaktivieren (nicht ausführen)"))),
@@ -64,7 +64,8 @@ EditPostRunsDialog::EditPostRunsDialog(const QString &applicationTitle, QWidget 
     layout->addWidget(chkCaptureOutput);
     layout->addWidget(chkDeactivated);
     layout->addWidget(OkCancelButtons(this, btnOK, btnCancel));
-    // At least the usual 516 by 187; wider where the long box caption needs it.
+    // At least the usual 516 by 187; the long box caption wraps rather than
+    // widen it beyond half the screen.
     setMinimumSize(516, 187);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

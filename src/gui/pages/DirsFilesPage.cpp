@@ -30,6 +30,8 @@ DirsFilesPage::DirsFilesPage(Project &project, QWidget *parent)
       btnAddDir(new QPushButton(QStringLiteral("V&erzeichnis hinzufügen …"))),
       dlgAddFiles(FileDialog::create(QStringLiteral("dlgAddFiles"), this)),
       dlgAddDir(FileDialog::create(QStringLiteral("dlgAddDir"), this)),
+      actEditFiles(new QAction(QStringLiteral("&Bearbeiten …"), listViewFiles)),
+      actDeleteFiles(new QAction(QStringLiteral("&Löschen"), listViewFiles)),
       filesDropWatch(new DropWatch(QStringLiteral("filesDropWatch"), listViewFiles)),
       dirsDropWatch(new DropWatch(QStringLiteral("dirsDropWatch"), dbGridDirs)), m_project(project),
       m_dirsModel(new ProjectTableModel(
@@ -63,8 +65,15 @@ DirsFilesPage::DirsFilesPage(Project &project, QWidget *parent)
     buttons->addStretch(1);
     filesLayout->addLayout(buttons);
 
-    // The same two in the list's context menu.
+    // The same two in the list's context menu, after what acts on the
+    // selected lines.
     listViewFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
+    actEditFiles->setObjectName(QStringLiteral("actEditFiles"));
+    actDeleteFiles->setObjectName(QStringLiteral("actDeleteFiles"));
+    listViewFiles->addActions({actEditFiles, actDeleteFiles});
+    auto *separator = new QAction(listViewFiles);
+    separator->setSeparator(true);
+    listViewFiles->addAction(separator);
     const QList<std::pair<QString, QPushButton *>> menuItems = {
         {QStringLiteral("actAddFiles"), btnAddFiles}, {QStringLiteral("actAddDir"), btnAddDir}};
     for (const auto &[name, button] : menuItems) {
@@ -96,6 +105,17 @@ DirsFilesPage::DirsFilesPage(Project &project, QWidget *parent)
 
     connect(listViewFiles, &FileListView::dblClick, this, &DirsFilesPage::fileListDoubleClicked);
     connect(listViewFiles, &FileListView::keyUp, this, &DirsFilesPage::fileListKeyUp);
+    connect(listViewFiles, &FileListView::enterPressed, this, &DirsFilesPage::fileListEnter);
+    connect(actEditFiles, &QAction::triggered, this, &DirsFilesPage::editFileEntries);
+    connect(actDeleteFiles, &QAction::triggered, this, &DirsFilesPage::deleteFileEntries);
+    const auto enableMenu = [this] {
+        const bool selected = listViewFiles->selectionModel()->hasSelection();
+        actEditFiles->setEnabled(selected);
+        actDeleteFiles->setEnabled(selected);
+    };
+    connect(listViewFiles->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            enableMenu);
+    enableMenu();
     connect(filesDropWatch, &DropWatch::filesDropped, this, &DirsFilesPage::filesDropped);
     connect(dirsDropWatch, &DropWatch::filesDropped, this, &DirsFilesPage::dirsDropped);
     connect(btnAddFiles, &QPushButton::clicked, this, &DirsFilesPage::addFiles);
@@ -144,18 +164,31 @@ void DirsFilesPage::fileListDoubleClicked()
 
 void DirsFilesPage::fileListKeyUp(int key, Qt::KeyboardModifiers shift)
 {
-    const QList<int> selected = listViewFiles->selectedLines();
-    if (selected.isEmpty())
-        return;
-    if (key == Qt::Key_Delete &&
-        ShowMessageBox(QStringLiteral("Sollen die selektierten Einträge wirklich gelöscht werden?"),
-                       QStringLiteral("Sicherheitsabfrage"))) {
-        m_project.ProjectModified = true;
-        m_fileList->removeLines(selected);
-        storeFileList();
-    } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && shift == Qt::AltModifier) {
+    if (key == Qt::Key_Delete)
+        deleteFileEntries();
+    else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && shift == Qt::AltModifier)
         editFileEntries();
-    }
+}
+
+void DirsFilesPage::fileListEnter()
+{
+    const QModelIndex current = listViewFiles->currentIndex();
+    if (!listViewFiles->selectionModel()->hasSelection() && current.isValid())
+        listViewFiles->selectRow(current.row());
+    editFileEntries();
+}
+
+void DirsFilesPage::deleteFileEntries()
+{
+    const QList<int> selected = listViewFiles->selectedLines();
+    if (selected.isEmpty() ||
+        !ShowMessageBox(
+            QStringLiteral("Sollen die selektierten Einträge wirklich gelöscht werden?"),
+            QStringLiteral("Sicherheitsabfrage")))
+        return;
+    m_project.ProjectModified = true;
+    m_fileList->removeLines(selected);
+    storeFileList();
 }
 
 void DirsFilesPage::filesDropped(const QStringList &paths)

@@ -12,6 +12,7 @@ class FileListModel;
 class FileListView;
 class Project;
 class ProjectTableModel;
+class QAction;
 class QFileDialog;
 class QGroupBox;
 class QPushButton;
@@ -27,7 +28,8 @@ class EditFilesDialog;
 // the list; the settings dialog and deletions change the list and write the
 // table anew. Files and a directory can also be added through choosers
 // (buttons beside the list and its context menu), which hand the chosen paths
-// to the very handling of a drop.
+// to the very handling of a drop. The context menu also edits and deletes the
+// selected entries, as the keys do.
 class DirsFilesPage : public PageFrame
 {
     Q_OBJECT
@@ -49,6 +51,10 @@ public:
     void editFileEntries();
     void fileListDoubleClicked();
     void fileListKeyUp(int key, Qt::KeyboardModifiers shift);
+    // Enter: the selected lines, or the current one when none is selected.
+    void fileListEnter();
+    // Asks, and deletes the selected lines on Yes.
+    void deleteFileEntries();
     void filesDropped(const QStringList &paths);
     void dirsDropped(const QStringList &paths);
     void addFiles();
@@ -64,6 +70,8 @@ public:
     QPushButton *btnAddDir;
     QFileDialog *dlgAddFiles;
     QFileDialog *dlgAddDir;
+    QAction *actEditFiles;
+    QAction *actDeleteFiles;
     DropWatch *filesDropWatch;
     DropWatch *dirsDropWatch;
 

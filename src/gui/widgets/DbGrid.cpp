@@ -2,34 +2,48 @@
 
 #include "core/editing/ProjectTableModel.h"
 #include "core/ui/UserInterface.h"
+#include "gui/widgets/FullTextDelegate.h"
 #include "gui/widgets/TableNavigator.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
 const QString deleteCaption = QStringLiteral("Bestätigen");
 constexpr int minimumFillWidth = 80;
 
+// Ctrl+Tab forwards, Ctrl+Shift+Tab backwards (Qt's way out of a control
+// that takes Tab itself); nothing for any other key.
+std::optional<bool> leavingDirection(const QKeyEvent *event)
+{
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (!tab || !(event->modifiers() & Qt::ControlModifier))
+        return std::nullopt;
+    return event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+}
+
 // Puts the row into edit at the first keystroke, so that the project counts
 // as changed as soon as a change begins, not only when the cell is left. An
 // editor takes no more characters than the cell keeps and says so when the
 // limit is reached (a longer paste is cut). The keys that store a cell and
-// the focus leaving it ask the grid first whether the text may be stored.
-class GridDelegate : public QStyledItemDelegate
+// the focus leaving it ask the grid first whether the text may be stored;
+// Ctrl+Tab and Ctrl+Shift+Tab leave the grid from the editor as without it.
+class GridDelegate : public FullTextDelegate
 {
 public:
     using Check = std::function<bool(QWidget *editor, bool tell)>;
+    using Leave = std::function<void(bool next)>;
 
-    GridDelegate(ProjectTableModel *model, Check accepts, QObject *parent)
-        : QStyledItemDelegate(parent), m_model(model), m_accepts(std::move(accepts))
+    GridDelegate(ProjectTableModel *model, Check accepts, Leave leave, QObject *parent)
+        : FullTextDelegate(parent), m_model(model), m_accepts(std::move(accepts)),
+          m_leave(std::move(leave))
     {
     }
 
@@ -64,7 +78,12 @@ protected:
     {
         auto *editor = qobject_cast<QWidget *>(object);
         if (editor && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
+            const auto *keyEvent = static_cast<QKeyEvent *>(event);
+            const int key = keyEvent->key();
+            if (const std::optional<bool> next = leavingDirection(keyEvent)) {
+                m_leave(*next);
+                return true;
+            }
             if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
                  key == Qt::Key_Backtab) &&
                 !m_accepts(editor, true))
@@ -77,12 +96,13 @@ protected:
             if (!m_accepts(editor, !toGrid))
                 return true;
         }
-        return QStyledItemDelegate::eventFilter(object, event);
+        return FullTextDelegate::eventFilter(object, event);
     }
 
 private:
     ProjectTableModel *m_model;
     Check m_accepts;
+    Leave m_leave;
 };
 
 GridDelegate *gridDelegate(const QAbstractItemView *view)
@@ -100,6 +120,10 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent)
                     QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked);
     verticalHeader()->setDefaultSectionSize(22);
     verticalHeader()->setFixedWidth(16);
+    // One line per cell, a cut text ending in an ellipsis: its tooltip has it all.
+    setWordWrap(false);
+    setToolTip(QStringLiteral("Zur nächsten Zelle (Tab), zum nächsten Steuerelement (Strg+Tab), "
+                              "zum vorigen (Strg+Umschalt+Tab)"));
     connect(qApp, &QApplication::focusChanged, this, &DbGrid::focusChanged);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
         if (column != m_fillColumn)
@@ -113,7 +137,7 @@ void DbGrid::setTableModel(ProjectTableModel *model)
     setModel(model);
     setItemDelegate(new GridDelegate(
         model, [this](QWidget *editor, bool tell) { return editorTextAccepted(editor, tell); },
-        this));
+        [this](bool next) { leaveGrid(next); }, this));
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (!m_following && current.isValid())
@@ -136,6 +160,14 @@ void DbGrid::setNavigator(TableNavigator *navigator)
     connect(navigator->btnCancel, &QToolButton::clicked, this, &DbGrid::cancelRow);
     connect(navigator->btnRefresh, &QToolButton::clicked, this, &DbGrid::refresh);
     updateNavigator();
+}
+
+// Qt opens the editor of a click on the current cell once the double-click
+// time has passed; only a double click it hands to edit() as such cancels
+// that, so the trigger is taken away rather than refused here.
+void DbGrid::setDoubleClickEdits(bool edits)
+{
+    setEditTriggers(editTriggers().setFlag(DoubleClicked, edits));
 }
 
 void DbGrid::setFillColumn(int column)
@@ -226,8 +258,6 @@ void DbGrid::refresh()
 // (double click, F2, a click on the current cell, Tab) keeps it.
 bool DbGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
 {
-    if (trigger == DoubleClicked && !m_doubleClickEdits)
-        return false;
     if (!QTableView::edit(index, trigger, event))
         return false;
     if (trigger != AnyKeyPressed)
@@ -305,8 +335,7 @@ void DbGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
     const QModelIndex to = neighbourCell(from, next);
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     if (!to.isValid()) {
-        setFocus(Qt::OtherFocusReason);
-        QWidget::focusNextPrevChild(next);
+        leaveGrid(next);
         return;
     }
     setCurrentIndex(to);
@@ -320,6 +349,14 @@ bool DbGrid::focusNextPrevChild(bool next)
         !neighbourCell(currentIndex(), next).isValid())
         return QWidget::focusNextPrevChild(next);
     return QTableView::focusNextPrevChild(next);
+}
+
+void DbGrid::leaveGrid(bool next)
+{
+    if (!closeCellEditor(true))
+        return;
+    setFocus(Qt::OtherFocusReason);
+    QWidget::focusNextPrevChild(next);
 }
 
 QModelIndex DbGrid::neighbourCell(const QModelIndex &from, bool next) const
@@ -363,7 +400,9 @@ void DbGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+    if (const std::optional<bool> next = leavingDirection(event)) {
+        leaveGrid(*next);
+    } else if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
         insertRow();
     } else if (event->key() == Qt::Key_Delete &&
                (modifiers == Qt::NoModifier || modifiers == Qt::ControlModifier)) {

@@ -14,7 +14,10 @@ class QLineEdit;
 // edit of the row, Ctrl+Return stores it and F5 shows the table anew. A
 // double click or F2 opens a cell's editor with its text kept; a typed key
 // replaces the text. Tab goes from cell to cell (within a row with the editor
-// open) and leaves the grid after its last cell, Shift+Tab before its first.
+// open) and leaves the grid after its last cell, Shift+Tab before its first;
+// Ctrl+Tab leaves it for the next control at once, Ctrl+Shift+Tab for the
+// previous one, as the tooltip says. A cell's tooltip is its full text where
+// the cell cuts it off.
 // An editor takes no more characters than its column keeps; a text its column
 // refuses (a Nr that is no whole number, a name another row has) is told and
 // the editor stays open for correction. The grid's current row is the table's current row. A new
@@ -31,8 +34,9 @@ public:
     // The column that takes the width the others leave, so that the columns
     // fill the grid without a horizontal scroll bar (at least 80 pixels).
     void setFillColumn(int column);
-    // When false, a double click only emits dblClick and opens no editor.
-    void setDoubleClickEdits(bool edits) { m_doubleClickEdits = edits; }
+    // When false, a double click only emits dblClick and opens no editor,
+    // also none that a click just before it had scheduled.
+    void setDoubleClickEdits(bool edits);
 
     void insertRow();
     // "Alle markierten Datensätze löschen?" when several rows are marked,
@@ -67,6 +71,9 @@ private:
     // Closes the open cell editor, storing its text or throwing it away;
     // false (the editor stays) when the text was refused.
     bool closeCellEditor(bool commit);
+    // Stores the open editor's text (staying where it is refused) and moves
+    // the focus to the next (previous) control.
+    void leaveGrid(bool next);
     QLineEdit *openEditor() const;
     // True when the open editor's text may be stored; otherwise tells why
     // (unless tell is false) and gives the editor the focus back.
@@ -81,7 +88,6 @@ private:
     ProjectTableModel *m_model = nullptr;
     TableNavigator *m_navigator = nullptr;
     bool m_following = false;
-    bool m_doubleClickEdits = true;
     int m_fillColumn = -1;
     bool m_fitting = false;
     bool m_refusing = false;

@@ -1,5 +1,7 @@
 #include "FileDialog.h"
 
+#include "gui/widgets/ScreenRoom.h"
+
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -19,8 +21,8 @@ QFileDialog *FileDialog::create(const QString &objectName, QWidget *parent)
     dialog->setObjectName(objectName);
     // Qt's chooser (a desktop's has no widgets here): its default widths cut
     // the size, type and date columns to a few letters; they follow their
-    // contents once a directory is read.
-    dialog->resize(820, 500);
+    // contents once a directory is read. A small or scaled screen bounds it.
+    dialog->resize(QSize(820, 500).boundedTo(ScreenRoom(dialog->screen())));
     auto *files = dialog->findChild<QFileSystemModel *>();
     auto *details = dialog->findChild<QTreeView *>();
     if (files && details)

@@ -1,6 +1,7 @@
 #include "FileListView.h"
 
 #include "core/editing/FileListModel.h"
+#include "gui/widgets/FullTextDelegate.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@ FileListView::FileListView(QWidget *parent) : QTableView(parent), m_hint(new QLa
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    setItemDelegate(new FullTextDelegate(this));
     verticalHeader()->setVisible(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(20);
@@ -97,6 +99,12 @@ void FileListView::keyPressEvent(QKeyEvent *event)
     if (event->matches(QKeySequence::Copy)) {
         copyToClipboard();
         event->accept();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        event->accept();
+        emit enterPressed();
         return;
     }
     QTableView::keyPressEvent(event);

@@ -8,8 +8,10 @@ class QLabel;
 // The file list: a report of the file entries with grid lines, several lines
 // selectable, nothing editable in place. Column titles sort on click, Ctrl+C
 // copies the selected lines (all when none is selected) with a title line.
-// Keys are reported when released, as the page acts on them then. While the
-// list is empty it shows a hint in its middle.
+// Keys are reported when released, as the page acts on them then, but Enter
+// when pressed: released, it may be the one that closed a dialog opened from
+// here. While the list is empty it shows a hint in its middle. A cell's
+// tooltip is its full text where the cell cuts it off.
 class FileListView : public QTableView
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
 signals:
     void keyUp(int key, Qt::KeyboardModifiers modifiers);
     void dblClick();
+    // Return or the keypad's Enter, without Shift, Ctrl or Alt.
+    void enterPressed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,6 +1,10 @@
 #include "MessageBox.h"
 
+#include "gui/widgets/ScreenRoom.h"
+
 #include <QAbstractButton>
+#include <QEvent>
+#include <QLayout>
 #include <QList>
 
 namespace {
@@ -21,11 +25,43 @@ void setGermanTexts(QMessageBox &box)
     }
 }
 
+// On a screen up to 1024 wide (a scaled one too) Qt lets a box of a long text
+// take the screen's whole width, borders not counted: it is made narrower,
+// and higher, to fit.
+class ScreenBoundBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest)
+            fitScreen();
+        return handled;
+    }
+
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        fitScreen();
+    }
+
+private:
+    void fitScreen()
+    {
+        const int room = ScreenRoom(screen()).width();
+        if (width() > room && layout()->hasHeightForWidth())
+            setFixedSize(room, layout()->totalHeightForWidth(room));
+    }
+};
+
 } // namespace
 
 void MessageBox::ok(const QString &text, const QString &caption)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    ScreenBoundBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     exec(box);
 }
@@ -49,7 +85,7 @@ QMessageBox::StandardButton MessageBox::ask(const QString &text, const QString &
                                             QMessageBox::StandardButtons buttons,
                                             QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, buttons);
+    ScreenBoundBox box(QMessageBox::NoIcon, caption, text, buttons);
     setGermanTexts(box);
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(QMessageBox::No);

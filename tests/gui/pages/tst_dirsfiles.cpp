@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -41,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -77,6 +79,11 @@ private slots:
     void fileDialogForOneLine();
     void fileDialogForSeveralLines();
     void deleteAndAltEnter();
+    void enterOpensFileSettings_data();
+    void enterOpensFileSettings();
+    void contextMenuEditsAndDeletes();
+    void fileListToolTipsShowCutTexts_data();
+    void fileListToolTipsShowCutTexts();
     void gridEditsAndInserts();
     void groupLettersReachTheirControls_data();
     void groupLettersReachTheirControls();
@@ -84,6 +91,8 @@ private slots:
     void tabLeavesEachGrid();
     void postRunDialogOnEmptyTable();
     void postRunDialogAfterCellEdit();
+    void postRunDoubleClickLeavesNoEditor_data();
+    void postRunDoubleClickLeavesNoEditor();
     void roundTrip();
     void savedOrderIsTheDeployOrder();
 
@@ -564,6 +573,177 @@ void TestDirsFiles::deleteAndAltEnter()
     QVERIFY(m_project->ProjectModified);
 }
 
+void TestDirsFiles::enterOpensFileSettings_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("source"); // in the dialog; none: no dialog
+    QTest::newRow("Eingabe") << int(Qt::Key_Return) << int(Qt::NoModifier) << QList<int>{1} << 1
+                             << QStringLiteral("/b");
+    QTest::newRow("Enter des Ziffernblocks") << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                             << QList<int>{2} << 2 << QStringLiteral("/c");
+    QTest::newRow("ohne Auswahl: die aktuelle Zeile")
+        << int(Qt::Key_Return) << int(Qt::NoModifier) << QList<int>{} << 2 << QStringLiteral("/c");
+    QTest::newRow("zwei Zeilen ausgewählt")
+        << int(Qt::Key_Return) << int(Qt::NoModifier) << QList<int>{0, 2} << 2 << QString();
+    QTest::newRow("Umschalt+Eingabe") << int(Qt::Key_Return) << int(Qt::ShiftModifier)
+                                      << QList<int>{1} << 1 << QStringLiteral("none");
+    QTest::newRow("Strg+Eingabe") << int(Qt::Key_Return) << int(Qt::ControlModifier)
+                                  << QList<int>{1} << 1 << QStringLiteral("none");
+}
+
+// Enter opens the file settings as a double click does: for the selected
+// lines, or for the current line where none is selected. Afterwards the
+// keyboard is in the list again.
+void TestDirsFiles::enterOpensFileSettings()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, current);
+    QFETCH(QString, source);
+    for (const char *name : {"/c", "/b", "/a"})
+        m_project->tblFiles.InsertRow({QLatin1String(name), QStringLiteral("{main}")});
+    m_window->fileListChanged();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    list()->setFocus();
+    selectLines(selected);
+    list()->selectionModel()->setCurrentIndex(list()->model()->index(current, 0),
+                                              QItemSelectionModel::NoUpdate);
+    auto *dialog = m_window->findChild<EditFilesDialog *>();
+    QSignalSpy finished(dialog, &QDialog::finished);
+    QString shown = QStringLiteral("none");
+    QTimer::singleShot(0, dialog, [&] {
+        if (dialog->isVisible())
+            shown = dialog->edSrcFile->text();
+        dialog->reject();
+    });
+    QTest::keyClick(list(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(shown, source);
+    QCOMPARE(finished.size(), source == u"none" ? 0 : 1);
+    if (finished.isEmpty())
+        QTRY_VERIFY(!dialog->isVisible());
+    // The keys go on in the list, although it was disabled while the table
+    // was written anew.
+    QTRY_COMPARE(m_window->focusWidget(), list());
+}
+
+// The context menu offers what the keys do for the selected lines, before
+// the add items; without a selection both are disabled.
+void TestDirsFiles::contextMenuEditsAndDeletes()
+{
+    for (const char *name : {"/c", "/b", "/a"})
+        m_project->tblFiles.InsertRow({QLatin1String(name), QStringLiteral("{main}")});
+    m_window->fileListChanged();
+    m_project->ProjectModified = false;
+    // Opens the menu, notes its items and chooses the action named (Esc where
+    // it is disabled).
+    const auto chooseInMenu = [this](const QString &name, QStringList *items) {
+        QTimer::singleShot(0, list(), [name, items] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction *chosen = nullptr;
+            for (QAction *action : menu->actions()) {
+                if (action->objectName() == name)
+                    chosen = action;
+                const QString off = action->isEnabled() ? QString() : QStringLiteral(" (aus)");
+                *items << (action->isSeparator() ? QStringLiteral("-") : action->text() + off);
+            }
+            const bool enabled = chosen && chosen->isEnabled();
+            if (enabled)
+                menu->setActiveAction(chosen);
+            QTest::keyClick(menu, enabled ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        const QPoint at = list()->viewport()->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list()->viewport(), &event);
+    };
+
+    list()->clearSelection();
+    QStringList items;
+    chooseInMenu(QStringLiteral("actDeleteFiles"), &items);
+    QCOMPARE(items,
+             QStringList({QStringLiteral("&Bearbeiten … (aus)"), QStringLiteral("&Löschen (aus)"),
+                          QStringLiteral("-"), QStringLiteral("Dateien &hinzufügen …"),
+                          QStringLiteral("V&erzeichnis hinzufügen …")}));
+    QCOMPARE(listSources().size(), 3);
+
+    selectLines({1});
+    auto *dialog = m_window->findChild<EditFilesDialog *>();
+    QString shown;
+    // The action runs once the menu's loop has ended: the dialog is awaited.
+    QTimer awaitDialog;
+    connect(&awaitDialog, &QTimer::timeout, dialog, [&] {
+        if (!dialog->isVisible())
+            return;
+        awaitDialog.stop();
+        shown = dialog->edSrcFile->text();
+        QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    });
+    awaitDialog.start(10);
+    items.clear();
+    chooseInMenu(QStringLiteral("actEditFiles"), &items);
+    QCOMPARE(items.first(), QStringLiteral("&Bearbeiten …"));
+    QTRY_COMPARE(shown, QStringLiteral("/b"));
+    QVERIFY(m_project->ProjectModified);
+
+    m_project->ProjectModified = false;
+    selectLines({0, 2});
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    items.clear();
+    chooseInMenu(QStringLiteral("actDeleteFiles"), &items);
+    QTRY_COMPARE(listSources(), QStringList{QStringLiteral("/b")});
+    const QList<MessageBox::Shown> asked = MessageBox::takeAnswered();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.constFirst().caption, QStringLiteral("Sicherheitsabfrage"));
+    QCOMPARE(asked.constFirst().text,
+             QStringLiteral("Sollen die selektierten Einträge wirklich gelöscht werden?"));
+    QCOMPARE(tableColumn(m_project->tblFiles, FilesCol::datei), QStringList{QStringLiteral("/b")});
+    QVERIFY(m_project->ProjectModified);
+}
+
+void TestDirsFiles::fileListToolTipsShowCutTexts_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("Quelldatei abgeschnitten") << 0 << int(FilesCol::datei) << true;
+    QTest::newRow("Ziel abgeschnitten") << 0 << int(FilesCol::ziel) << true;
+    QTest::newRow("Ziel passt") << 1 << int(FilesCol::ziel) << false;
+    QTest::newRow("Quelldatei passt") << 1 << int(FilesCol::datei) << false;
+}
+
+// Only a cell that cuts its text off has a tooltip: the full text.
+void TestDirsFiles::fileListToolTipsShowCutTexts()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, cut);
+    const QString longSource =
+        QStringLiteral("/quelle/") + QString(200, u'q') + QStringLiteral("/a");
+    m_project->tblFiles.InsertRow({QStringLiteral("/z"), QStringLiteral("{main}")});
+    m_project->tblFiles.InsertRow(
+        {longSource, QStringLiteral("{main}/ein/recht/langes/Unterverzeichnis/darin")});
+    m_window->fileListChanged();
+    QCOMPARE(listSources(), QStringList({longSource, QStringLiteral("/z")}));
+    const auto tipAt = [this](const QModelIndex &cell) {
+        const QPoint at = list()->visualRect(cell).center();
+        QHelpEvent help(QEvent::ToolTip, at, list()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list()->viewport(), &help);
+    };
+    // A tip shown first, so that the one asked for below must replace or hide it.
+    tipAt(list()->model()->index(0, FilesCol::datei));
+    QTRY_VERIFY(QToolTip::isVisible());
+    const QModelIndex cell = list()->model()->index(row, column);
+    tipAt(cell);
+    QTRY_COMPARE(QToolTip::isVisible(), cut);
+    if (cut)
+        QCOMPARE(QToolTip::text(), cell.data().toString());
+}
+
 void TestDirsFiles::gridEditsAndInserts()
 {
     m_project->tblDirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
@@ -646,7 +826,8 @@ void TestDirsFiles::tabLeavesEachGrid_data()
 }
 
 // In the window, Tab after a grid's last cell (Shift+Tab before its first)
-// goes on to the next control instead of around the grid again.
+// goes on to the next control instead of around the grid again; Ctrl+Tab
+// (Ctrl+Shift+Tab) goes there from a cell that Tab would not leave.
 void TestDirsFiles::tabLeavesEachGrid()
 {
     QFETCH(bool, postRuns);
@@ -664,11 +845,19 @@ void TestDirsFiles::tabLeavesEachGrid()
     grid->setCurrentIndex(backwards
                               ? model->index(0, 0)
                               : model->index(model->rowCount() - 1, model->columnCount() - 1));
-    QTest::keyClick(grid, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
-                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    const int key = backwards ? Qt::Key_Backtab : Qt::Key_Tab;
+    const Qt::KeyboardModifiers shift = backwards ? Qt::ShiftModifier : Qt::NoModifier;
+    QTest::keyClick(grid, Qt::Key(key), shift);
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(focus);
     QVERIFY2(focus != grid && !grid->isAncestorOf(focus), focus->metaObject()->className());
+
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+    grid->setCurrentIndex(backwards ? model->index(model->rowCount() - 1, model->columnCount() - 1)
+                                    : model->index(0, 0));
+    QTest::keyClick(grid, Qt::Key(key), shift | Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), focus);
 }
 
 void TestDirsFiles::postRunDialogOnEmptyTable()
@@ -741,6 +930,62 @@ void TestDirsFiles::postRunDialogAfterCellEdit()
              QStringList({QString(), QStringLiteral("/arbeit")}));
     QCOMPARE(m_project->tblPostRuns.RowNumber(), 2);
     QCOMPARE(grid->currentIndex().row(), 1);
+}
+
+void TestDirsFiles::postRunDoubleClickLeavesNoEditor_data()
+{
+    QTest::addColumn<bool>("selectedBefore");
+    QTest::newRow("auf die markierte Zeile") << true;
+    QTest::newRow("auf eine andere Zeile") << false;
+}
+
+// A double click as the platform delivers it (press, release, press,
+// release), on a row already marked or not, with the dialog open longer than
+// a double click takes: afterwards no cell editor is open, and a key typed
+// into the window does not add to the old text of the cell.
+void TestDirsFiles::postRunDoubleClickLeavesNoEditor()
+{
+    QFETCH(bool, selectedBefore);
+    m_project->tblPostRuns.InsertRow(
+        {QStringLiteral("2"), QStringLiteral("/bin/zwei"), {}, {}, QStringLiteral("Deactivated ")});
+    m_project->tblPostRuns.InsertRow({QStringLiteral("1"), QStringLiteral("/bin/eins")});
+    m_window->fileListChanged();
+    m_window->showPage(Page::Vorgaenge);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    DbGrid *grid = m_window->vorgaengePage->dbGridPostRuns;
+    const QModelIndex flags = grid->model()->index(1, PostRunsCol::flags);
+    QWindow *window = m_window->windowHandle();
+    const QPoint at = grid->viewport()->mapTo(m_window.get(), grid->visualRect(flags).center());
+    if (selectedBefore) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        // Long enough apart not to make a double click of the next ones.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+    auto *dialog = m_window->findChild<EditPostRunsDialog *>();
+    whenShown(
+        dialog,
+        [dialog] {
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            dialog->chkCaptureOutput->setChecked(true);
+        },
+        dialog->btnOK);
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!dialog->isVisible());
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!grid->viewport()->findChild<QLineEdit *>());
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), grid);
+    QCOMPARE(m_project->tblPostRuns.CellText(2, PostRunsCol::flags),
+             QStringLiteral("CaptureOutput Deactivated"));
+    // Typing now begins a new edit of the current cell, as on any grid:
+    // the text replaces the cell's, it is not added to an old one.
+    for (const QChar key : QStringLiteral("Capture"))
+        QTest::keyClicks(QApplication::focusWidget(), key);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(m_project->tblPostRuns.CellText(2, PostRunsCol::flags), QStringLiteral("Capture"));
 }
 
 // A project built through the window only, saved, loaded into a fresh window

@@ -145,6 +145,8 @@ private slots:
     void tabGoesCellToCellAndLeaves();
     void editorTakesNoMoreThanTheCellKeeps_data();
     void editorTakesNoMoreThanTheCellKeeps();
+    void toolTipsShowCutTextsAndTheKeys_data();
+    void toolTipsShowCutTextsAndTheKeys();
 };
 
 void TestDbGrid::editMarksModifiedAtOnceAndStoresOnLeaving()
@@ -670,20 +672,29 @@ void TestDbGrid::tabGoesCellToCellAndLeaves_data()
     QTest::addColumn<bool>("editing");
     QTest::addColumn<int>("nextRow"); // -1: the focus has left the grid
     QTest::addColumn<int>("nextColumn");
-    QTest::newRow("Tab zur nächsten Zelle") << 0 << 0 << false << false << 0 << 1;
-    QTest::newRow("Tab am Zeilenende") << 0 << 1 << false << false << 1 << 0;
-    QTest::newRow("Tab in der letzten Zelle") << 2 << 1 << false << false << -1 << 0;
-    QTest::newRow("Umschalt+Tab in der ersten Zelle") << 0 << 0 << true << false << -1 << 0;
-    QTest::newRow("Umschalt+Tab am Zeilenanfang") << 1 << 0 << true << false << 0 << 1;
-    QTest::newRow("Tab im Editor zur nächsten Zelle") << 1 << 0 << false << true << 1 << 1;
-    QTest::newRow("Tab im Editor am Zeilenende") << 1 << 1 << false << true << 2 << 0;
-    QTest::newRow("Tab im Editor der letzten Zelle") << 2 << 1 << false << true << -1 << 0;
-    QTest::newRow("Umschalt+Tab im Editor der ersten Zelle") << 0 << 0 << true << true << -1 << 0;
+    QTest::addColumn<bool>("control");
+    QTest::newRow("Tab zur nächsten Zelle") << 0 << 0 << false << false << 0 << 1 << false;
+    QTest::newRow("Tab am Zeilenende") << 0 << 1 << false << false << 1 << 0 << false;
+    QTest::newRow("Tab in der letzten Zelle") << 2 << 1 << false << false << -1 << 0 << false;
+    QTest::newRow("Umschalt+Tab in der ersten Zelle")
+        << 0 << 0 << true << false << -1 << 0 << false;
+    QTest::newRow("Umschalt+Tab am Zeilenanfang") << 1 << 0 << true << false << 0 << 1 << false;
+    QTest::newRow("Tab im Editor zur nächsten Zelle") << 1 << 0 << false << true << 1 << 1 << false;
+    QTest::newRow("Tab im Editor am Zeilenende") << 1 << 1 << false << true << 2 << 0 << false;
+    QTest::newRow("Tab im Editor der letzten Zelle") << 2 << 1 << false << true << -1 << 0 << false;
+    QTest::newRow("Umschalt+Tab im Editor der ersten Zelle")
+        << 0 << 0 << true << true << -1 << 0 << false;
+    QTest::newRow("Strg+Tab in der ersten Zelle") << 0 << 0 << false << false << -1 << 0 << true;
+    QTest::newRow("Strg+Umschalt+Tab in der letzten Zelle")
+        << 2 << 1 << true << false << -1 << 0 << true;
+    QTest::newRow("Strg+Tab im Editor") << 1 << 0 << false << true << -1 << 0 << true;
+    QTest::newRow("Strg+Umschalt+Tab im Editor") << 1 << 1 << true << true << -1 << 0 << true;
 }
 
 // Tab walks the cells in reading order and leaves the grid after its last
 // cell (Shift+Tab before its first) instead of starting over. Out of an
-// editor the text is stored; the editor follows only within the row.
+// editor the text is stored; the editor follows only within the row. With
+// Ctrl the focus leaves the grid from any cell.
 void TestDbGrid::tabGoesCellToCellAndLeaves()
 {
     QFETCH(int, row);
@@ -692,6 +703,7 @@ void TestDbGrid::tabGoesCellToCellAndLeaves()
     QFETCH(bool, editing);
     QFETCH(int, nextRow);
     QFETCH(int, nextColumn);
+    QFETCH(bool, control);
     RecordingUi ui;
     Project project;
     fillDirs(project, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
@@ -702,8 +714,10 @@ void TestDbGrid::tabGoesCellToCellAndLeaves()
     f.grid->setCurrentIndex(f.model->index(row, column));
     if (editing)
         QVERIFY(f.type(row, column, QStringLiteral("neu")));
+    Qt::KeyboardModifiers modifiers = backwards ? Qt::ShiftModifier : Qt::NoModifier;
+    modifiers.setFlag(Qt::ControlModifier, control);
     QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
-                    backwards ? Qt::ShiftModifier : Qt::NoModifier);
+                    modifiers);
     QWidget *focus = QApplication::focusWidget();
     if (nextRow < 0) {
         QVERIFY(focus);
@@ -767,6 +781,49 @@ void TestDbGrid::editorTakesNoMoreThanTheCellKeeps()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!f.editor());
     QCOMPARE(table.CellText(1, column), text.left(kept));
+}
+
+void TestDbGrid::toolTipsShowCutTextsAndTheKeys_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("Name abgeschnitten") << 0 << 0 << true;
+    QTest::newRow("Verzeichnis abgeschnitten") << 0 << 1 << true;
+    QTest::newRow("Name passt") << 1 << 0 << false;
+    QTest::newRow("Verzeichnis passt") << 1 << 1 << false;
+    QTest::newRow("leere Zelle") << 2 << 1 << false;
+}
+
+// Over a cell that cuts its text off the tooltip is the full text; over any
+// other the grid's own, which names the keys that leave it.
+void TestDbGrid::toolTipsShowCutTextsAndTheKeys()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, cut);
+    Project project;
+    const QString longName = QStringLiteral("ein Zielname, der nicht in die Spalte passt");
+    const QString longDirectory = QStringLiteral("/ziel/") + QString(30, u'v') +
+                                  QStringLiteral("/ein Verzeichnis, das die Spalte sprengt");
+    project.tblDirs.InsertRow({QStringLiteral("x"), QString()});
+    project.tblDirs.InsertRow({QStringLiteral("main"), QStringLiteral("/m")});
+    project.tblDirs.InsertRow({longName, longDirectory});
+    GridFixture f(project.tblDirs, {QStringLiteral("name"), QStringLiteral("verzeichnis")});
+    f.grid->setColumnWidth(0, 106);
+    f.grid->setFillColumn(1);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    const QModelIndex cell = f.model->index(row, column);
+    const QPoint at = f.grid->visualRect(cell).center();
+    QHelpEvent help(QEvent::ToolTip, at, f.grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f.grid->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), cut ? cell.data().toString()
+                                   : QStringLiteral("Zur nächsten Zelle (Tab), zum nächsten "
+                                                    "Steuerelement (Strg+Tab), zum vorigen "
+                                                    "(Strg+Umschalt+Tab)"));
 }
 
 QTEST_MAIN(TestDbGrid)

@@ -11,7 +11,9 @@
 // Then saving as desktop programs do: Ctrl+S into the project's file, the
 // title's mark of unsaved changes, "Speichern" in the close question; and the
 // order of the file list saved by the window, as zielwerk-cli deploys it.
-// Last, a project opened as a desktop opens it, through the desktop entry.
+// Then a project opened as a desktop opens it, through the desktop entry.
+// Last, the file list and the grids by keyboard, a double click on the
+// post-copy grid, and every dialog and box at double scale.
 #include "CliRun.h"
 #include "EditingFixtures.h"
 #include "ProjectText.h"
@@ -63,6 +65,9 @@ private slots:
     void desktopFileChooser_data();
     void desktopFileChooser();
     void openedThroughDesktopEntry();
+    void fileListAndGridsByKeyboard();
+    void postRunDoubleClickLeavesNoEditor();
+    void dialogsFitAtDoubleScale();
 
 private:
     QString xdotool(const QStringList &arguments);
@@ -88,6 +93,19 @@ private:
     // it, in screen pixels.
     QRect geometry(const QString &window);
     QRect frame(const QString &window);
+    // Waits for a window other than the main one to be active, and checks
+    // that its frame lies within the screen.
+    void activeFitsTheScreen(const QString &mainWindow);
+    // A click that selects a row where the page shows the post-copy grid,
+    // then a double click there, as a user's, on a grid full of rows.
+    void doubleClickPostRuns(const QString &window);
+    // The main window, once it shows; none after half a minute.
+    QString mainWindow();
+    // Types text into the control with the focus and stores the grid's row.
+    void typeAndStore(const QString &text);
+    // Saves the project through the task pane's item (Alt+S) beside the one
+    // loaded from dir, closes the window and loads what it saved.
+    void saveCloseAndLoad(QProcess &zielwerk, const QTemporaryDir &dir, Project &result);
     // Collects what process writes into said until said holds word; false
     // when it does not come in time.
     static bool hears(QProcess &process, QByteArray &said, const char *word);
@@ -572,6 +590,233 @@ void TestRealDrag::openedThroughDesktopEntry()
     QSettings settings(m_config->filePath(u"zielwerk/zielwerk.conf"_s), QSettings::IniFormat);
     QCOMPARE(settings.value(u"recentProjects"_s).toStringList(), QStringList{project});
     QVERIFY(!QFileInfo::exists(dir.filePath(u"ziel/a.txt"_s)));
+}
+
+void TestRealDrag::activeFitsTheScreen(const QString &mainWindow)
+{
+    QString active;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(active = xdotool({u"getactivewindow"_s})).isEmpty() && active != mainWindow, longWait);
+    // Framed and placed by the window manager.
+    QTest::qWait(500);
+    const QRect seen = frame(active);
+    QVERIFY2(!seen.isEmpty(), "the window manager gave no frame extents");
+    QVERIFY2(
+        QRect(QPoint(), screenSize).contains(seen),
+        qPrintable(xdotool({u"getwindowname"_s, active}) + u": frame %1,%2 %3x%4"_s.arg(seen.x())
+                                                               .arg(seen.y())
+                                                               .arg(seen.width())
+                                                               .arg(seen.height())));
+}
+
+void TestRealDrag::doubleClickPostRuns(const QString &window)
+{
+    const QRect placed = geometry(window);
+    const QPoint at(placed.x() + placed.width() * 3 / 5, placed.y() + placed.height() / 2);
+    xdotool({u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s});
+    // Apart enough not to count as the first click of the double click.
+    QTest::qWait(1000);
+    xdotool({u"click"_s, u"--repeat"_s, u"2"_s, u"--delay"_s, u"80"_s, u"1"_s});
+}
+
+QString TestRealDrag::mainWindow()
+{
+    return xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--name"_s, u"^Zielwerk - "_s})
+        .section(u'\n', 0, 0);
+}
+
+void TestRealDrag::typeAndStore(const QString &text)
+{
+    xdotool({u"type"_s, u"--delay"_s, u"30"_s, text});
+    xdotool({u"key"_s, u"ctrl+Return"_s});
+}
+
+void TestRealDrag::saveCloseAndLoad(QProcess &zielwerk, const QTemporaryDir &dir, Project &result)
+{
+    const QString saved = dir.filePath(u"ergebnis.prj"_s);
+    keys(u"^Zielwerk - "_s, {u"alt+s"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Projekt speichern$"_s), longWait);
+    QTest::qWait(500);
+    xdotool({u"type"_s, u"--delay"_s, u"30"_s, QFileInfo(saved).fileName()});
+    xdotool({u"key"_s, u"Return"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), longWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Projekt speichern$"_s), longWait);
+    keys(u"^Zielwerk - "_s, {u"ctrl+q"_s});
+    QVERIFY(zielwerk.waitForFinished(longWait));
+    QVERIFY(LoadProject(result, saved));
+}
+
+// The file list and the grids with the keyboard alone: Enter and the
+// keypad's Enter open the file settings (and the Enter that closes them does
+// not open them again), the context menu's Löschen asks and deletes, and
+// Ctrl+Tab leaves the destination grid for its navigator, whose insert
+// button then takes Space.
+void TestRealDrag::fileListAndGridsByKeyboard()
+{
+    QTemporaryDir dir;
+    const QString project = dir.filePath(u"projekt.prj"_s);
+    QVERIFY(writeFixture(
+        project, projectText(dir.filePath(u"ziel"_s), {dir.filePath(u"a.txt;{main};;"_s),
+                                                       dir.filePath(u"b.txt;{main};;"_s)})));
+    const auto zielwerk = start(QStringLiteral(ZIELWERK_GUI), {u"/P:"_s + project});
+    const QString window = mainWindow();
+    QVERIFY2(!window.isEmpty(), "the main window did not show");
+
+    // Down to the second line (b.txt), Enter: its settings; a new source
+    // typed and confirmed with Enter.
+    keys(u"^Zielwerk - "_s, {u"alt+d"_s, u"alt+t"_s, u"Down"_s, u"Return"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"Dateieinstellungen$"_s), longWait);
+    keys(u"Dateieinstellungen$"_s, {u"ctrl+a"_s});
+    xdotool({u"type"_s, u"--delay"_s, u"30"_s, dir.filePath(u"c.txt"_s)});
+    xdotool({u"key"_s, u"Return"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"Dateieinstellungen$"_s), longWait);
+    QTest::qWait(1000);
+    QVERIFY2(!windowShown(u"Dateieinstellungen$"_s), "the Enter that closed it opened it again");
+    // The keys go on in the list: the dialog hands the focus back to it. Up
+    // to the first line (a.txt), the keypad's Enter, and out with Esc.
+    keys(u"^Zielwerk - "_s, {u"Up"_s, u"KP_Enter"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"Dateieinstellungen$"_s), longWait);
+    keys(u"Dateieinstellungen$"_s, {u"Escape"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"Dateieinstellungen$"_s), longWait);
+
+    // The marked line (a.txt) deleted through the context menu.
+    keys(u"^Zielwerk - "_s, {u"Menu"_s});
+    QTest::qWait(500);
+    xdotool({u"key"_s, u"l"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Sicherheitsabfrage$"_s), longWait);
+    keys(u"^Sicherheitsabfrage$"_s, {u"alt+j"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Sicherheitsabfrage$"_s), longWait);
+
+    // From the grid's first cell, where Tab would go to the next cell.
+    keys(u"^Zielwerk - "_s, {u"alt+r"_s, u"ctrl+Tab"_s, u"space"_s});
+    QTest::qWait(300);
+    typeAndStore(u"neu"_s);
+
+    Project result;
+    saveCloseAndLoad(*zielwerk, dir, result);
+    QCOMPARE(tableColumn(result.tblFiles, FilesCol::datei), QStringList{dir.filePath(u"c.txt"_s)});
+    QStringList names = tableColumn(result.tblDirs, DirsCol::name);
+    names.sort();
+    QCOMPARE(names, QStringList({u"main"_s, u"neu"_s}));
+}
+
+// A double click on a marked row of the post-copy grid opens the dialog and
+// leaves no cell editor behind it, however long the dialog stays open: what
+// is typed afterwards starts a new edit of the cell instead of going on from
+// its old text.
+void TestRealDrag::postRunDoubleClickLeavesNoEditor()
+{
+    QTemporaryDir dir;
+    QStringList postRuns;
+    for (int nr = 1; nr <= 40; ++nr)
+        postRuns << u"%1;/bin/true;alt;;"_s.arg(nr);
+    const QString project = dir.filePath(u"projekt.prj"_s);
+    QVERIFY(writeFixture(project, projectText(dir.filePath(u"ziel"_s), {}, postRuns)));
+    const auto zielwerk = start(QStringLiteral(ZIELWERK_GUI), {u"/P:"_s + project});
+    const QString window = mainWindow();
+    QVERIFY2(!window.isEmpty(), "the main window did not show");
+    keys(u"^Zielwerk - "_s, {u"alt+v"_s});
+    QTest::qWait(500);
+    doubleClickPostRuns(window);
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"Vorgangseinstellungen$"_s), longWait);
+    // Longer than a double click may take.
+    QTest::qWait(1500);
+    // The box ticked with its letter, then OK; one after the other, as the
+    // Enter must not come while Alt is still held.
+    keys(u"Vorgangseinstellungen$"_s, {u"alt+s"_s});
+    keys(u"Vorgangseinstellungen$"_s, {u"Return"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"Vorgangseinstellungen$"_s), longWait);
+    QTest::qWait(500);
+    typeAndStore(u"Capture"_s);
+
+    Project result;
+    saveCloseAndLoad(*zielwerk, dir, result);
+    QStringList changed;
+    int captured = 0;
+    for (int row = 1; row <= result.tblPostRuns.RowCount(); ++row) {
+        const QString flags = result.tblPostRuns.CellText(row, PostRunsCol::flags);
+        captured += flags.trimmed() == u"CaptureOutput"_s;
+        for (int column : {PostRunsCol::cmdline, PostRunsCol::params, PostRunsCol::workdir}) {
+            const QString text = result.tblPostRuns.CellText(row, column);
+            if (text != (column == PostRunsCol::cmdline  ? u"/bin/true"_s
+                         : column == PostRunsCol::params ? u"alt"_s
+                                                         : QString()))
+                changed << text;
+        }
+    }
+    QCOMPARE(captured, 1);
+    QCOMPARE(changed, QStringList{u"Capture"_s});
+}
+
+// With every length doubled each dialog and message box a user reaches fits
+// the screen, frame and title bar included: the post-copy dialog, the load
+// chooser (Qt's), the file settings, the directory dialog of a drop, the
+// delete question and the boxes of a deploy that fails its checks.
+void TestRealDrag::dialogsFitAtDoubleScale()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(u"Verzeichnis/darin"_s)));
+    QStringList postRuns;
+    for (int nr = 1; nr <= 20; ++nr)
+        postRuns << u"%1;/bin/true;;;"_s.arg(nr);
+    const QString project = dir.filePath(u"projekt.prj"_s);
+    QVERIFY(writeFixture(project, projectText(dir.filePath(u"ziel"_s),
+                                              {dir.filePath(u"a.txt;{nirgends};;"_s)}, postRuns)));
+    QProcessEnvironment doubled = m_environment;
+    doubled.insert(u"QT_SCALE_FACTOR"_s, u"2"_s);
+    std::swap(doubled, m_environment);
+    const auto zielwerk = start(QStringLiteral(ZIELWERK_GUI), {u"/P:"_s + project});
+    std::swap(doubled, m_environment);
+    const QString window = mainWindow();
+    QVERIFY2(!window.isEmpty(), "the main window did not show");
+    QTest::qWait(1500);
+
+    keys(u"^Zielwerk - "_s, {u"alt+v"_s});
+    QTest::qWait(500);
+    doubleClickPostRuns(window);
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"Vorgangseinstellungen$"_s), longWait);
+    activeFitsTheScreen(window);
+    keys(u"Vorgangseinstellungen$"_s, {u"Escape"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"Vorgangseinstellungen$"_s), longWait);
+
+    keys(u"^Zielwerk - "_s, {u"ctrl+o"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Projekt laden$"_s), longWait);
+    activeFitsTheScreen(window);
+    keys(u"^Projekt laden$"_s, {u"Escape"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Projekt laden$"_s), longWait);
+
+    keys(u"^Zielwerk - "_s, {u"alt+d"_s, u"alt+t"_s, u"Down"_s, u"Return"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"Dateieinstellungen$"_s), longWait);
+    activeFitsTheScreen(window);
+    keys(u"Dateieinstellungen$"_s, {u"Escape"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"Dateieinstellungen$"_s), longWait);
+
+    keys(u"^Zielwerk - "_s, {u"Delete"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Sicherheitsabfrage$"_s), longWait);
+    activeFitsTheScreen(window);
+    keys(u"^Sicherheitsabfrage$"_s, {u"Escape"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Sicherheitsabfrage$"_s), longWait);
+
+    const QRect placed = geometry(window);
+    auto source = start(QStringLiteral(DRAG_SOURCE), {dir.filePath(u"Verzeichnis"_s)});
+    QByteArray told;
+    QVERIFY2(hears(*source, told, "ready"), told.constData());
+    dragTo(placed.x() + placed.width() * 3 / 5, placed.bottom() - placed.height() / 5);
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"Verzeichnisbestätigung$"_s), longWait);
+    activeFitsTheScreen(window);
+    keys(u"Verzeichnisbestätigung$"_s, {u"Escape"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"Verzeichnisbestätigung$"_s), longWait);
+
+    // The checks find no destination {nirgends}: a box for that fault, then
+    // the closing one.
+    keys(u"^Zielwerk - "_s, {u"alt+k"_s});
+    for (int box = 0; box < 2; ++box) {
+        activeFitsTheScreen(window);
+        xdotool({u"key"_s, u"Return"_s});
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(xdotool({u"getactivewindow"_s}), window, longWait);
+    zielwerk->terminate();
+    QVERIFY(zielwerk->waitForFinished(longWait));
 }
 
 QTEST_MAIN(TestRealDrag)
