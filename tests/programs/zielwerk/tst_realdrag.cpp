@@ -96,6 +96,9 @@ private:
     // Waits for a window other than the main one to be active, and checks
     // that its frame lies within the screen.
     void activeFitsTheScreen(const QString &mainWindow);
+    // The window titled title, once it shows: it fits the screen, and Escape
+    // closes it.
+    void fitsAndCloses(const QString &mainWindow, const QString &title);
     // A click that selects a row where the page shows the post-copy grid,
     // then a double click there, as a user's, on a grid full of rows.
     void doubleClickPostRuns(const QString &window);
@@ -752,6 +755,14 @@ void TestRealDrag::postRunDoubleClickLeavesNoEditor()
 // the screen, frame and title bar included: the post-copy dialog, the load
 // chooser (Qt's), the file settings, the directory dialog of a drop, the
 // delete question and the boxes of a deploy that fails its checks.
+void TestRealDrag::fitsAndCloses(const QString &mainWindow, const QString &title)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(windowShown(title), longWait);
+    activeFitsTheScreen(mainWindow);
+    keys(title, {u"Escape"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(title), longWait);
+}
+
 void TestRealDrag::dialogsFitAtDoubleScale()
 {
     QTemporaryDir dir;
@@ -774,38 +785,23 @@ void TestRealDrag::dialogsFitAtDoubleScale()
     keys(u"^Zielwerk - "_s, {u"alt+v"_s});
     QTest::qWait(500);
     doubleClickPostRuns(window);
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"Vorgangseinstellungen$"_s), longWait);
-    activeFitsTheScreen(window);
-    keys(u"Vorgangseinstellungen$"_s, {u"Escape"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"Vorgangseinstellungen$"_s), longWait);
+    fitsAndCloses(window, u"Vorgangseinstellungen$"_s);
 
     keys(u"^Zielwerk - "_s, {u"ctrl+o"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Projekt laden$"_s), longWait);
-    activeFitsTheScreen(window);
-    keys(u"^Projekt laden$"_s, {u"Escape"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Projekt laden$"_s), longWait);
+    fitsAndCloses(window, u"^Projekt laden$"_s);
 
     keys(u"^Zielwerk - "_s, {u"alt+d"_s, u"alt+t"_s, u"Down"_s, u"Return"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"Dateieinstellungen$"_s), longWait);
-    activeFitsTheScreen(window);
-    keys(u"Dateieinstellungen$"_s, {u"Escape"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"Dateieinstellungen$"_s), longWait);
+    fitsAndCloses(window, u"Dateieinstellungen$"_s);
 
     keys(u"^Zielwerk - "_s, {u"Delete"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"^Sicherheitsabfrage$"_s), longWait);
-    activeFitsTheScreen(window);
-    keys(u"^Sicherheitsabfrage$"_s, {u"Escape"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"^Sicherheitsabfrage$"_s), longWait);
+    fitsAndCloses(window, u"^Sicherheitsabfrage$"_s);
 
     const QRect placed = geometry(window);
     auto source = start(QStringLiteral(DRAG_SOURCE), {dir.filePath(u"Verzeichnis"_s)});
     QByteArray told;
     QVERIFY2(hears(*source, told, "ready"), told.constData());
     dragTo(placed.x() + placed.width() * 3 / 5, placed.bottom() - placed.height() / 5);
-    QTRY_VERIFY_WITH_TIMEOUT(windowShown(u"Verzeichnisbestätigung$"_s), longWait);
-    activeFitsTheScreen(window);
-    keys(u"Verzeichnisbestätigung$"_s, {u"Escape"_s});
-    QTRY_VERIFY_WITH_TIMEOUT(!windowShown(u"Verzeichnisbestätigung$"_s), longWait);
+    fitsAndCloses(window, u"Verzeichnisbestätigung$"_s);
 
     // The checks find no destination {nirgends}: a box for that fault, then
     // the closing one.
