@@ -10,7 +10,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QHash>
 #include <QList>
 #include <QRandomGenerator>
 
@@ -20,7 +19,6 @@
 #include <climits>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <mutex>
 #include <optional>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -273,19 +271,14 @@ int copySparse(int in, int out, off_t size)
 // speed, never data.
 bool cloned(int in, int out, dev_t sourceDevice)
 {
-    static std::mutex refusalLock;
-    static std::optional<dev_t> refusingDevice;
-    {
-        const std::lock_guard<std::mutex> lock(refusalLock);
-        if (refusingDevice == sourceDevice)
-            return false;
-    }
+    // One more than the device, 0 for none.
+    static std::atomic<quint64> refusingDevice{0};
+    if (refusingDevice.load(std::memory_order_relaxed) == quint64(sourceDevice) + 1)
+        return false;
     if (::ioctl(out, FICLONE, in) == 0)
         return true;
-    if (errno == EOPNOTSUPP || errno == ENOTTY) {
-        const std::lock_guard<std::mutex> lock(refusalLock);
-        refusingDevice = sourceDevice;
-    }
+    if (errno == EOPNOTSUPP || errno == ENOTTY)
+        refusingDevice.store(quint64(sourceDevice) + 1, std::memory_order_relaxed);
     return false;
 }
 
@@ -507,25 +500,12 @@ QList<QByteArray> attributeNames(int fd)
 // vanishes with its descriptor.
 QList<QByteArray> newFileAttributeNames(const FilePlace &target)
 {
-    static std::mutex knownLock;
-    static QHash<NameKey, QList<QByteArray>> known;
     const QByteArray directory = directoryOf(target.path);
-    {
-        const std::lock_guard<std::mutex> lock(knownLock);
-        const auto it = known.constFind(directory);
-        if (it != known.cend())
-            return *it;
-    }
-    // Two threads may probe one directory at once: both find the same.
-    TempFile probe;
-    QList<QByteArray> names;
-    if (createTempIn(target, directory, 0600, &probe) == 0)
-        names = attributeNames(probe.fd.get());
-    const std::lock_guard<std::mutex> lock(knownLock);
-    if (known.size() > 1000)
-        known.clear();
-    known.insert(directory, names);
-    return names;
+    return SessionAttributeNames(directory, [&target, &directory] {
+        TempFile probe;
+        return createTempIn(target, directory, 0600, &probe) == 0 ? attributeNames(probe.fd.get())
+                                                                  : QList<QByteArray>();
+    });
 }
 
 // Gives an existing target that holds the source's contents the source's bits

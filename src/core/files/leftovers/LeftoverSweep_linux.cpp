@@ -37,6 +37,7 @@ struct Sweep
     QSet<NameKey> swept;
     QSet<NameKey> copied; // placeKeys of this run's targets that carry a temporary name
     QList<Found> found;
+    SpinningMutex lock; // copies on several threads write into directories
 };
 
 // A name in a directory, by the directory's identity: the same whatever
@@ -47,10 +48,8 @@ QByteArray placeKey(const struct stat &directory, const char *name)
            QByteArray::number(quint64(directory.st_ino)) + '/' + name;
 }
 
+// A sweep is begun and ended while no copy runs.
 Sweep *current = nullptr;
-// Copies on several threads write into directories; a sweep is begun and
-// ended while no copy runs.
-SpinningMutex sweptLock;
 
 bool before(const timespec &a, const timespec &b)
 {
@@ -148,17 +147,20 @@ void LeftoverSweep::copiesTo(int directory, const QByteArray &target)
     if (directory != AT_FDCWD ? ::fstat(directory, &st) != 0
                               : ::stat(path.isEmpty() ? "." : path.constData(), &st) != 0)
         return;
-    const std::lock_guard<SpinningMutex> lock(sweptLock);
-    if (current)
-        current->copied.insert(placeKey(st, name));
+    if (!current)
+        return;
+    const std::lock_guard<SpinningMutex> lock(current->lock);
+    current->copied.insert(placeKey(st, name));
 }
 
 void LeftoverSweep::directoryWritten(int directory, const QByteArray &path)
 {
     timespec start;
     {
-        const std::lock_guard<SpinningMutex> lock(sweptLock);
-        if (!current || current->swept.contains(path))
+        if (!current)
+            return;
+        const std::lock_guard<SpinningMutex> lock(current->lock);
+        if (current->swept.contains(path))
             return;
         current->swept.insert(path);
         start = current->start;
@@ -194,7 +196,8 @@ void LeftoverSweep::directoryWritten(int directory, const QByteArray &path)
             found.append({path, handle, name, placeKey(directoryStat, name.constData()), st.st_dev,
                           st.st_ino});
     }
-    const std::lock_guard<SpinningMutex> lock(sweptLock);
-    if (current)
-        current->found.append(found);
+    if (!current)
+        return;
+    const std::lock_guard<SpinningMutex> lock(current->lock);
+    current->found.append(found);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/files/placed/FileState.h"
+#include "core/system/SpinningMutex.h"
 #include "core/text/ShortKey.h"
 
 #include <QByteArray>
@@ -46,4 +47,5 @@ private:
     QList<QByteArray> m_created;
     QSet<NameKey> m_known; // directories already looked at
     PlacedFiles *m_previous = nullptr;
+    SpinningMutex m_lock; // copies note from several threads
 };

@@ -9,10 +9,8 @@
 
 namespace {
 
+// A list is made and ended while no copy runs.
 PlacedFiles *activeList = nullptr;
-// Copies may note from several threads; a list is made and ended while no
-// copy runs.
-SpinningMutex listLock;
 
 QByteArray parentOf(const QByteArray &path)
 {
@@ -34,23 +32,25 @@ PlacedFiles::~PlacedFiles()
 
 void PlacedFiles::noteTargetAhead(const QByteArray &target)
 {
-    const std::lock_guard<SpinningMutex> lock(listLock);
-    if (activeList)
-        activeList->noteMissing(parentOf(WithoutEmptySteps(target)));
+    if (!activeList)
+        return;
+    const std::lock_guard<SpinningMutex> lock(activeList->m_lock);
+    activeList->noteMissing(parentOf(WithoutEmptySteps(target)));
 }
 
 void PlacedFiles::noteDirectoryAhead(const QByteArray &directory)
 {
-    const std::lock_guard<SpinningMutex> lock(listLock);
-    if (activeList)
-        activeList->noteMissing(WithoutEmptySteps(directory));
+    if (!activeList)
+        return;
+    const std::lock_guard<SpinningMutex> lock(activeList->m_lock);
+    activeList->noteMissing(WithoutEmptySteps(directory));
 }
 
 void PlacedFiles::noteDirectoryMadeAhead(const QByteArray &directory)
 {
-    const std::lock_guard<SpinningMutex> lock(listLock);
     if (!activeList)
         return;
+    const std::lock_guard<SpinningMutex> lock(activeList->m_lock);
     const QByteArray path = WithoutEmptySteps(directory);
     if (activeList->m_known.contains(path))
         return;
@@ -61,9 +61,10 @@ void PlacedFiles::noteDirectoryMadeAhead(const QByteArray &directory)
 
 void PlacedFiles::notePlaced(const QByteArray &target, const struct stat &state, bool written)
 {
-    const std::lock_guard<SpinningMutex> lock(listLock);
-    if (activeList)
-        activeList->m_files.append(FileState::of(WithoutEmptySteps(target), state, written));
+    if (!activeList)
+        return;
+    const std::lock_guard<SpinningMutex> lock(activeList->m_lock);
+    activeList->m_files.append(FileState::of(WithoutEmptySteps(target), state, written));
 }
 
 // One look per directory and run: files mostly share theirs.

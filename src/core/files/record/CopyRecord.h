@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 
+#include <functional>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -82,6 +84,10 @@ void RecordLookAtDirectory(const QByteArray &target);
 // Notes that the caller has just made directory (ending in "/"): as with one
 // found missing, its targets need no look of their own.
 void RecordDirectoryMade(const QByteArray &directory);
+// The attribute names a new file in directory gets, as probe finds them:
+// once per directory and session, every time without one.
+QList<QByteArray> SessionAttributeNames(const QByteArray &directory,
+                                        const std::function<QList<QByteArray>()> &probe);
 
 // True when the session's record vouches that target (targetStat, from lstat)
 // holds the contents of the source (sourceStat, from fstat).

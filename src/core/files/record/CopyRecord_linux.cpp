@@ -74,6 +74,9 @@ struct DirectoryRecord
 class Session
 {
 public:
+    // The copies of a run consult and note from several threads.
+    SpinningMutex lock;
+
     Session(CopyRecordSession::Mode mode, CopyRecordSession::Trust trust)
         : m_mode(mode), m_trustEntries(trust == CopyRecordSession::Trust::Entries),
           m_owner(CopyRecordTrust::owner()), m_directory(recordsDirectory())
@@ -333,6 +336,11 @@ private:
     bool m_directoryMade = false;
     RecordFileWriter m_writer{m_directory};
     QHash<NameKey, DirectoryRecord> m_records;
+
+public:
+    QHash<NameKey, QList<QByteArray>> attributeNames; // by directory
+
+private:
     std::deque<QByteArray> m_held; // the keys of m_records, oldest first
     // Which session and which arrangement of m_records a thread's record at
     // hand belongs to.
@@ -340,11 +348,15 @@ private:
     quint64 m_layout = 0;
 };
 
+// A session is begun and ended while no copy runs.
 Session *current = nullptr;
 
-// The copies of a run consult and note from several threads; a session is
-// begun and ended while no copy runs.
-SpinningMutex sessionLock;
+// The current session's lock, held; none without a session.
+std::unique_lock<SpinningMutex> lockedSession()
+{
+    return current ? std::unique_lock<SpinningMutex>(current->lock)
+                   : std::unique_lock<SpinningMutex>();
+}
 
 void countSettled(Settled how)
 {
@@ -379,13 +391,13 @@ bool CopyRecordSession::active()
 
 CopyRecordSession::Counts CopyRecordSession::counts()
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     return current ? current->counts : Counts{};
 }
 
 bool RecordKnows(const QByteArray &target)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     if (!current || !current->trustsEntries())
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -395,13 +407,13 @@ bool RecordKnows(const QByteArray &target)
 
 bool RecordHolds(const QByteArray &target)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     return current && current->ofTarget(target).entries.contains(nameIn(target));
 }
 
 bool RecordKnowsSomeIn(const QByteArray &directory)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     if (!current || !current->trustsEntries())
         return false;
     const CopyRecordFormat::Entries &entries = current->ofTarget(directory).entries;
@@ -411,7 +423,7 @@ bool RecordKnowsSomeIn(const QByteArray &directory)
 
 bool RecordKnowsAbsent(const QByteArray &target)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     if (!current)
         return false;
     const DirectoryRecord &record = current->ofTarget(target);
@@ -420,16 +432,36 @@ bool RecordKnowsAbsent(const QByteArray &target)
 
 void RecordLookAtDirectory(const QByteArray &target)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     if (current)
         current->ofTarget(target);
 }
 
 void RecordDirectoryMade(const QByteArray &directory)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     if (current)
         current->ofTarget(directory).absentAtStart = true;
+}
+
+QList<QByteArray> SessionAttributeNames(const QByteArray &directory,
+                                        const std::function<QList<QByteArray>()> &probe)
+{
+    {
+        const auto lock = lockedSession();
+        if (!current)
+            return probe();
+        const auto it = current->attributeNames.constFind(directory);
+        if (it != current->attributeNames.cend())
+            return *it;
+    }
+    // Two threads may probe one directory at once: both find the same.
+    const QList<QByteArray> names = probe();
+    const auto lock = lockedSession();
+    if (current->attributeNames.size() > 1000)
+        current->attributeNames.clear();
+    current->attributeNames.insert(directory, names);
+    return names;
 }
 
 namespace {
@@ -534,13 +566,13 @@ std::optional<struct stat> directoryStatOf(const QByteArray &target)
 bool RecordVouches(const QByteArray &target, const struct stat &sourceStat,
                    const struct stat &targetStat)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     return vouches(target, sourceStat, targetStat);
 }
 
 void CountSettled(Settled how)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     if (current)
         countSettled(how);
 }
@@ -549,19 +581,19 @@ void RecordTarget(const QByteArray &target, const struct stat &sourceStat,
                   const timespec &sourceSeen, const struct stat &targetStat,
                   const timespec &targetSeen, Settled how)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     recordTarget(target, sourceStat, sourceSeen, targetStat, targetSeen, how);
 }
 
 int ReplaceBarrier(const QByteArray &target, const struct stat &targetStat)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     return replaceBarrier(target, targetStat);
 }
 
 bool RecordOwnedAsNew(const QByteArray &target, const struct stat &targetStat)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     const std::optional<struct stat> directory = directoryStatOf(target);
     return directory && OwnedAsNew(*directory, targetStat);
 }
@@ -569,7 +601,7 @@ bool RecordOwnedAsNew(const QByteArray &target, const struct stat &targetStat)
 int RecordSettleVouched(const QByteArray &target, const struct stat &sourceStat,
                         const struct stat &targetStat, const timespec &seen)
 {
-    const std::lock_guard<SpinningMutex> lock(sessionLock);
+    const auto lock = lockedSession();
     if (!vouches(target, sourceStat, targetStat))
         return -1;
     struct stat directory;
