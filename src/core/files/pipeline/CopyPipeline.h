@@ -110,12 +110,15 @@ private:
     void runHeadHere(std::unique_lock<SpinningMutex> &lock);
     void reportReady(std::unique_lock<SpinningMutex> &lock, bool wait);
     void stopWorkers();
+    template <typename Done> void waitDone(std::unique_lock<SpinningMutex> &lock, Done done);
+    void tellDone();
 
     const int m_jobs;
     int m_width;
     SpinningMutex m_mutex;
     std::condition_variable_any m_workAdded;
     std::condition_variable_any m_jobDone;
+    int m_waiters = 0;            // threads waiting for m_jobDone
     std::deque<Ticket> m_waiting; // ordered jobs, in order, until reported
     int m_waitingFiles = 0;
     std::list<Lane> m_lanes; // with jobs not yet reported or settled

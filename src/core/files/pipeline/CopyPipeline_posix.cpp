@@ -150,7 +150,7 @@ bool CopyPipeline::settle(const Ticket &job, int wake)
         return false;
     }
     if (job->state != Job::State::Withdrawn)
-        m_jobDone.wait(lock, [&job] { return job->state == Job::State::Done; });
+        waitDone(lock, [&job] { return job->state == Job::State::Done; });
     leaveLane(*job);
     const bool done = job->state == Job::State::Done;
     const bool toWake = wake > 0 && m_idle > 0 && m_toRun >= wake;
@@ -182,7 +182,22 @@ void CopyPipeline::finishChores()
         chore();
     chores.clear();
     lock.lock();
-    m_jobDone.wait(lock, [this] { return m_choresRunning == 0; });
+    waitDone(lock, [this] { return m_choresRunning == 0; });
+}
+
+template <typename Done>
+void CopyPipeline::waitDone(std::unique_lock<SpinningMutex> &lock, Done done)
+{
+    ++m_waiters;
+    m_jobDone.wait(lock, done);
+    --m_waiters;
+}
+
+void CopyPipeline::tellDone()
+{
+    // Mostly nobody waits: the workers are ahead of the turns.
+    if (m_waiters > 0)
+        m_jobDone.notify_all();
 }
 
 std::list<CopyPipeline::Lane>::iterator CopyPipeline::laneOf(const void *key)
@@ -235,7 +250,7 @@ void CopyPipeline::stopWorkers()
     }
     m_toRun = 0;
     // The calling thread may wait for a head that no worker will take now.
-    m_jobDone.notify_all();
+    tellDone();
 }
 
 void CopyPipeline::runRestInOrder()
@@ -250,7 +265,7 @@ void CopyPipeline::undoLater()
         return;
     std::unique_lock<SpinningMutex> lock(m_mutex);
     stopWorkers();
-    m_jobDone.wait(lock, [this] { return m_running == 0; });
+    waitDone(lock, [this] { return m_running == 0; });
     for (const Ticket &job : m_waiting) {
         if (job->state == Job::State::Done && job->byWorker && job->undo && job->undo())
             job->state = Job::State::Queued;
@@ -301,7 +316,7 @@ void CopyPipeline::reportReady(std::unique_lock<SpinningMutex> &lock, bool wait)
             // Every job handed out gets a worker before this thread waits.
             if (m_idle > 0 && m_toRun > 0)
                 m_workAdded.notify_all();
-            m_jobDone.wait(lock, [this, &head] {
+            waitDone(lock, [this, &head] {
                 return head->state == Job::State::Done ||
                        (m_inOrder && head->state == Job::State::Queued);
             });
@@ -332,7 +347,7 @@ void CopyPipeline::runWorker()
             chores.clear();
             lock.lock();
             if (--m_choresRunning == 0)
-                m_jobDone.notify_all();
+                tellDone();
             continue;
         }
         if (m_toRun == 0 || m_running >= m_width) {
@@ -361,6 +376,6 @@ void CopyPipeline::runWorker()
         --m_running;
         job->byWorker = true;
         job->state = Job::State::Done;
-        m_jobDone.notify_all();
+        tellDone();
     }
 }

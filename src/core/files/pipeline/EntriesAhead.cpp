@@ -36,26 +36,27 @@ EntriesAhead::EntriesAhead(CopyPipeline &pipeline)
 
 EntriesAhead::~EntriesAhead()
 {
-    std::vector<CopyPipeline::Ticket> jobs;
+    std::deque<std::shared_ptr<Item>> items;
     {
         const std::lock_guard<SpinningMutex> lock(m_mutex);
         m_stopping = true;
-        for (const std::shared_ptr<Item> &item : m_items) {
-            if (item->job)
-                jobs.push_back(item->job);
-        }
-        // A worker drops the copy it is writing once it is done.
+        items = std::move(m_items);
         m_items.clear();
     }
-    settleAll(m_pipeline, jobs);
+    // What a worker still writes is dropped once it is done.
+    settleAll(m_pipeline, {items.begin(), items.end()});
+    items.clear();
     m_toClose.clear();
     removeMadeAhead();
 }
 
-void EntriesAhead::settleAll(CopyPipeline &pipeline, const std::vector<CopyPipeline::Ticket> &jobs)
+void EntriesAhead::settleAll(CopyPipeline &pipeline,
+                             const std::vector<std::shared_ptr<Item>> &items)
 {
-    for (const CopyPipeline::Ticket &job : jobs)
-        pipeline.settle(job);
+    for (const std::shared_ptr<Item> &item : items) {
+        if (item->job)
+            pipeline.settle(item->job);
+    }
 }
 
 int EntriesAhead::lookahead() const
@@ -84,6 +85,9 @@ void EntriesAhead::add(int key, const QString &source, const QString &target,
     item->inDestination = item->targetDirectory == AddTrailingSlash(destinationDirectory);
     item->sourceName = nameKey(source);
     item->targetName = nameKey(target);
+    // A target the record knows is there: its turn settles it with a look of
+    // its own, so nothing is written ahead (PrepareCopy).
+    item->known = RecordKnows(QFile::encodeName(target));
     std::unique_lock<SpinningMutex> lock(m_mutex);
     if (m_dropped)
         return;
@@ -119,11 +123,10 @@ std::shared_ptr<PreparedSingleFile> EntriesAhead::take(int key)
     m_turnReads = false;
     if (m_inHand)
         forget(*std::exchange(m_inHand, nullptr));
-    std::vector<CopyPipeline::Ticket> passed;
+    std::vector<std::shared_ptr<Item>> passed;
     while (!m_items.empty() && m_items.front()->key < key) {
         const std::shared_ptr<Item> &earlier = m_items.front();
-        if (earlier->job)
-            passed.push_back(earlier->job);
+        passed.push_back(earlier);
         m_held -= std::exchange(earlier->held, 0);
         if (earlier->state == Item::State::Deferred)
             --m_deferred;
@@ -143,6 +146,13 @@ std::shared_ptr<PreparedSingleFile> EntriesAhead::take(int key)
         if (item->state == Item::State::Deferred)
             --m_deferred;
     }
+    // One whose copy is known not to be written ahead reads at the turn:
+    // looked at now, under this lock.
+    const bool unwritten =
+        item &&
+        (item->state == Item::State::Done ? !item->prepared : item->state != Item::State::Running);
+    if (unwritten)
+        readsAtTurn(*item, lock);
     // A tree passed lets the entries after it go, and room freed the ones
     // that waited for it.
     handOut();
@@ -161,8 +171,12 @@ std::shared_ptr<PreparedSingleFile> EntriesAhead::take(int key)
     // One no worker has begun is not written ahead at all; one a worker is
     // at is waited for.
     const bool written = item->job && m_pipeline.settle(item->job, wake);
-    if (written && item->prepared && !SourceReadThroughLink(*item->prepared))
-        return std::move(item->prepared);
+    if (written && item->prepared) {
+        if (!SourceReadThroughLink(*item->prepared))
+            return std::move(item->prepared);
+    } else if (unwritten) {
+        return nullptr;
+    }
     lock.lock();
     if (!readsAtTurn(*item, lock) && written)
         item->prepared.reset();
@@ -180,7 +194,7 @@ void EntriesAhead::handOut()
         // the copy is made anew).
         if (!m_trees.empty() && m_trees.front() < item->key)
             return;
-        if (!item->tree)
+        if (!item->tree && !item->known)
             handOver(item);
     }
 }
@@ -188,7 +202,9 @@ void EntriesAhead::handOut()
 void EntriesAhead::handOver(const std::shared_ptr<Item> &item)
 {
     item->state = Item::State::Queued;
-    item->job = m_pipeline.start([this, item] { run(*item); }, item->destination.get(), item->key);
+    // Held until its job is settled: the work needs no share of it.
+    item->job = m_pipeline.start([this, raw = item.get()] { run(*raw); }, item->destination.get(),
+                                 item->key);
 }
 
 bool EntriesAhead::mayHold(const Item &item) const
@@ -288,16 +304,14 @@ void EntriesAhead::retryIn(const QString &destinationDirectory)
 
 bool EntriesAhead::dropAll()
 {
-    std::vector<CopyPipeline::Ticket> jobs;
+    std::vector<std::shared_ptr<Item>> items;
     bool held = false;
     {
         const std::lock_guard<SpinningMutex> lock(m_mutex);
         m_dropped = true;
-        for (const std::shared_ptr<Item> &item : m_items) {
+        for (const std::shared_ptr<Item> &item : m_items)
             held = held || item->prepared || item->state == Item::State::Running;
-            if (item->job)
-                jobs.push_back(item->job);
-        }
+        items.assign(m_items.begin(), m_items.end());
         m_items.clear();
         m_byTargetName.clear();
         m_bySourceName.clear();
@@ -308,7 +322,8 @@ bool EntriesAhead::dropAll()
     }
     // A copy being written holds room until its worker is done with it, and
     // so does one taken and done until it is closed.
-    settleAll(m_pipeline, jobs);
+    settleAll(m_pipeline, items);
+    items.clear();
     std::vector<std::shared_ptr<PreparedSingleFile>> toClose;
     {
         const std::lock_guard<SpinningMutex> lock(m_mutex);
@@ -528,7 +543,9 @@ void EntriesAhead::prepare(Item &item, std::unique_lock<SpinningMutex> &lock)
         lock.unlock();
         named = NameSingleFileAhead(*prepared);
         lock.lock();
-        --m_naming;
+        // A turn that reads through a link waits for the names given now.
+        if (--m_naming == 0 && m_turnReads)
+            m_done.notify_all();
         if (named) {
             item.named = NamedAheadIdentity(*prepared);
             ++m_namedAhead;
@@ -560,6 +577,5 @@ void EntriesAhead::run(Item &item)
     m_held += item.held;
     prepare(item, lock);
     item.state = Item::State::Done;
-    m_done.notify_all();
     handOverDeferred();
 }

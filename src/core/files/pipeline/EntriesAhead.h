@@ -101,6 +101,7 @@ private:
         QString root;
         QString targetRoot;
         bool inDestination = false; // target lies right in destinationDirectory
+        bool known = false;         // the copy record knows the target
         // For the entries after it: the directories and file names it reads
         // and writes, names in case-folded form.
         QString sourceDirectory;
@@ -148,7 +149,7 @@ private:
     bool mayHold(const Item &item) const;
     void handOverDeferred();
     // Every job handed out, settled, from the calling thread.
-    static void settleAll(CopyPipeline &pipeline, const std::vector<CopyPipeline::Ticket> &jobs);
+    static void settleAll(CopyPipeline &pipeline, const std::vector<std::shared_ptr<Item>> &items);
     bool mayNameAhead(const Item &item) const;
     bool mayMakeAhead(const Item &item) const;
     const Item *unfinished(int key) const; // the one in hand or queued

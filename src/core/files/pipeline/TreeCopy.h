@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class CopyPipeline;
+
 // Copies every file of sourceDir that matches pattern into targetDir, and with
 // withSubDirs the same through all sub-directories (TreeWalk.h tells which),
 // as SingleFileCopy.h promises for one file; file names found in a tree are
@@ -18,7 +20,6 @@ bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &t
               bool withSubDirs, const QString &destinationDirectory = {}, int jobs = 1,
               const SpaceRelease &releaseSpace = {});
 // The same on the workers of pipeline, all of them.
-class CopyPipeline;
 bool CopyTree(const QString &sourceDir, const QString &pattern, const QString &targetDir,
               bool withSubDirs, const QString &destinationDirectory, CopyPipeline &pipeline,
               const SpaceRelease &releaseSpace);
