@@ -234,16 +234,13 @@ void EntriesAhead::handOverDeferred()
 // A source that is a link may lead to a file named ahead for a later entry,
 // which one at a time would not be there yet: that name is taken back, and
 // nothing is named ahead while the turn reads. A copy written ahead tells
-// whether its source is a link; one not written ahead reads at the turn, so
-// nothing is named meanwhile, and only where names were given ahead is its
-// source looked at.
+// whether its source is a link; for one not written ahead the turn looks.
+// A source that is none reads what its name says, which the rule for naming
+// ahead compares.
 bool EntriesAhead::readsAtTurn(const Item &item, std::unique_lock<SpinningMutex> &lock)
 {
     const PreparedSingleFile *prepared = item.prepared.get();
     if (prepared && !SourceReadThroughLink(*prepared))
-        return true;
-    m_turnReads = true;
-    if (!prepared && m_namedAhead == 0 && m_naming == 0)
         return true;
     const QByteArray source = QFile::encodeName(item.source);
     struct stat st;
@@ -254,6 +251,7 @@ bool EntriesAhead::readsAtTurn(const Item &item, std::unique_lock<SpinningMutex>
         if (!link)
             return true;
     }
+    m_turnReads = true;
     m_done.wait(lock, [this] { return m_naming == 0; });
     std::optional<FileIdentity> read;
     if (prepared)
