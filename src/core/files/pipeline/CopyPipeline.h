@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/system/SpinningMutex.h"
-
 #include <QtGlobal>
 
 #include <condition_variable>
@@ -9,6 +7,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -107,17 +106,17 @@ private:
     // With m_mutex held through lock: runs the head job here once no worker
     // may take it; reports the head jobs that are done, with wait waiting
     // for the head once.
-    void runHeadHere(std::unique_lock<SpinningMutex> &lock);
-    void reportReady(std::unique_lock<SpinningMutex> &lock, bool wait);
+    void runHeadHere(std::unique_lock<std::mutex> &lock);
+    void reportReady(std::unique_lock<std::mutex> &lock, bool wait);
     void stopWorkers();
-    template <typename Done> void waitDone(std::unique_lock<SpinningMutex> &lock, Done done);
+    template <typename Done> void waitDone(std::unique_lock<std::mutex> &lock, Done done);
     void tellDone();
 
     const int m_jobs;
     int m_width;
-    SpinningMutex m_mutex;
-    std::condition_variable_any m_workAdded;
-    std::condition_variable_any m_jobDone;
+    std::mutex m_mutex;
+    std::condition_variable m_workAdded;
+    std::condition_variable m_jobDone;
     int m_waiters = 0;            // threads waiting for m_jobDone
     std::deque<Ticket> m_waiting; // ordered jobs, in order, until reported
     int m_waitingFiles = 0;

@@ -36,7 +36,7 @@ CopyPipeline::~CopyPipeline()
 {
     reportAll();
     {
-        const std::lock_guard<SpinningMutex> lock(m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
     }
     m_workAdded.notify_all();
@@ -49,7 +49,7 @@ int CopyPipeline::setWidth(int workers)
     const int width = std::clamp(workers, 1, m_jobs);
     int previous;
     {
-        const std::lock_guard<SpinningMutex> lock(m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         previous = std::exchange(m_width, width);
         if (width == previous && m_workers.size() >= size_t(width))
             return previous;
@@ -78,7 +78,7 @@ void CopyPipeline::add(Work work, Report report, const void *lane, Undo undo, in
     job->undo = std::move(undo);
     job->files = files;
     job->order = m_added++;
-    std::unique_lock<SpinningMutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     reportReady(lock, false);
     while (!m_waiting.empty() && m_waitingFiles + files > maxWaiting)
         reportReady(lock, true);
@@ -108,7 +108,7 @@ void CopyPipeline::add(Work work, Report report, const void *lane, Undo undo, in
 CopyPipeline::Ticket CopyPipeline::start(Work work, const void *lane, qint64 order)
 {
     auto job = std::make_shared<Job>();
-    std::unique_lock<SpinningMutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (m_inOrder || m_jobs == 1) {
         job->state = Job::State::Withdrawn;
         return job;
@@ -134,7 +134,7 @@ CopyPipeline::Ticket CopyPipeline::start(Work work, const void *lane, qint64 ord
 
 bool CopyPipeline::settle(const Ticket &job, int wake)
 {
-    std::unique_lock<SpinningMutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     if (job->state == Job::State::Queued) {
         std::deque<Ticket> &toRun = job->lane->toRun;
         toRun.erase(std::find(toRun.begin(), toRun.end(), job));
@@ -164,7 +164,7 @@ void CopyPipeline::chore(Work work)
 {
     if (m_jobs == 1)
         return;
-    std::unique_lock<SpinningMutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_chores.push_back(std::move(work));
     const bool toWake = m_idle > 0;
     lock.unlock();
@@ -174,7 +174,7 @@ void CopyPipeline::chore(Work work)
 
 void CopyPipeline::finishChores()
 {
-    std::unique_lock<SpinningMutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     std::vector<Work> chores = std::move(m_chores);
     m_chores.clear();
     lock.unlock();
@@ -185,8 +185,7 @@ void CopyPipeline::finishChores()
     waitDone(lock, [this] { return m_choresRunning == 0; });
 }
 
-template <typename Done>
-void CopyPipeline::waitDone(std::unique_lock<SpinningMutex> &lock, Done done)
+template <typename Done> void CopyPipeline::waitDone(std::unique_lock<std::mutex> &lock, Done done)
 {
     ++m_waiters;
     m_jobDone.wait(lock, done);
@@ -255,7 +254,7 @@ void CopyPipeline::stopWorkers()
 
 void CopyPipeline::runRestInOrder()
 {
-    const std::lock_guard<SpinningMutex> lock(m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     stopWorkers();
 }
 
@@ -263,7 +262,7 @@ void CopyPipeline::undoLater()
 {
     if (m_jobs == 1)
         return;
-    std::unique_lock<SpinningMutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     stopWorkers();
     waitDone(lock, [this] { return m_running == 0; });
     for (const Ticket &job : m_waiting) {
@@ -276,7 +275,7 @@ void CopyPipeline::limitLanes(int maxLanes)
 {
     if (m_jobs == 1)
         return;
-    std::unique_lock<SpinningMutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     while (m_lanes.size() > size_t(maxLanes) && !m_waiting.empty())
         reportReady(lock, true);
 }
@@ -285,12 +284,12 @@ void CopyPipeline::reportAll()
 {
     if (m_jobs == 1)
         return;
-    std::unique_lock<SpinningMutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_waiting.empty())
         reportReady(lock, true);
 }
 
-void CopyPipeline::runHeadHere(std::unique_lock<SpinningMutex> &lock)
+void CopyPipeline::runHeadHere(std::unique_lock<std::mutex> &lock)
 {
     const Ticket job = m_waiting.front();
     job->state = Job::State::Running;
@@ -301,7 +300,7 @@ void CopyPipeline::runHeadHere(std::unique_lock<SpinningMutex> &lock)
     job->state = Job::State::Done;
 }
 
-void CopyPipeline::reportReady(std::unique_lock<SpinningMutex> &lock, bool wait)
+void CopyPipeline::reportReady(std::unique_lock<std::mutex> &lock, bool wait)
 {
     while (!m_waiting.empty()) {
         const Ticket head = m_waiting.front();
@@ -335,7 +334,7 @@ void CopyPipeline::reportReady(std::unique_lock<SpinningMutex> &lock, bool wait)
 
 void CopyPipeline::runWorker()
 {
-    std::unique_lock<SpinningMutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         if (!m_chores.empty()) {
             std::vector<Work> chores = std::move(m_chores);
