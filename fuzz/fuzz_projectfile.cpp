@@ -1,5 +1,6 @@
 // Loads arbitrary bytes as a project file, saves the result and loads that
-// again: nothing may crash, and the second load must give back every row.
+// again: nothing may crash, and the second load must give back every row,
+// destinations and entries in their order.
 #include "core/project/ProjectFile.h"
 
 #include "TableRows.h"
@@ -32,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Project second;
     LoadProject(second, output);
     if (second.ReferenceFile != first.ReferenceFile ||
-        rows(second.tblDirs, QChar(0)) != reversed(rows(first.tblDirs, QChar(0))) ||
-        rows(second.tblFiles, QChar(0)) != reversed(rows(first.tblFiles, QChar(0))) ||
+        rows(second.tblDirs, QChar(0)) != rows(first.tblDirs, QChar(0)) ||
+        rows(second.tblFiles, QChar(0)) != rows(first.tblFiles, QChar(0)) ||
         sorted(rows(second.tblPostRuns, QChar(0))) != sorted(rows(first.tblPostRuns, QChar(0))))
         std::abort();
     return 0;

@@ -3,7 +3,6 @@
 #include "core/project/ProjectTable.h"
 
 #include <QStringList>
-#include <algorithm>
 
 // Each row of a table as its cells joined by separator, in table order, for
 // comparing whole tables.
@@ -17,12 +16,6 @@ inline QStringList rows(const ProjectTable &table, QChar separator = u'|')
         texts << cells.join(separator);
     }
     return texts;
-}
-
-inline QStringList reversed(QStringList list)
-{
-    std::reverse(list.begin(), list.end());
-    return list;
 }
 
 inline QStringList sorted(QStringList list)
