@@ -6,7 +6,6 @@
 #include "core/files/record/CopyRecordTrust.h"
 #include "core/system/FileDescriptor.h"
 #include "core/system/SystemError.h"
-#include "core/text/ShortKey.h"
 
 #include <QByteArray>
 #include <QFile>
